@@ -1,0 +1,35 @@
+# yarl_program(name SOURCES... LIBS...): a thin main placed in <build>/bin and installed.
+function(yarl_program name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${YARL_BIN_DIR})
+  install(TARGETS ${name} RUNTIME DESTINATION bin)
+endfunction()
+
+# yarl_test(name SOURCES... LIBS...): a GoogleTest binary registered with CTest.
+# The tests find the programs through YARL_BIN_DIR and the build's Yarl tree
+# through YARL_DATA_DIR, and the project's test data through YARL_SOURCE_DIR.
+function(yarl_test name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    YARL_BIN_DIR="${YARL_BIN_DIR}"
+    YARL_DATA_DIR="${YARL_DATA_DIR}"
+    YARL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    YARL_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+  set(props TIMEOUT 300)
+  if(P_LABELS)
+    list(APPEND props LABELS "${P_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# yarl_data(SOURCE_DIR DEST): copies a folder of data into <build>/Yarl/DEST at build
+# time and installs it under <prefix>/Yarl/DEST.
+function(yarl_data target src dest)
+  add_custom_target(${target} ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_directory ${src} ${YARL_DATA_DIR}/${dest})
+  install(DIRECTORY ${src}/ DESTINATION Yarl/${dest})
+endfunction()

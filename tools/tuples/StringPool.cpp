@@ -1,0 +1,99 @@
+#include "StringPool.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+constexpr size_t kBlockSize = 1 << 20;
+
+uint32_t HashText(std::string_view text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  while (n >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+    p += 8;
+    n -= 8;
+  }
+  uint64_t w = 0;
+  std::memcpy(&w, p, n);
+  h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  return static_cast<uint32_t>(h);
+}
+
+}  // namespace
+
+PoolString::PoolString(std::string_view text) : id_(StringPool::Instance().Intern(text)) {}
+
+StringPool& StringPool::Instance() {
+  static StringPool pool;
+  return pool;
+}
+
+StringPool::StringPool() : slots_(1024, 0) {
+  // The order fixes the ids of the pooled constants.
+  Intern("");
+  Intern("type");
+  Intern("loc");
+  Intern("multiarc");
+}
+
+const char* StringPool::Store(std::string_view text) {
+  size_t need = text.size() + 1;
+  if (need > blockLeft_) {
+    size_t size = std::max(kBlockSize, need);
+    blocks_.push_back(std::make_unique<char[]>(size));
+    blockPos_ = blocks_.back().get();
+    blockLeft_ = size;
+  }
+  char* copy = blockPos_;
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  blockPos_ += need;
+  blockLeft_ -= need;
+  return copy;
+}
+
+void StringPool::Grow() {
+  std::vector<uint32_t> slots(slots_.size() * 2, 0);
+  size_t mask = slots.size() - 1;
+  for (uint32_t id = 0; id < texts_.size(); ++id) {
+    size_t i = hashes_[id] & mask;
+    while (slots[i] != 0) i = (i + 1) & mask;
+    slots[i] = id + 1;
+  }
+  slots_.swap(slots);
+}
+
+uint32_t StringPool::Intern(std::string_view text) {
+  uint32_t hash = HashText(text);
+  size_t mask = slots_.size() - 1;
+  size_t i = hash & mask;
+  while (uint32_t slot = slots_[i]) {
+    uint32_t id = slot - 1;
+    if (hashes_[id] == hash && texts_[id] == text) return id;
+    i = (i + 1) & mask;
+  }
+  uint32_t id = static_cast<uint32_t>(texts_.size());
+  texts_.emplace_back(Store(text), text.size());
+  hashes_.push_back(hash);
+  slots_[i] = id + 1;
+  if (texts_.size() * 2 > slots_.size()) Grow();
+  return id;
+}
+
+std::vector<uint32_t> StringPool::Ranks() const {
+  std::vector<uint32_t> order(texts_.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(),
+            [this](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; });
+  std::vector<uint32_t> rank(texts_.size());
+  for (uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  return rank;
+}

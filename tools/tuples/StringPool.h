@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A handle to the one pooled copy of a text. Equal texts share one handle, so
+// equality is a comparison of handles; ordering compares the texts.
+class PoolString {
+ public:
+  constexpr PoolString() : id_(0) {}
+  explicit PoolString(std::string_view text);
+  explicit PoolString(const char* text) : PoolString(std::string_view(text)) {}
+  explicit PoolString(const std::string& text) : PoolString(std::string_view(text)) {}
+
+  static constexpr PoolString FromId(uint32_t id) { return PoolString(id, 0); }
+
+  uint32_t Id() const { return id_; }
+  std::string_view Text() const;
+  // Pooled texts are stored with a terminating NUL.
+  const char* CStr() const { return Text().data(); }
+  bool NonEmpty() const { return id_ != 0; }
+
+  friend bool operator==(PoolString a, PoolString b) { return a.id_ == b.id_; }
+  friend bool operator!=(PoolString a, PoolString b) { return a.id_ != b.id_; }
+  friend bool operator<(PoolString a, PoolString b) { return a.Text() < b.Text(); }
+
+ private:
+  constexpr PoolString(uint32_t id, int) : id_(id) {}
+  uint32_t id_;
+};
+
+// The pool of the whole run. Entries are added and never removed. The first
+// ids are fixed, so the pooled constants need no start-up order.
+class StringPool {
+ public:
+  static StringPool& Instance();
+
+  uint32_t Intern(std::string_view text);
+  std::string_view Text(uint32_t id) const { return texts_[id]; }
+  size_t Size() const { return texts_.size(); }
+
+  // rank[id] is the position of the id's text in text order; comparing ranks
+  // orders handles as comparing their texts would.
+  std::vector<uint32_t> Ranks() const;
+
+  StringPool(const StringPool&) = delete;
+  StringPool& operator=(const StringPool&) = delete;
+
+ private:
+  StringPool();
+  const char* Store(std::string_view text);
+  void Grow();
+
+  std::vector<std::string_view> texts_;
+  std::vector<uint32_t> hashes_;
+  std::vector<uint32_t> slots_;  // id + 1, 0 when free
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* blockPos_ = nullptr;
+  size_t blockLeft_ = 0;
+};
+
+inline std::string_view PoolString::Text() const { return StringPool::Instance().Text(id_); }
+
+inline constexpr PoolString EmptyString = PoolString::FromId(0);
+inline constexpr PoolString TypeRelation = PoolString::FromId(1);
+inline constexpr PoolString LocRelation = PoolString::FromId(2);
+inline constexpr PoolString MultiarcRelation = PoolString::FromId(3);

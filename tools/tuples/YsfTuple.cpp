@@ -1,0 +1,138 @@
+#include "YsfTuple.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool IsQuote(char c) { return c == '"' || c == '\'' || c == '`'; }
+
+char* SkipBlanks(char* p) {
+  while (IsBlank(*p)) ++p;
+  return p;
+}
+
+// Reads one component starting at p; p is left after the component and the
+// blanks that follow it.
+PoolString ReadComponent(char*& p) {
+  const char* start;
+  const char* end;
+  if (IsQuote(*p)) {
+    char quote = *p++;
+    start = p;
+    char* close = p;
+    for (;;) {
+      close = std::strchr(close, quote);
+      if (close == nullptr || close[1] == '\0' || IsBlank(close[1])) break;
+      ++close;
+    }
+    if (close == nullptr) {
+      end = start + std::strlen(start);
+      p = const_cast<char*>(end);
+    } else {
+      end = close;
+      p = close + 1;
+      if (*p != '\0') ++p;
+    }
+  } else {
+    start = p;
+    while (*p != '\0' && !IsBlank(*p)) ++p;
+    end = p;
+    if (*p != '\0') ++p;
+  }
+  p = SkipBlanks(p);
+  return PoolString(std::string_view(start, static_cast<size_t>(end - start)));
+}
+
+// strtol with base 0, clamped to the 32-bit range.
+int32_t ReadNumber(char* p, char** end) {
+  long value = std::strtol(p, end, 0);
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+YsfTuple::YsfTuple(char* text, unsigned long lineNumber, bool keepFourth, bool quiet) {
+  char* p = SkipBlanks(text);
+  if (*p == '#') {
+    if (!quiet) std::fputs(p, stderr);
+    return;
+  }
+  if (*p == '\0') return;
+
+  PoolString components[3];
+  int count = 0;
+  while (count < 3 && *p != '\0') components[count++] = ReadComponent(p);
+  relation = components[0];
+  source = components[1];
+  destination = components[2];
+
+  if (count < 3) {
+    if (!quiet) {
+      std::fprintf(stderr, "YSF tuple has fewer than 3 components at line %lu\n", lineNumber);
+      relation = EmptyString;
+    }
+    return;
+  }
+
+  if (keepFourth && *p != '\0') {
+    char* start = p;
+    char* sep = std::strchr(p, ',');
+    if (sep == nullptr) {
+      sep = p;
+      while (*sep != '\0' && !IsBlank(*sep)) ++sep;
+    }
+    fourth = PoolString(std::string_view(start, static_cast<size_t>(sep - start)));
+    p = *sep != '\0' ? sep + 1 : sep;
+    char* after;
+    line = ReadNumber(p, &after);
+    p = *after != '\0' ? after + 1 : after;
+    column = ReadNumber(p, &after);
+    p = after;
+  } else {
+    while (*p != '\0' && !IsBlank(*p)) ++p;
+  }
+  if (!quiet && *SkipBlanks(p) != '\0') {
+    std::fprintf(stderr, "YSF tuple has more than 4 components at line %lu\n", lineNumber);
+  }
+}
+
+void PrintQuoted(FILE* stream, std::string_view text) {
+  if (text.find_first_of(" \t") == std::string_view::npos) {
+    fwrite_unlocked(text.data(), 1, text.size(), stream);
+    return;
+  }
+  char quote = '`';
+  for (char q : {'"', '\'', '`'}) {
+    if (text.find(q) == std::string_view::npos) {
+      quote = q;
+      break;
+    }
+  }
+  putc_unlocked(quote, stream);
+  fwrite_unlocked(text.data(), 1, text.size(), stream);
+  putc_unlocked(quote, stream);
+}
+
+bool YsfTuple::Print(FILE* stream, bool keepFourth) const {
+  PrintQuoted(stream, relation.Text());
+  putc_unlocked('\t', stream);
+  PrintQuoted(stream, source.Text());
+  putc_unlocked('\t', stream);
+  PrintQuoted(stream, destination.Text());
+  if (keepFourth && fourth.NonEmpty()) {
+    putc_unlocked('\t', stream);
+    std::string_view file = fourth.Text();
+    fwrite_unlocked(file.data(), 1, file.size(), stream);
+    if (line != 0) {
+      std::fprintf(stream, ",%d", line);
+      if (column != 0) std::fprintf(stream, ",%d", column);
+    }
+  }
+  // A failed flush along the way shows only in the stream's error flag.
+  return putc_unlocked('\n', stream) != EOF && !ferror_unlocked(stream);
+}
