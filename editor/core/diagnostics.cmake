@@ -1,0 +1,1 @@
+list(APPEND YARL_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Diagnostics.cpp)
