@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the tool chain on the bundled samples.
+# Each step of the chain is a fragment in scripts/demo.d, run in name order with
+# BIN (the programs), SAMPLES and OUT (the results folder) set.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh
 bash scripts/build.sh build
-bin=$top/build/bin
-out=$top/out
-mkdir -p "$out"
-
-"$bin/ysfsort" < samples/ysf/payroll.ysf > "$out/payroll.sorted.ysf"
-"$bin/ysfsort" -l -m < samples/ysf/payroll.ysf > "$out/payroll.merged.ysf"
-
-echo "results in $out:"
-ls -1 "$out" | sed 's/^/  /'
+export BIN=$top/build/bin SAMPLES=$top/samples OUT=$top/out
+rm -rf "$OUT"
+mkdir -p "$OUT"
+for step in scripts/demo.d/*.sh; do
+  echo "== $(basename "$step" .sh)"
+  bash "$step"
+done
+echo "results in $OUT:"
+(cd "$OUT" && find . -type f | sort | sed 's|^\./|  |')
