@@ -33,3 +33,15 @@ function(yarl_data target src dest)
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${src} ${YARL_DATA_DIR}/${dest})
   install(DIRECTORY ${src}/ DESTINATION Yarl/${dest})
 endfunction()
+
+# yarl_fuzzer(name SOURCES... LIBS...): a libFuzzer target; CTest replays its
+# saved corpus in corpus/ beside the CMakeLists.txt that declares it.
+function(yarl_fuzzer name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_test(NAME ${name}_corpus
+    COMMAND ${name} -runs=0 ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+endfunction()
