@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "StringPool.h"
+
+// The command line shared by ysfprolog and ysfgxl: "[-h4n] [-d <domain>]".
+struct ConverterOptions {
+  bool help = false;
+  bool error = false;
+  bool keepFourth = false;
+  bool numeric = false;
+  std::string domain = "cfacts";
+};
+
+// Scans the arguments; an invalid one is reported on the standard error stream
+// and sets error.
+ConverterOptions ParseConverterOptions(int argc, char** argv);
+
+// Numbers for node names and relation tuples. A name's number is derived from
+// its pooled handle, so it needs no table; relation numbers start above every
+// handle that exists when numbering starts, so none equals a node's number.
+class FactIds {
+ public:
+  FactIds() : next_(StringPool::Instance().Size() + 1) {}
+  static uint64_t NodeId(PoolString name) { return uint64_t{name.Id()} + 1; }
+  uint64_t NextRelationId() { return next_++; }
+
+ private:
+  uint64_t next_;
+};
