@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace {
 
@@ -86,14 +85,4 @@ uint32_t StringPool::Intern(std::string_view text) {
   slots_[i] = id + 1;
   if (texts_.size() * 2 > slots_.size()) Grow();
   return id;
-}
-
-std::vector<uint32_t> StringPool::Ranks() const {
-  std::vector<uint32_t> order(texts_.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(),
-            [this](uint32_t a, uint32_t b) { return texts_[a] < texts_[b]; });
-  std::vector<uint32_t> rank(texts_.size());
-  for (uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
-  return rank;
 }

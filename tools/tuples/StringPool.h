@@ -43,10 +43,6 @@ class StringPool {
   std::string_view Text(uint32_t id) const { return texts_[id]; }
   size_t Size() const { return texts_.size(); }
 
-  // rank[id] is the position of the id's text in text order; comparing ranks
-  // orders handles as comparing their texts would.
-  std::vector<uint32_t> Ranks() const;
-
   StringPool(const StringPool&) = delete;
   StringPool& operator=(const StringPool&) = delete;
 

@@ -20,8 +20,23 @@ void YsfTupleSet::Seal() const {
   chunks_.clear();
   pending_ = 0;
 
-  // Sort on text ranks, so that every comparison is between integers.
-  std::vector<uint32_t> rank = StringPool::Instance().Ranks();
+  // Sort on text ranks, so that every comparison is between integers. Only the
+  // texts this set uses are ranked; the empty text and the special relations
+  // always are.
+  const StringPool& pool = StringPool::Instance();
+  std::vector<bool> used(pool.Size(), false);
+  used[EmptyString.Id()] = used[TypeRelation.Id()] = used[LocRelation.Id()] = true;
+  for (const Record& r : sorted_) {
+    used[r.relation] = used[r.source] = used[r.destination] = used[r.fourth] = true;
+  }
+  std::vector<uint32_t> id;
+  for (uint32_t i = 0; i < used.size(); ++i) {
+    if (used[i]) id.push_back(i);
+  }
+  std::sort(id.begin(), id.end(),
+            [&pool](uint32_t a, uint32_t b) { return pool.Text(a) < pool.Text(b); });
+  std::vector<uint32_t> rank(pool.Size());
+  for (uint32_t r = 0; r < id.size(); ++r) rank[id[r]] = r;
   for (Record& r : sorted_) {
     r.relation = rank[r.relation];
     r.source = rank[r.source];
@@ -51,8 +66,6 @@ void YsfTupleSet::Seal() const {
                             [&](const Record& a, const Record& b) { return compare(a, b) == 0; }),
                 sorted_.end());
 
-  std::vector<uint32_t> id(rank.size());
-  for (uint32_t i = 0; i < rank.size(); ++i) id[rank[i]] = i;
   for (Record& r : sorted_) {
     r.relation = id[r.relation];
     r.source = id[r.source];
