@@ -1,0 +1,8 @@
+list(APPEND YARL_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/YarlObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Collection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Array.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CharArray.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NumArray.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NumType.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CharType.cpp)
