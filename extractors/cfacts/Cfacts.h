@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// A token-level scan of preprocessed C that finds the functions defined and
+// the calls made in their bodies, written as YSF facts:
+//   type   <function>  Function
+//   calls  <caller>    <callee>
+// With locations each fact carries the file, line and column of its name, as
+// the preprocessor's line markers give them ("<stdin>" before any marker), and
+// every call is written; without, each call pair once per function body.
+// Functions defined in system headers (line-marker flag 3) are left out.
+// False with a message in `error` when the text is not well formed C (an
+// unmatched brace, an unterminated comment); the facts found so far are kept.
+bool CfactsExtract(std::string_view source, bool locations, std::string& facts, std::string& error);

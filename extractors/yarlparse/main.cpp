@@ -1,0 +1,16 @@
+// yarlparse: runs a preprocessor and a child fact extractor over each source file.
+#include <cstdlib>
+
+#include "Yarlparse.h"
+
+int main(int argc, char** argv) {
+  const char* program = argc > 0 ? argv[0] : "yarlparse";
+  YarlparseOptions options;
+  YarlparseSetPreprocessor(program, std::getenv("YARLCPP"), options);
+  YarlparseReadOptions(argc, argv, options);
+  if (options.help) {
+    usage(program, options.child);
+    return 0;
+  }
+  return YarlparseRun(program, options);
+}
