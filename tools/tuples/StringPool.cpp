@@ -60,29 +60,40 @@ const char* StringPool::Store(std::string_view text) {
 }
 
 void StringPool::Grow() {
-  std::vector<uint32_t> slots(slots_.size() * 2, 0);
+  std::vector<uint64_t> slots(slots_.size() * 2, 0);
   size_t mask = slots.size() - 1;
-  for (uint32_t id = 0; id < texts_.size(); ++id) {
-    size_t i = hashes_[id] & mask;
+  for (uint64_t slot : slots_) {
+    if (slot == 0) continue;
+    size_t i = (slot >> 32) & mask;
     while (slots[i] != 0) i = (i + 1) & mask;
-    slots[i] = id + 1;
+    slots[i] = slot;
   }
   slots_.swap(slots);
 }
 
+char QuoteFor(std::string_view text) {
+  if (text.find_first_of(" \t") == std::string_view::npos) return 0;
+  for (char q : {'"', '\'', '`'}) {
+    if (text.find(q) == std::string_view::npos) return q;
+  }
+  return '`';
+}
+
 uint32_t StringPool::Intern(std::string_view text) {
-  uint32_t hash = HashText(text);
-  size_t mask = slots_.size() - 1;
+  const uint64_t hash = HashText(text);
+  const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
-  while (uint32_t slot = slots_[i]) {
-    uint32_t id = slot - 1;
-    if (hashes_[id] == hash && texts_[id] == text) return id;
+  while (uint64_t slot = slots_[i]) {
+    if ((slot >> 32) == hash) {
+      uint32_t id = static_cast<uint32_t>(slot) - 1;
+      if (texts_[id] == text) return id;
+    }
     i = (i + 1) & mask;
   }
   uint32_t id = static_cast<uint32_t>(texts_.size());
   texts_.emplace_back(Store(text), text.size());
-  hashes_.push_back(hash);
-  slots_[i] = id + 1;
+  quotes_.push_back(QuoteFor(text));
+  slots_[i] = hash << 32 | (id + 1);
   if (texts_.size() * 2 > slots_.size()) Grow();
   return id;
 }

@@ -7,6 +7,11 @@
 #include <string_view>
 #include <vector>
 
+// The quote character that a printed component needs: 0 for a text without
+// space and tab, else the first of double quote, single quote and backquote
+// that the text does not hold, or the backquote when it holds all three.
+char QuoteFor(std::string_view text);
+
 // A handle to the one pooled copy of a text. Equal texts share one handle, so
 // equality is a comparison of handles; ordering compares the texts.
 class PoolString {
@@ -42,6 +47,9 @@ class StringPool {
   uint32_t Intern(std::string_view text);
   std::string_view Text(uint32_t id) const { return texts_[id]; }
   size_t Size() const { return texts_.size(); }
+  // The quote a printed text needs, or 0 when it holds no space and no tab;
+  // worked out once, when the text is pooled.
+  char Quote(uint32_t id) const { return quotes_[id]; }
 
   StringPool(const StringPool&) = delete;
   StringPool& operator=(const StringPool&) = delete;
@@ -52,8 +60,8 @@ class StringPool {
   void Grow();
 
   std::vector<std::string_view> texts_;
-  std::vector<uint32_t> hashes_;
-  std::vector<uint32_t> slots_;  // id + 1, 0 when free
+  std::vector<char> quotes_;
+  std::vector<uint64_t> slots_;  // hash << 32 | id + 1, 0 when free
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* blockPos_ = nullptr;
   size_t blockLeft_ = 0;

@@ -101,29 +101,29 @@ YsfTuple::YsfTuple(char* text, unsigned long lineNumber, bool keepFourth, bool q
   }
 }
 
-void PrintQuoted(FILE* stream, std::string_view text) {
-  if (text.find_first_of(" \t") == std::string_view::npos) {
-    fwrite_unlocked(text.data(), 1, text.size(), stream);
-    return;
-  }
-  char quote = '`';
-  for (char q : {'"', '\'', '`'}) {
-    if (text.find(q) == std::string_view::npos) {
-      quote = q;
-      break;
-    }
-  }
-  putc_unlocked(quote, stream);
+namespace {
+
+void WriteQuoted(FILE* stream, std::string_view text, char quote) {
+  if (quote != 0) putc_unlocked(quote, stream);
   fwrite_unlocked(text.data(), 1, text.size(), stream);
-  putc_unlocked(quote, stream);
+  if (quote != 0) putc_unlocked(quote, stream);
 }
 
+void PrintComponent(FILE* stream, PoolString text) {
+  const StringPool& pool = StringPool::Instance();
+  WriteQuoted(stream, pool.Text(text.Id()), pool.Quote(text.Id()));
+}
+
+}  // namespace
+
+void PrintQuoted(FILE* stream, std::string_view text) { WriteQuoted(stream, text, QuoteFor(text)); }
+
 bool YsfTuple::Print(FILE* stream, bool keepFourth) const {
-  PrintQuoted(stream, relation.Text());
+  PrintComponent(stream, relation);
   putc_unlocked('\t', stream);
-  PrintQuoted(stream, source.Text());
+  PrintComponent(stream, source);
   putc_unlocked('\t', stream);
-  PrintQuoted(stream, destination.Text());
+  PrintComponent(stream, destination);
   if (keepFourth && fourth.NonEmpty()) {
     putc_unlocked('\t', stream);
     std::string_view file = fourth.Text();

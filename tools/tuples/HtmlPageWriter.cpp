@@ -1,0 +1,362 @@
+#include "HtmlPageWriter.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr char kNameDelimiters[] = "\t !\"#%&'()*+,-./:;<=>?@[\\]`{|}~";
+constexpr size_t kPageBufferSize = 1 << 16;
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+// The section text after a '{': up to the first '}' without a backslash
+// before it; "\}" stands for '}'. pos is left after the closing brace.
+std::string TemplateSection(const std::string& text, size_t& pos) {
+  std::string section;
+  while (pos < text.size()) {
+    char c = text[pos++];
+    if (c == '}') {
+      if (!section.empty() && section.back() == '\\') {
+        section.back() = '}';
+        continue;
+      }
+      return section;
+    }
+    section += c;
+  }
+  return section;
+}
+
+// Whether the line at pos opens a section with the keyword; pos is then left
+// after its '{'.
+bool OpensSection(const std::string& text, size_t& pos, std::string_view keyword,
+                  const char* between) {
+  if (text.compare(pos, keyword.size(), keyword) != 0) return false;
+  size_t p = text.find_first_not_of(between, pos + keyword.size());
+  if (p == std::string::npos || text[p] != '{') return false;
+  pos = p + 1;
+  return true;
+}
+
+}  // namespace
+
+HtmlPageWriter::HtmlPageWriter() = default;
+
+HtmlPageWriter::~HtmlPageWriter() {
+  CloseSource();
+  if (page_ != nullptr) std::fclose(page_);
+  std::free(readBuffer_);
+}
+
+bool HtmlPageWriter::ReadTemplateFile(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    std::fprintf(stderr, "Template file (%s) not found\n", path.c_str());
+    return false;
+  }
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    std::fprintf(stderr, "Error opening template file %s\n", path.c_str());
+    return false;
+  }
+  std::string text;
+  char block[1 << 14];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed) {
+    std::fprintf(stderr, "Error reading template file %s\n", path.c_str());
+    return false;
+  }
+  size_t pos = text.find_first_not_of(" \t\r\n");
+  while (pos != std::string::npos && pos < text.size()) {
+    if (OpensSection(text, pos, "header", " \t=")) {
+      header_ = TemplateSection(text, pos);
+    } else if (OpensSection(text, pos, "footer", " \t\r\n=")) {
+      footer_ = TemplateSection(text, pos);
+    } else {
+      pos = text.find('\n', pos);
+      if (pos != std::string::npos) ++pos;
+    }
+  }
+  return true;
+}
+
+std::string HtmlPageWriter::PageName(std::string_view prefix, int64_t number) {
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, "_%04lld.html",
+                static_cast<long long>(number == 0 ? 1 : number));
+  std::string name(prefix);
+  name += suffix;
+  return name;
+}
+
+std::string HtmlPageWriter::PagePrefix(std::string_view sourceName) {
+  std::string prefix(sourceName);
+  for (char& c : prefix) {
+    if (c == '/' || c == '\\' || c == ':') c = '_';
+  }
+  return prefix;
+}
+
+std::string HtmlPageWriter::PageUrl(std::string_view page) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string url;
+  for (unsigned char c : page) {
+    if (IsUnreserved(c)) {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 0xF];
+    }
+  }
+  return url;
+}
+
+bool HtmlPageWriter::FindName(const MarkedLine& line, std::string_view name, size_t* pos,
+                              size_t* len) {
+  name = name.substr(0, name.find('^'));
+  size_t start = 0;
+  while (start < name.size()) {
+    start = name.find_first_not_of(kNameDelimiters, start);
+    if (start == std::string_view::npos) break;
+    size_t end = name.find_first_of(kNameDelimiters, start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view part = name.substr(start, end - start);
+    size_t found = line.FindText(part);
+    if (found != std::string::npos) {
+      *pos = found;
+      *len = part.size();
+      return true;
+    }
+    start = end;
+  }
+  return false;
+}
+
+void HtmlPageWriter::InsertLink(MarkedLine& line, std::string_view name, std::string_view page,
+                                int32_t anchor) {
+  size_t pos, len;
+  if (line.Empty() || !FindName(line, name, &pos, &len)) return;
+  std::string open = "<a href=\"" + PageUrl(page);
+  if (anchor >= 2) open += "#" + std::to_string(anchor);
+  open += "\">";
+  line.SetClass(pos, len, MarkedLine::kLinked);
+  line.Insert(pos + len, "</a>", MarkedLine::kMarkup);
+  line.Insert(pos, open, MarkedLine::kMarkup);
+}
+
+void HtmlPageWriter::InsertAnchorName(MarkedLine& line, int64_t number) {
+  if (number < 2) return;
+  line.Insert(0, "<a name=" + std::to_string(number) + "></a>", MarkedLine::kMarkup);
+}
+
+void HtmlPageWriter::AssignPrefixes(const LocationTupleSet& set) {
+  std::unordered_map<std::string, std::string> owners;  // prefix → source name
+  for (const HtmlYsfTuple& t : set) {
+    if (t.kind == HtmlYsfTuple::kOther || prefixes_.count(t.fourth.Id()) != 0) continue;
+    std::string sourceName;
+    for (char c : t.fourth.Text()) {
+      if (c != '\\' || sourceName.empty() || sourceName.back() != '\\') sourceName += c;
+    }
+    std::string base = PagePrefix(sourceName);
+    std::string prefix = base;
+    for (int k = 2; owners.count(prefix) != 0; ++k) prefix = base + "-" + std::to_string(k);
+    if (prefix != base) {
+      std::fprintf(stderr, "Page names of %s clash with those of %s: using %s_NNNN.html\n",
+                   sourceName.c_str(), owners[base].c_str(), prefix.c_str());
+    }
+    owners.emplace(prefix, sourceName);
+    prefixes_.emplace(t.fourth.Id(), prefix);
+  }
+}
+
+std::string HtmlPageWriter::PageOf(PoolString fourth, int64_t number) const {
+  return PageName(prefixes_.at(fourth.Id()), number);
+}
+
+void HtmlPageWriter::CloseSource() {
+  if (source_ != nullptr) std::fclose(source_);
+  source_ = nullptr;
+}
+
+HtmlPageWriter::Read HtmlPageWriter::OpenSource(PoolString fourth) {
+  CloseSource();
+  haveSource_ = true;
+  sourceKey_ = fourth;
+  sourceName_.clear();
+  for (char c : fourth.Text()) {
+    if (c != '\\' || sourceName_.empty() || sourceName_.back() != '\\') sourceName_ += c;
+  }
+  sourceEnded_ = false;
+  source_ = std::fopen(sourceName_.c_str(), "r");
+  if (source_ == nullptr) std::fprintf(stderr, "Open error on %s\n", sourceName_.c_str());
+  currentLine_ = 1;
+  return ReadSourceLine();
+}
+
+HtmlPageWriter::Read HtmlPageWriter::ReadSourceLine() {
+  if (source_ == nullptr) {
+    line_.Clear();
+    return Read::kLine;
+  }
+  ssize_t got = ::getline(&readBuffer_, &readSize_, source_);
+  if (got > 0) {
+    line_.Assign(std::string_view(readBuffer_, static_cast<size_t>(got)), MarkedLine::kText);
+    return Read::kLine;
+  }
+  if (std::ferror(source_)) {
+    std::fprintf(stderr, "Read error on %s\n", sourceName_.c_str());
+    return Read::kFailed;
+  }
+  line_.Clear();
+  sourceEnded_ = true;
+  return Read::kEnd;
+}
+
+bool HtmlPageWriter::CopyLines(int64_t target) {
+  if (!haveSource_) return true;
+  if (target == kToEnd ? line_.Empty() : currentLine_ >= target) return true;
+  if (sourceEnded_) {
+    // Past the end nothing is left to write.
+    std::fprintf(stderr, "Unexpected end of file on %s\n", sourceName_.c_str());
+    return true;
+  }
+  for (;;) {
+    ++currentLine_;
+    if (!WriteLine(line_)) return false;
+    Read r = ReadSourceLine();
+    if (r == Read::kFailed) return false;
+    if (r == Read::kEnd) {
+      if (target != kToEnd) {
+        std::fprintf(stderr, "Unexpected end of file on %s\n", sourceName_.c_str());
+      }
+      return true;
+    }
+    if (maxPageLines_ != 0 && pageLines_ % maxPageLines_ == 0 && !NewPage(true, true, false)) {
+      return false;
+    }
+    if (currentLine_ >= target) return true;
+  }
+}
+
+bool HtmlPageWriter::NewPage(bool up, bool down, bool newSource) {
+  // No empty pages, but a new source never writes into the page of another.
+  if (page_ != nullptr && pageLines_ <= 1 && !newSource) return true;
+  std::string name = PageOf(sourceKey_, currentLine_);
+  if (page_ != nullptr) {
+    if (!WriteFooter(down ? name : std::string()) || !ClosePage()) return false;
+  }
+  previousPageName_ = pageName_;
+  pageName_ = name;
+  page_ = std::fopen(pageName_.c_str(), "w");
+  if (page_ == nullptr) {
+    std::fprintf(stderr, "Open error on %s\n", pageName_.c_str());
+    return false;
+  }
+  std::setvbuf(page_, nullptr, _IOFBF, kPageBufferSize);
+  pageLines_ = 0;
+  return WriteHeader(up ? previousPageName_ : std::string());
+}
+
+bool HtmlPageWriter::ClosePage() {
+  bool ok = std::fclose(page_) == 0;
+  page_ = nullptr;
+  if (!ok) std::fprintf(stderr, "Write error on %s\n", pageName_.c_str());
+  return ok;
+}
+
+bool HtmlPageWriter::WriteLine(const MarkedLine& line) {
+  converted_.clear();
+  line.Convert(converted_, tabWidth_, preformatted_);
+  if (std::fwrite(converted_.data(), 1, converted_.size(), page_) != converted_.size()) {
+    std::fprintf(stderr, "Write error on %s\n", pageName_.c_str());
+    return false;
+  }
+  ++pageLines_;
+  return true;
+}
+
+bool HtmlPageWriter::WriteHeader(const std::string& previous) {
+  std::string text = header_;
+  if (preformatted_) text += "<pre>";
+  if (!previous.empty()) text += "<a href=\"" + PageUrl(previous) + "\">Up</a>\n\n";
+  scratch_.AssignTemplate(text);
+  return WriteLine(scratch_);
+}
+
+bool HtmlPageWriter::WriteFooter(const std::string& next) {
+  std::string text;
+  if (!next.empty()) text += "\n<a href=\"" + PageUrl(next) + "\">Down</a>";
+  if (preformatted_) text += "</pre>";
+  text += footer_;
+  scratch_.AssignTemplate(text);
+  return WriteLine(scratch_);
+}
+
+bool HtmlPageWriter::GeneratePages(const LocationTupleSet& set, bool split, bool preformatted) {
+  preformatted_ = preformatted;
+  AssignPrefixes(set);
+
+  // The first bookmark of each node in location order; its page is foreseen
+  // when a link to it comes first.
+  std::vector<HtmlYsfTuple> bookmarks;
+  std::unordered_map<uint32_t, size_t> bookmarkIndex;
+  for (const HtmlYsfTuple& t : set) {
+    if (t.kind != HtmlYsfTuple::kBookmark) continue;
+    if (bookmarkIndex.emplace(NodeIdOrder::Key(t).Id(), bookmarks.size()).second) {
+      bookmarks.push_back(t);
+    }
+  }
+
+  int64_t lastAnchored = -1;
+  for (const HtmlYsfTuple& t : set) {
+    if (t.kind == HtmlYsfTuple::kOther) continue;
+    if (!haveSource_) {
+      if (OpenSource(t.fourth) == Read::kFailed || !NewPage(true, false, true)) return false;
+      lastAnchored = -1;
+    } else if (t.fourth != sourceKey_) {
+      if (!CopyLines(kToEnd)) return false;
+      lastAnchored = -1;
+      if (OpenSource(t.fourth) == Read::kFailed || !NewPage(false, false, true)) return false;
+    }
+    if (!CopyLines(t.line)) return false;
+    if (t.kind == HtmlYsfTuple::kBookmark) {
+      if (split) {
+        if (!NewPage(true, true, false)) return false;
+      } else if (t.line != lastAnchored) {
+        InsertAnchorName(line_, t.line);
+        lastAnchored = t.line;
+      }
+    } else {
+      auto found = bookmarkIndex.find(t.destination.Id());
+      if (found != bookmarkIndex.end()) {
+        HtmlYsfTuple& b = bookmarks[found->second];
+        if (!b.page.NonEmpty()) {
+          b.anchor = split ? 1 : b.line;
+          b.page = PoolString(PageOf(b.fourth, split ? b.line : 1));
+        }
+        InsertLink(line_, t.destination.Text(), b.page.Text(), b.anchor);
+      }
+    }
+    if (!t.page.NonEmpty()) {
+      t.page = PoolString(pageName_);
+      t.anchor = split ? 1 : t.line;
+    }
+  }
+  if (!CopyLines(kToEnd)) return false;
+  CloseSource();
+  if (page_ != nullptr) {
+    if (!WriteFooter(std::string()) || !ClosePage()) return false;
+  }
+  return true;
+}
