@@ -95,8 +95,9 @@ int YarlparseRun(const char* program, const YarlparseOptions& options) {
       return 1;
     }
   }
-  if (options.child.empty()) {
-    std::fprintf(stderr, "%s: error, bad syntax, option %s\n", program, "-p");
+  // Run alone, an empty child would end at once and look like a success.
+  if (!options.files.empty() && options.child.find_first_not_of(" \t\n") == std::string::npos) {
+    std::fprintf(stderr, "%s: error, bad syntax, option -p%s\n", program, options.child.c_str());
     return 1;
   }
   if (options.hasOutput && unlink(options.outputFile.c_str()) != 0 && errno != ENOENT) {

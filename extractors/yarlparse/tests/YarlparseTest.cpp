@@ -63,7 +63,9 @@ class YarlparseRun : public ::testing::Test {
                                        .Env("YARLCPP", yarlcpp)
                                        .Input(input));
     std::string path = ProgramPath("yarlparse");
-    for (size_t at; (at = r.err.find(path)) != std::string::npos;) r.err.replace(at, path.size(), "yarlparse");
+    for (size_t at; (at = r.err.find(path)) != std::string::npos;) {
+      r.err.replace(at, path.size(), "yarlparse");
+    }
     return r;
   }
 
@@ -135,7 +137,7 @@ TEST_F(YarlparseRun, PreprocessorFromYarlcppIsCommandText) {
 }
 
 TEST_F(YarlparseRun, NoSourceFile) {
-  for (const auto& args : {std::vector<std::string>{}, {"-4", "-o"}}) {
+  for (const auto& args : {std::vector<std::string>{}, {"-4", "-p", "-o"}}) {
     RunResult r = Run(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, std::string(kNotice) + "yarlparse: 0 file(s) parsed\n");
@@ -212,13 +214,15 @@ TEST_F(YarlparseRun, OptionAmongSourceFilesRunsNothing) {
 }
 
 TEST_F(YarlparseRun, BadChildOrOutputRunsNothing) {
-  RunResult r = Run({"-p", "a.c"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string(kNotice) + "yarlparse: error, bad syntax, option -p\n");
-  EXPECT_EQ(r.out, "");
+  for (const char* child : {"-p", "-p "}) {
+    RunResult r = Run({child, "a.c"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string(kNotice) + "yarlparse: error, bad syntax, option " + child + "\n");
+    EXPECT_EQ(r.out, "");
+  }
 
   fs::create_directory(Work("out.ysf"));
-  r = Run({"-o", "out.ysf", "a.c"});
+  RunResult r = Run({"-o", "out.ysf", "a.c"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, std::string(kNotice) + "yarlparse: cannot delete output file out.ysf: Is a directory\n");
   EXPECT_EQ(r.out, "");
@@ -263,17 +267,19 @@ class YarlparseReal : public ::testing::Test {
 TEST_F(YarlparseReal, HelpOfOurChild) {
   RunResult r = Run({"-h"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("\nchild parser options for cfacts are:\ncfacts - C fact extractor\n"), std::string::npos)
+  EXPECT_NE(r.err.find("\nchild parser options for cfacts are:\ncfacts - C fact extractor\n"),
+            std::string::npos)
       << r.err;
 }
 
 TEST_F(YarlparseReal, CSampleGivesFacts) {
   std::string samples = std::string(YARL_SOURCE_DIR) + "/samples/c";
-  RunResult r = Run({"-I" + samples + "/include", "-o", "facts.ysf", samples + "/main.c", samples + "/stack.c",
-                     samples + "/lexer.c"});
+  RunResult r = Run({"-I" + samples + "/include", "-o", "facts.ysf", samples + "/main.c",
+                     samples + "/stack.c", samples + "/lexer.c"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find(": 3 file(s) parsed\n"), std::string::npos);
-  EXPECT_EQ(ReadFile(dir_.File("facts.ysf")), ReadFile(std::string(YARL_SOURCE_DIR) + "/extractors/yarlparse/tests/rpn-facts.ysf"));
+  EXPECT_EQ(ReadFile(dir_.File("facts.ysf")),
+            ReadFile(std::string(YARL_SOURCE_DIR) + "/extractors/yarlparse/tests/rpn-facts.ysf"));
 
   r = Run({"-4", "-I" + samples + "/include", samples + "/stack.c"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -296,7 +302,8 @@ TEST_F(YarlparseReal, CobolThroughCobfacts) {
 
   r = Run({"-pcobfacts", "-h"}, "cat");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.err.find("\nchild parser options for cobfacts are:\ncobfacts - 19-NOV-2002\n"), std::string::npos)
+  EXPECT_NE(r.err.find("\nchild parser options for cobfacts are:\ncobfacts - 19-NOV-2002\n"),
+            std::string::npos)
       << r.err;
 }
 
