@@ -1,7 +1,10 @@
 #include "Diagnostics.h"
 
+#include <tcl.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -9,6 +12,9 @@ namespace {
 const char* programName = "yarledit";
 bool traceFlag = false;
 bool lineOpen = false;
+Tcl_Interp* yclInterp = nullptr;
+int errorLevel = 0;
+char messageBuffer[1024];
 
 void LogLine(const char* kind, const char* format, va_list args) {
   std::fprintf(stderr, "%s %s: ", programName, kind);
@@ -16,9 +22,20 @@ void LogLine(const char* kind, const char* format, va_list args) {
   std::fputc('\n', stderr);
 }
 
+// Postings made after the interpreter is deleted must not reach it.
+Tcl_Interp* LiveInterp() {
+  return yclInterp != nullptr && !Tcl_InterpDeleted(yclInterp) ? yclInterp : nullptr;
+}
+
 }  // namespace
 
-void SetProgramName(const char* name) { programName = name; }
+void SetProgramName(const char* name) {
+  const char* start = name;
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (*p == '/' || *p == ':' || *p == '\\') start = p + 1;
+  }
+  programName = start;
+}
 const char* ProgramName() { return programName; }
 void SetTraceFlag(bool on) { traceFlag = on; }
 bool TraceFlag() { return traceFlag; }
@@ -59,3 +76,95 @@ void LogTrace(const char* format, ...) {
     std::fputc('\n', stderr);
   }
 }
+
+void SetYclInterpreter(Tcl_Interp* interp) { yclInterp = interp; }
+Tcl_Interp* YclInterpreter() { return yclInterp; }
+
+int YarlError(int level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(messageBuffer, sizeof messageBuffer, format, args);
+  va_end(args);
+
+  if (level == YARL_ALERT || level == YARL_ERROR) {
+    if (Tcl_Interp* interp = LiveInterp()) {
+      Tcl_AppendResult(interp, level == YARL_ALERT ? "\nAlert: " : "\nError: ", messageBuffer,
+                       static_cast<char*>(nullptr));
+    }
+    if (level == YARL_ALERT) {
+      LogAlert("%s", messageBuffer);
+    } else {
+      LogError("%s", messageBuffer);
+    }
+    // Once an answer of 2 or more was given, no further dialog is shown in this command.
+    if (errorLevel <= 1) {
+      int answer = YarlErrorDialog(level, messageBuffer);
+      if (answer > errorLevel) errorLevel = answer;
+    }
+    return level == YARL_ALERT && errorLevel == 0 ? 1 : 0;
+  }
+  if (level == YARL_FATAL) {
+    std::fprintf(stderr, "YarlError: %s\n\n", messageBuffer);
+    std::exit(-1);
+  }
+  std::fputs("YarlError: Unknown error code.\n", stderr);
+  std::fprintf(stderr, "YarlError: %s\n\n", messageBuffer);
+  errorLevel = 1;
+  return 0;
+}
+
+int YarlErrorDialog(int level, char* text) {
+  const char* kind = level == YARL_ALERT ? "Alert" : level == YARL_ERROR ? "Error" : "";
+  for (char* p = text; *p != '\0'; ++p) {
+    if (*p == '"') *p = '\'';
+  }
+  // Each argument is one list element, so the interpreter substitutes nothing in the text.
+  const char* words[] = {"w_yarlerr", ".yarl.yarlerr", text, kind};
+  char* command = Tcl_Merge(4, words);
+  // The dialog must not wipe out the texts already posted to the command's result.
+  Tcl_Interp* interp = LiveInterp();
+  Tcl_InterpState saved = interp != nullptr ? Tcl_SaveInterpState(interp, TCL_OK) : nullptr;
+  const char* result = exec_command(command);
+  Tcl_Free(command);
+  // A dialog that cannot be shown counts as "no", so it never fails the next command.
+  int answer = 1;
+  if (result != nullptr) answer = result[0] == '0' || result[0] == '1' ? std::atoi(result) : 2;
+  if (saved != nullptr) Tcl_RestoreInterpState(interp, saved);
+  return answer;
+}
+
+int YarlErrorStatus() {
+  int failed = errorLevel >= 2 ? 1 : 0;
+  errorLevel = 0;
+  return failed;
+}
+
+int YarlErrorLevel() { return errorLevel; }
+
+void FatalError(const char* format, ...) {
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  LogError("%s", buffer);
+  std::exit(-1);
+}
+
+const char* exec_command(const char* command) {
+  Tcl_Interp* interp = LiveInterp();
+  if (interp == nullptr) {
+    LogError("exec_command - NULL YCL interpreter, command = %s", command);
+    return nullptr;
+  }
+  if (Tcl_Eval(interp, command) == TCL_OK) return Tcl_GetStringResult(interp);
+  LogError("exec_command(%s)", command);
+  LogError("YCL Error: See standard error for details ");
+  LogError("%s", Tcl_GetStringResult(interp));
+  return nullptr;
+}
+
+void ServerHook14() {}
+void ServerHook15() {}
+void ServerHook21() {}
+int NewGraphHook() { return 0; }

@@ -1,8 +1,13 @@
 #pragma once
 
-// One-line diagnostics of the editor on the standard error stream.
+// One-line diagnostics of the editor on the standard error stream, the posting of
+// alerts and errors to the running command and the scripts' error dialog, the fatal
+// stop, and the one routine through which the editor evaluates script text.
 
-// The prefix of every diagnostic line.
+struct Tcl_Interp;
+
+// The prefix of every diagnostic line: the invocation path after its last slash,
+// colon or backslash.
 void SetProgramName(const char* name);
 const char* ProgramName();
 
@@ -12,4 +17,34 @@ bool TraceFlag();
 
 void LogError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogAlert(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A format ending in "... " leaves the line open for the next trace.
 void LogTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The one interpreter of the process; null before it exists and after it is deleted.
+void SetYclInterpreter(Tcl_Interp* interp);
+Tcl_Interp* YclInterpreter();
+
+// Posting levels of YarlError.
+enum { YARL_ALERT = 0, YARL_ERROR = 1, YARL_FATAL = 2 };
+
+// Posts a message: level 0 returns 1 only while every dialog answer of the current
+// command was 0; level 1 returns 0; level 2 ends the process with status -1.
+int YarlError(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Shows the text through the script procedure w_yarlerr and returns its answer.
+int YarlErrorDialog(int level, char* text);
+// 1 when a dialog answer of 2 or more was given since the last call; clears the level.
+int YarlErrorStatus();
+// The highest dialog answer of the current command.
+int YarlErrorLevel();
+
+[[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Evaluates one script command at the interpreter's current level; returns the
+// interpreter's result (valid until its next evaluation), or null on failure.
+const char* exec_command(const char* command);
+
+// Hooks of the server and new-graph operations; they do nothing.
+void ServerHook14();
+void ServerHook15();
+void ServerHook21();
+int NewGraphHook();
