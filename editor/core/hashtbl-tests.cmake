@@ -1,0 +1,3 @@
+yarl_test(hashtbl_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/HashTblTest.cpp
+  LIBS yarl_editor_core)
