@@ -35,7 +35,7 @@ StringPool& StringPool::Instance() {
   return pool;
 }
 
-StringPool::StringPool() : slots_(1024, 0) {
+StringPool::StringPool() : slots_(1024, Slot{0, 0, nullptr}) {
   // The order fixes the ids of the pooled constants.
   Intern("");
   Intern("type");
@@ -43,15 +43,17 @@ StringPool::StringPool() : slots_(1024, 0) {
   Intern("multiarc");
 }
 
-const char* StringPool::Store(std::string_view text) {
-  size_t need = text.size() + 1;
+const char* StringPool::Store(std::string_view text, uint32_t id) {
+  // The id, then the text and its NUL.
+  size_t need = sizeof id + text.size() + 1;
   if (need > blockLeft_) {
     size_t size = std::max(kBlockSize, need);
     blocks_.push_back(std::make_unique<char[]>(size));
     blockPos_ = blocks_.back().get();
     blockLeft_ = size;
   }
-  char* copy = blockPos_;
+  std::memcpy(blockPos_, &id, sizeof id);
+  char* copy = blockPos_ + sizeof id;
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
   blockPos_ += need;
@@ -60,12 +62,12 @@ const char* StringPool::Store(std::string_view text) {
 }
 
 void StringPool::Grow() {
-  std::vector<uint64_t> slots(slots_.size() * 2, 0);
+  std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0, nullptr});
   size_t mask = slots.size() - 1;
-  for (uint64_t slot : slots_) {
-    if (slot == 0) continue;
-    size_t i = (slot >> 32) & mask;
-    while (slots[i] != 0) i = (i + 1) & mask;
+  for (const Slot& slot : slots_) {
+    if (slot.text == nullptr) continue;
+    size_t i = slot.hash & mask;
+    while (slots[i].text != nullptr) i = (i + 1) & mask;
     slots[i] = slot;
   }
   slots_.swap(slots);
@@ -80,20 +82,23 @@ char QuoteFor(std::string_view text) {
 }
 
 uint32_t StringPool::Intern(std::string_view text) {
-  const uint64_t hash = HashText(text);
+  const uint32_t hash = HashText(text);
   const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
-  while (uint64_t slot = slots_[i]) {
-    if ((slot >> 32) == hash) {
-      uint32_t id = static_cast<uint32_t>(slot) - 1;
-      if (texts_[id] == text) return id;
+  for (; slots_[i].text != nullptr; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.hash == hash && slot.length == text.size() &&
+        std::memcmp(slot.text, text.data(), text.size()) == 0) {
+      uint32_t id;
+      std::memcpy(&id, slot.text - sizeof id, sizeof id);
+      return id;
     }
-    i = (i + 1) & mask;
   }
   uint32_t id = static_cast<uint32_t>(texts_.size());
-  texts_.emplace_back(Store(text), text.size());
+  const char* copy = Store(text, id);
+  texts_.emplace_back(copy, text.size());
   quotes_.push_back(QuoteFor(text));
-  slots_[i] = hash << 32 | (id + 1);
+  slots_[i] = Slot{hash, static_cast<uint32_t>(text.size()), copy};
   if (texts_.size() * 2 > slots_.size()) Grow();
   return id;
 }

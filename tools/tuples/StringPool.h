@@ -56,12 +56,20 @@ class StringPool {
 
  private:
   StringPool();
-  const char* Store(std::string_view text);
+  // A slot holds what a look-up needs without touching texts_: the hash, the
+  // length and where the text is; the id is stored just before the text.
+  struct Slot {
+    uint32_t hash;
+    uint32_t length;
+    const char* text;  // null when free
+  };
+
+  const char* Store(std::string_view text, uint32_t id);
   void Grow();
 
   std::vector<std::string_view> texts_;
   std::vector<char> quotes_;
-  std::vector<uint64_t> slots_;  // hash << 32 | id + 1, 0 when free
+  std::vector<Slot> slots_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* blockPos_ = nullptr;
   size_t blockLeft_ = 0;

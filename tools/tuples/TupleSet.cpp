@@ -1,32 +1,48 @@
 #include "TupleSet.h"
 
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+YsfTupleSet::RecordArray::~RecordArray() {
+  if (data_ != nullptr) munmap(data_, capacity_ * sizeof(Record));
+}
+
+void YsfTupleSet::RecordArray::PushBack(const Record& r) {
+  if (size_ == capacity_) {
+    size_t capacity = capacity_ == 0 ? 4096 : capacity_ * 2;
+    void* p = data_ == nullptr
+                  ? mmap(nullptr, capacity * sizeof(Record), PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                  : mremap(data_, capacity_ * sizeof(Record), capacity * sizeof(Record),
+                           MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) {
+      std::fprintf(stderr, "out of memory for %zu tuples\n", capacity);
+      std::exit(1);
+    }
+    data_ = static_cast<Record*>(p);
+    capacity_ = capacity;
+  }
+  data_[size_++] = r;
+}
+
 void YsfTupleSet::Insert(const YsfTuple& t) {
-  if (pending_ % kChunk == 0) chunks_.push_back(std::make_unique<Record[]>(kChunk));
-  chunks_.back()[pending_ % kChunk] = Record{t.relation.Id(), t.source.Id(), t.destination.Id(),
-                                             t.fourth.Id(),   t.line,      t.column};
-  ++pending_;
+  records_.PushBack(Record{t.relation.Id(), t.source.Id(), t.destination.Id(), t.fourth.Id(),
+                           t.line, t.column});
+  sealed_ = false;
 }
 
 void YsfTupleSet::Seal() const {
-  if (pending_ == 0) return;
-  // Move the chunks into one array, freeing each as it is copied, so the peak
-  // stays near one copy of the records.
-  sorted_.reserve(sorted_.size() + pending_);
-  for (size_t c = 0; c < chunks_.size(); ++c) {
-    size_t n = std::min(kChunk, pending_ - c * kChunk);
-    sorted_.insert(sorted_.end(), chunks_[c].get(), chunks_[c].get() + n);
-    chunks_[c].reset();
-  }
-  chunks_.clear();
-  pending_ = 0;
-
+  if (sealed_) return;
+  sealed_ = true;
   // Sort on text ranks, so that every comparison is between integers. Only the
   // texts this set uses are ranked; the empty text and the special relations
   // always are.
   const StringPool& pool = StringPool::Instance();
   std::vector<bool> used(pool.Size(), false);
   used[EmptyString.Id()] = used[TypeRelation.Id()] = used[LocRelation.Id()] = true;
-  for (const Record& r : sorted_) {
+  for (const Record& r : records_) {
     used[r.relation] = used[r.source] = used[r.destination] = used[r.fourth] = true;
   }
   std::vector<uint32_t> id;
@@ -37,7 +53,7 @@ void YsfTupleSet::Seal() const {
             [&pool](uint32_t a, uint32_t b) { return pool.Text(a) < pool.Text(b); });
   std::vector<uint32_t> rank(pool.Size());
   for (uint32_t r = 0; r < id.size(); ++r) rank[id[r]] = r;
-  for (Record& r : sorted_) {
+  for (Record& r : records_) {
     r.relation = rank[r.relation];
     r.source = rank[r.source];
     r.destination = rank[r.destination];
@@ -60,13 +76,13 @@ void YsfTupleSet::Seal() const {
   };
   // Equal records are indistinguishable when printed (an empty file hides line
   // and column), so an unstable sort keeps the set's first-wins rule.
-  std::sort(sorted_.begin(), sorted_.end(),
+  std::sort(records_.begin(), records_.end(),
             [&](const Record& a, const Record& b) { return compare(a, b) < 0; });
-  sorted_.erase(std::unique(sorted_.begin(), sorted_.end(),
-                            [&](const Record& a, const Record& b) { return compare(a, b) == 0; }),
-                sorted_.end());
+  Record* last = std::unique(records_.begin(), records_.end(),
+                             [&](const Record& a, const Record& b) { return compare(a, b) == 0; });
+  records_.Resize(static_cast<size_t>(last - records_.begin()));
 
-  for (Record& r : sorted_) {
+  for (Record& r : records_) {
     r.relation = id[r.relation];
     r.source = id[r.source];
     r.destination = id[r.destination];

@@ -59,12 +59,12 @@ class YsfTupleSet {
 
   size_t size() const {
     Seal();
-    return sorted_.size();
+    return records_.size();
   }
   bool empty() const { return size() == 0; }
   YsfTuple operator[](size_t i) const {
     Seal();
-    const Record& r = sorted_[i];
+    const Record& r = records_[i];
     return YsfTuple(PoolString::FromId(r.relation), PoolString::FromId(r.source),
                     PoolString::FromId(r.destination), PoolString::FromId(r.fourth), r.line,
                     r.column);
@@ -75,11 +75,30 @@ class YsfTupleSet {
     uint32_t relation, source, destination, fourth;
     int32_t line, column;
   };
-  static constexpr size_t kChunk = 1 << 16;
+
+  // Records in one mapping that grows in place where it can, so that neither
+  // growing nor sorting ever holds two copies.
+  class RecordArray {
+   public:
+    RecordArray() = default;
+    ~RecordArray();
+    RecordArray(const RecordArray&) = delete;
+    RecordArray& operator=(const RecordArray&) = delete;
+    void PushBack(const Record& r);
+    void Resize(size_t n) { size_ = n; }
+    Record* begin() { return data_; }
+    Record* end() { return data_ + size_; }
+    const Record& operator[](size_t i) const { return data_[i]; }
+    size_t size() const { return size_; }
+
+   private:
+    Record* data_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+  };
 
   void Seal() const;
 
-  mutable std::vector<std::unique_ptr<Record[]>> chunks_;
-  mutable size_t pending_ = 0;  // records in chunks_
-  mutable std::vector<Record> sorted_;
+  mutable RecordArray records_;
+  mutable bool sealed_ = true;
 };

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# ysfsort_vs_sort.sh [N] [BIN]: sorts N generated facts (default 10 million) with
+# ysfsort and with a plain text sort doing the same job, checks that both
+# outputs agree, and prints each one's wall time and peak memory and their ratios.
+set -euo pipefail
+n=${1:-10000000}
+here=$(cd "$(dirname "$0")" && pwd)
+bin=${2:-$here/../../build/bin}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 "$here/gen_ysf.py" "$n" --plain > "$work/in.ysf"
+
+measure() {  # measure NAME OUTPUT COMMAND...: runs COMMAND < in.ysf > OUTPUT
+  local name=$1 out=$2; shift 2
+  /usr/bin/time -v "$@" < "$work/in.ysf" > "$out" 2> "$work/$name.time"
+  local wall rss
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/$name.time")
+  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/$name.time")
+  # m:ss.ss or h:mm:ss to seconds
+  wall=$(echo "$wall" | awk -F: '{s=0; for (i=1;i<=NF;i++) s=s*60+$i; print s}')
+  echo "$wall $rss"
+}
+
+read -r ys_wall ys_rss < <(measure ysfsort "$work/ysfsort.out" "$bin/ysfsort")
+read -r gs_wall gs_rss < <(measure sort "$work/sort.out" \
+  env LC_ALL=C sort -t "$(printf '\t')" -k2,2 -k3,3 -k1,1 -u --parallel=1)
+
+if cmp -s "$work/ysfsort.out" "$work/sort.out"; then same=yes; else same=NO; fi
+echo "facts:            $n ($(wc -l < "$work/ysfsort.out") distinct)"
+echo "outputs identical: $same"
+echo "machine:          $(nproc) cores, $(free -m | awk '/Mem:/ {print $2}') MB memory"
+printf '%-8s %10s %12s\n' tool "wall (s)" "peak (MB)"
+awk -v yw="$ys_wall" -v yr="$ys_rss" -v gw="$gs_wall" -v gr="$gs_rss" 'BEGIN {
+  printf "%-8s %10.2f %12.1f\n", "ysfsort", yw, yr / 1024
+  printf "%-8s %10.2f %12.1f\n", "sort", gw, gr / 1024
+  printf "ratio ysfsort/sort: time %.2f, memory %.2f\n", yw / gw, yr / gr
+}' 
+[ "$same" = yes ]
