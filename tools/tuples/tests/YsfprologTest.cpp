@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <set>
+
+#include "ConverterFixture.h"
+
+namespace {
+
+const char* kDeclarations =
+    ":- discontiguous(entity/1).\n"
+    ":- discontiguous(entity/2).\n"
+    ":- discontiguous(relation/3).\n"
+    ":- discontiguous(relation/4).\n"
+    ":- discontiguous(attribute/2).\n"
+    ":- discontiguous(attribute/3).\n\n";
+
+// The fixture domain's facts: the count line and the icon field read as YSF.
+const char* kDomainFacts =
+    "entity('3').\n"
+    "entity('Variable').\n"
+    "entity('Function').\n"
+    "relation('Function', 'call', 'Function').\n"
+    "relation('x', 'use', _).\n";
+
+const char* kUsage =
+    "Yarl Standard Format to Prolog Converter (ysfprolog) - 19-Nov-2002\n"
+    "Usage: %s [-h4n] [-d <domain>]\n"
+    "\t-h help\n"
+    "\t-4 store 4th tuple in 'file' and 'lineno' attributes\n"
+    "\t-d use domain <domain> [cfacts]\n"
+    "\t-n use numeric IDs for nodes, convert YSF IDs to atrributes\n";
+
+std::string Usage() {
+  std::string u = kUsage;
+  u.replace(u.find("%s"), 2, ProgramPath("ysfprolog"));
+  return u;
+}
+
+std::string Normalise(const std::string& text) {
+  return NormaliseIds(text, "(?:relation|attribute)\\((\\d+),");
+}
+
+const char* kInput =
+    "type\tf\tFunction\tf.c,12\n"
+    "type a^17 Function\n"
+    "calls main f a.c,3,4\n"
+    "calls main f a.c,9\n"
+    "size f 12\n";
+
+TEST(Ysfprolog, NamedFacts) {
+  DomainFixture d;
+  RunResult r = d.Run("ysfprolog", {}, kInput);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Normalise(r.out), std::string(kDeclarations) + kDomainFacts +
+                                  "attribute(_, 'size').\n"
+                                  "attribute(_, 'weight').\n"
+                                  "entity('a^17', 'Function').\n"
+                                  "attribute('a^17', 'name', 'a').\n"
+                                  "entity('f', 'Function').\n"
+                                  "attribute('f', 'size', '12').\n"
+                                  "relation(#1, 'main', 'calls', 'f').\n");
+}
+
+TEST(Ysfprolog, LocatedFacts) {
+  DomainFixture d;
+  RunResult r = d.Run("ysfprolog", {"-4"}, kInput);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Normalise(r.out), std::string(kDeclarations) + kDomainFacts +
+                                  "attribute(_, 'file').\n"
+                                  "attribute(_, 'lineno').\n"
+                                  "attribute(_, 'size').\n"
+                                  "attribute(_, 'weight').\n"
+                                  "entity('a^17', 'Function').\n"
+                                  "attribute('a^17', 'name', 'a').\n"
+                                  "entity('f', 'Function').\n"
+                                  "attribute('f', 'file', 'f.c').\n"
+                                  "attribute('f', 'lineno', 12).\n"
+                                  "attribute('f', 'size', '12').\n"
+                                  "relation(#1, 'main', 'calls', 'f').\n"
+                                  "attribute(#1, 'file', 'a.c').\n"
+                                  "attribute(#1, 'lineno', 3).\n"
+                                  "relation(#2, 'main', 'calls', 'f').\n"
+                                  "attribute(#2, 'file', 'a.c').\n"
+                                  "attribute(#2, 'lineno', 9).\n");
+}
+
+TEST(Ysfprolog, NumericIdsAreConsistent) {
+  DomainFixture d;
+  RunResult r = d.Run("ysfprolog", {"-n4"},
+                      "type a^17 Function a.c,5\ntype main Function\ncalls main a^17 a.c,7\n"
+                      "name main x\ncalls a^17 main\n");
+  ASSERT_EQ(r.status, 0);
+  std::smatch m;
+  std::regex entity("entity\\((\\d+), 'Function'\\)\\.\\nattribute\\((\\d+), 'ysfID', '17'\\)\\."
+                    "\\nattribute\\((\\d+), 'name', 'a'\\)\\.\\nattribute\\((\\d+), 'file', "
+                    "'a.c'\\)\\.\\nattribute\\((\\d+), 'lineno', 5\\)\\.\\n");
+  ASSERT_TRUE(std::regex_search(r.out, m, entity)) << r.out;
+  std::string a = m.str(1);
+  for (int i = 2; i <= 5; ++i) EXPECT_EQ(m.str(i), a);
+  ASSERT_TRUE(std::regex_search(
+      r.out, m, std::regex("entity\\((\\d+), 'Function'\\)\\.\\nattribute\\((\\d+), 'name', "
+                           "'main'\\)\\.\\n")));
+  std::string main = m.str(1);
+  EXPECT_EQ(m.str(2), main);
+  EXPECT_NE(main, a);
+  EXPECT_NE(r.out.find("attribute(" + main + ", 'name', 'x').\n"), std::string::npos);
+
+  std::regex relation("relation\\((\\d+), (\\d+), 'calls', (\\d+)\\)\\.");
+  std::set<std::string> relationIds;
+  std::vector<std::pair<std::string, std::string>> ends;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), relation);
+       it != std::sregex_iterator(); ++it) {
+    relationIds.insert((*it)[1]);
+    ends.emplace_back((*it)[2], (*it)[3]);
+  }
+  ASSERT_EQ(relationIds.size(), 2u);
+  EXPECT_EQ(relationIds.count(a) + relationIds.count(main), 0u);
+  EXPECT_EQ(ends, (std::vector<std::pair<std::string, std::string>>{{a, main}, {main, a}}));
+}
+
+struct OptionCase {
+  std::vector<std::string> args;
+  int status;
+  std::string err;  // "USAGE" stands for the usage text
+};
+
+class YsfprologOptions : public testing::TestWithParam<OptionCase> {};
+
+TEST_P(YsfprologOptions, StatusAndMessages) {
+  const OptionCase& c = GetParam();
+  DomainFixture d;
+  RunResult r = d.Run("ysfprolog", c.args, "calls f g\n");
+  std::string err = c.err;
+  if (size_t at = err.find("USAGE"); at != std::string::npos) err.replace(at, 5, Usage());
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.err, err);
+  if (c.status == 0 && err.empty()) {
+    EXPECT_NE(r.out.find("'calls'"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Args, YsfprologOptions,
+    testing::Values(
+        OptionCase{{"-h"}, 0, "USAGE"}, OptionCase{{"-4", "-h", "-n"}, 0, "USAGE"},
+        OptionCase{{"-x"}, 1, "Invalid argument \"-x\"\nUSAGE"},
+        OptionCase{{"in.ysf"}, 1, "Invalid argument \"in.ysf\"\nUSAGE"},
+        OptionCase{{"-4", "-d"}, 1, "Invalid argument \"-d\"\nUSAGE"},
+        OptionCase{{"-n4d"}, 1, "Invalid argument \"-n4d\"\nUSAGE"},
+        OptionCase{{"-dq", "cfacts"}, 0, ""}, OptionCase{{"-"}, 0, ""},
+        OptionCase{{"-4n"}, 0, ""}, OptionCase{{}, 0, ""}),
+    [](const testing::TestParamInfo<OptionCase>& info) { return std::to_string(info.index); });
+
+TEST(Ysfprolog, DomainPathInMessages) {
+  DomainFixture d;
+  RunResult r = d.Run("ysfprolog", {"-d", "other"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "unable to open Yarl domain file " + d.root.path() + "/Yarl/domain/other/Yarlnode.");
+  EXPECT_EQ(r.out, kDeclarations);
+}
+
+TEST(Ysfprolog, MissingArcFileKeepsWhatWasWritten) {
+  DomainFixture d;
+  d.Remove("Yarlarc");
+  RunResult r = d.Run("ysfprolog", {}, "calls f g\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "unable to open Yarl domain file " + d.root.path() + "/Yarl/domain/cfacts/Yarlarc.");
+  EXPECT_EQ(r.out, std::string(kDeclarations) + "entity('3').\nentity('Variable').\nentity('Function').\n");
+}
+
+TEST(Ysfprolog, UnreadableDomainFile) {
+  DomainFixture d;
+  d.Remove("Yarlattr");
+  d.Make("Yarl/domain/cfacts/Yarlattr");
+  RunResult r = d.Run("ysfprolog", {}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "error reading Yarl domain file " + d.root.path() + "/Yarl/domain/cfacts/Yarlattr.");
+}
+
+TEST(Ysfprolog, WithoutYarlLooksInWorkingDirectory) {
+  TempDir work;
+  RunResult missing = RunProgram({ProgramPath("ysfprolog")},
+                                 RunOptions().Input("").Env("YARL", "").WorkDir(work.path()));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err,
+            "$YARL not set, looking for domain files in ./cfacts.\n"
+            "unable to open Yarl domain file ./cfacts/Yarlnode.");
+
+  ::mkdir(work.File("cfacts").c_str(), 0755);
+  work.Write("cfacts/Yarlnode", "Module\n");
+  work.Write("cfacts/Yarlarc", "");
+  work.Write("cfacts/Yarlattr", "");
+  RunResult found = RunProgram({ProgramPath("ysfprolog")},
+                               RunOptions().Input("type m Module\n").Env("YARL", "").WorkDir(work.path()));
+  EXPECT_EQ(found.status, 0);
+  std::string notice = "$YARL not set, looking for domain files in ./cfacts.\n";
+  EXPECT_EQ(found.err, notice + notice + notice);
+  EXPECT_EQ(found.out, std::string(kDeclarations) + "entity('Module').\nentity('m', 'Module').\n");
+}
+
+TEST(Ysfprolog, ReadAndWriteFailures) {
+  DomainFixture d;
+  RunResult read = RunProgram({ProgramPath("ysfprolog")},
+                              RunOptions().StdinPath("/").Env("YARL", d.root.path()));
+  EXPECT_EQ(read.status, 1);
+  RunResult full = RunProgram({ProgramPath("ysfprolog")}, RunOptions()
+                                                              .Input("calls f g\n")
+                                                              .StdoutPath("/dev/full")
+                                                              .Env("YARL", d.root.path()));
+  EXPECT_EQ(full.status, 1);
+}
+
+// Names that need escaping, as YSF components (quoted where they hold blanks).
+struct Name {
+  const char* ysf;
+  const char* text;
+};
+const Name kNames[] = {
+    {"O'Brien", "O'Brien"},
+    {"C:\\src\\a.c", "C:\\src\\a.c"},
+    {"'say \"hi\" twice'", "say \"hi\" twice"},
+    {"\"tab\there\"", "tab\there"},
+    {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e"},
+    {"\xE6\x97\xA5\xE6\x9C\xAC^7", "\xE6\x97\xA5\xE6\x9C\xAC^7"},
+    {"bell\x07", "bell\x07"},
+    {"''", ""},
+    {"a\\'b", "a\\'b"},
+    {"%x", "%x"},
+};
+
+std::string SwiplQuery(const std::string& file, const std::string& goal) {
+  return RunProgram({FindOnPath("swipl"), "-q", "-g", "consult('" + file + "')", "-g", goal, "-t", "halt"},
+                    RunOptions().Env("LANG", "C.UTF-8"))
+      .out;
+}
+
+class YsfprologInProlog : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(YsfprologInProlog, LoadsWithoutWarningsAndKeepsNames) {
+  DomainFixture d;
+  d.Domain("Yarlnode", "Function\n\"it's\"\n");
+  d.Domain("Yarlarc", "call\\ Function Unknown\n");
+  d.Domain("Yarlattr", "attr Node 'we\\ird'\n");
+  std::string input;
+  for (const Name& n : kNames) {
+    input += std::string("type ") + n.ysf + " Function f.c,3\n";
+    input += std::string("calls main ") + n.ysf + " \"dir/it's.c\",9\n";
+  }
+  RunResult r = d.Run("ysfprolog", GetParam(), input);
+  ASSERT_EQ(r.status, 0) << r.err;
+  d.root.Write("out.pl", r.out);
+  RunResult load = RunProgram({FindOnPath("swipl"), "-q", "-g", "consult('" + d.root.File("out.pl") + "')",
+                               "-t", "halt"},
+                              RunOptions().Env("LANG", "C.UTF-8"));
+  EXPECT_EQ(load.status, 0);
+  EXPECT_EQ(load.err, "");
+  EXPECT_EQ(load.out, "");
+
+  bool numeric = std::find(GetParam().begin(), GetParam().end(), "-n4") != GetParam().end();
+  std::string names = SwiplQuery(
+      d.root.File("out.pl"),
+      numeric ? "forall(attribute(_, name, N), format('~a~n', [N]))"
+              : "forall(entity(N, 'Function'), format('~a~n', [N]))");
+  std::multiset<std::string> expected, got;
+  for (const Name& n : kNames) {
+    std::string text = n.text;
+    if (numeric) text = text.substr(0, text.find('^'));
+    expected.insert(text + "\n");
+  }
+  for (size_t start = 0; start < names.size();) {
+    size_t end = names.find('\n', start);
+    got.insert(names.substr(start, end + 1 - start));
+    start = end + 1;
+  }
+  EXPECT_EQ(got, expected);
+  std::string domain = SwiplQuery(d.root.File("out.pl"),
+                                  "forall((entity(E), atom(E)), format('~a~n', [E])),"
+                                  "forall(attribute(_, A), format('~a~n', [A]))");
+  EXPECT_NE(domain.find("it's\n"), std::string::npos) << domain;
+  EXPECT_NE(domain.find("we\\ird\n"), std::string::npos) << domain;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, YsfprologInProlog,
+                         testing::Values(std::vector<std::string>{},
+                                         std::vector<std::string>{"-4"},
+                                         std::vector<std::string>{"-n4"}));
+
+}  // namespace
