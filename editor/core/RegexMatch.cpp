@@ -1,0 +1,407 @@
+#include "RegexMatch.h"
+
+#include <cctype>
+#include <climits>
+#include <cstring>
+
+#include "Diagnostics.h"
+
+namespace {
+
+// Element codes are multiples of four; the low bits flag a repetition.
+enum : uint8_t {
+  kEnd = 4,
+  kChar = 8,       // + character
+  kDot = 12,
+  kClass = 16,     // + 16-byte map of the seven-bit characters
+  kDollar = 20,
+  kWordStart = 24,
+  kWordEnd = 28,
+  kOpen = 32,      // + group number
+  kClose = 36,     // + group number
+  kBackRef = 40,   // + group number
+  kStar = 1,
+  kRange = 2,      // followed, after the element's operands, by lower and upper count
+};
+
+constexpr int kGroups = 9;
+// An upper count of 255 (or none) lets the element repeat this much beyond the lower count.
+constexpr int kOpenEnded = 255;
+constexpr int kExtraRepeats = 20000;
+
+class Compiler {
+ public:
+  explicit Compiler(RegexExpression& e) : e_(e) {}
+
+  bool Compile(const unsigned char* p) {
+    if (*p == '^') {
+      e_.anchored = true;
+      ++p;
+    }
+    for (;;) {
+      unsigned char c = *p++;
+      if (c == '\0') break;
+      switch (c) {
+        case '.':
+          if (!Element(1)) return false;
+          Emit(kDot);
+          break;
+        case '*':
+          if (last_ < 0 || (e_.code[last_] & kRange) != 0) {
+            if (!Literal(c)) return false;
+          } else {
+            e_.code[last_] |= kStar;
+          }
+          break;
+        case '$':
+          if (*p == '\0') {
+            if (!Plain(1)) return false;
+            Emit(kDollar);
+          } else if (!Literal(c)) {
+            return false;
+          }
+          break;
+        case '[':
+          if (!Bracket(p)) return false;
+          break;
+        case '\\':
+          if (!Escape(p)) return false;
+          break;
+        default:
+          if (!Literal(c)) return false;
+          break;
+      }
+    }
+    if (depth_ != 0 || !Room(0)) return false;
+    Emit(kEnd);
+    return true;
+  }
+
+ private:
+  // Room for n more bytes and the end code.
+  bool Room(int n) const { return used_ + n + 1 <= RegexExpression::kSize; }
+  void Emit(uint8_t b) { e_.code[used_++] = b; }
+
+  // A repeatable element of n bytes starts here.
+  bool Element(int n) {
+    if (!Room(n)) return false;
+    last_ = used_;
+    return true;
+  }
+  // An element that no "*" or count may follow.
+  bool Plain(int n) {
+    if (!Room(n)) return false;
+    last_ = -1;
+    return true;
+  }
+  bool Literal(unsigned char c) {
+    if (!Element(2)) return false;
+    Emit(kChar);
+    Emit(c);
+    return true;
+  }
+
+  bool Bracket(const unsigned char*& p) {
+    if (!Element(17)) return false;
+    int at = used_;
+    Emit(kClass);
+    uint8_t map[32] = {};
+    auto set = [&map](unsigned c) { map[c >> 3] |= static_cast<uint8_t>(1u << (c & 7)); };
+    bool negate = *p == '^';
+    if (negate) ++p;
+    bool first = true;
+    int prev = -1;
+    for (;;) {
+      unsigned char c = *p++;
+      if (c == '\0') return false;
+      if (c == ']' && !first) break;
+      if (c == '-' && !first && prev >= 0 && *p != ']' && *p != '\0') {
+        unsigned char to = *p++;
+        for (unsigned x = static_cast<unsigned>(prev); x <= to; ++x) set(x);
+        set(to);
+        prev = to;
+        continue;
+      }
+      set(c);
+      prev = c;
+      first = false;
+    }
+    if (negate) {
+      for (uint8_t& b : map) b = static_cast<uint8_t>(~b);
+      map[0] &= static_cast<uint8_t>(~1u);  // NUL never matches
+    }
+    std::memcpy(&e_.code[used_], map, 16);
+    used_ += 16;
+    std::memcpy(e_.highBits[at], map + 16, 16);
+    return true;
+  }
+
+  bool Escape(const unsigned char*& p) {
+    unsigned char c = *p++;
+    switch (c) {
+      case '\0':
+        return false;
+      case '(':
+        if (next_ > kGroups || !Plain(2)) return false;
+        open_[depth_++] = next_;
+        Emit(kOpen);
+        Emit(static_cast<uint8_t>(next_++));
+        return true;
+      case ')':
+        if (depth_ == 0 || !Plain(2)) return false;
+        closed_[open_[--depth_]] = true;
+        Emit(kClose);
+        Emit(static_cast<uint8_t>(open_[depth_]));
+        return true;
+      case '<':
+        if (!Plain(1)) return false;
+        Emit(kWordStart);
+        return true;
+      case '>':
+        if (!Plain(1)) return false;
+        Emit(kWordEnd);
+        return true;
+      case '{':
+        if (last_ < 0 || (e_.code[last_] & (kStar | kRange)) != 0) return Literal('{');
+        return Counts(p);
+      default:
+        break;
+    }
+    if (c >= '1' && c <= '9') {
+      int n = c - '0';
+      if (!closed_[n] || !Element(2)) return false;
+      Emit(kBackRef);
+      Emit(static_cast<uint8_t>(n));
+      return true;
+    }
+    return Literal(c);
+  }
+
+  static bool Number(const unsigned char*& p, int& n) {
+    if (!std::isdigit(*p)) return false;
+    n = 0;
+    while (std::isdigit(*p)) {
+      n = n * 10 + (*p++ - '0');
+      if (n > 255) return false;
+    }
+    return true;
+  }
+
+  // "m\}", "m,\}" or "m,n\}" after "\{".
+  bool Counts(const unsigned char*& p) {
+    int low = 0;
+    int high = 0;
+    if (!Number(p, low)) return false;
+    if (*p == ',') {
+      ++p;
+      if (p[0] == '\\' && p[1] == '}') {
+        high = kOpenEnded;
+      } else if (!Number(p, high) || high < low) {
+        return false;
+      }
+    } else {
+      high = low;
+    }
+    if (p[0] != '\\' || p[1] != '}') return false;
+    p += 2;
+    if (!Room(2)) return false;
+    e_.code[last_] |= kRange;
+    Emit(static_cast<uint8_t>(low));
+    Emit(static_cast<uint8_t>(high));
+    last_ = -1;
+    return true;
+  }
+
+  RegexExpression& e_;
+  int used_ = 0;
+  int last_ = -1;  // offset of the element that a "*" or count would repeat
+  int next_ = 1;
+  int depth_ = 0;
+  int open_[kGroups + 1] = {};
+  bool closed_[kGroups + 1] = {};
+};
+
+// Match state: one search at a time.
+const unsigned char* textStart;
+const unsigned char* groupStart[kGroups + 1];
+const unsigned char* groupEnd[kGroups + 1];
+const RegexExpression* current;
+
+bool IsWord(unsigned char c) { return std::isalnum(c) || c == '_'; }
+
+bool InClass(const uint8_t* element, unsigned char c) {
+  if (c < 128) return (element[1 + (c >> 3)] >> (c & 7)) & 1;
+  c = static_cast<unsigned char>(c - 128);
+  const uint8_t* high = current->highBits[element - current->code];
+  return (high[c >> 3] >> (c & 7)) & 1;
+}
+
+// Whether one occurrence of a single-character element matches at p.
+bool One(const uint8_t* element, const unsigned char* p) {
+  switch (element[0] & ~3) {
+    case kChar:
+      return *p == element[1];
+    case kDot:
+      return *p != '\0';
+    default:  // kClass, whose map never holds NUL
+      return InClass(element, *p);
+  }
+}
+
+int ElementSize(uint8_t code) {
+  switch (code & ~3) {
+    case kDot:
+      return 1;
+    case kClass:
+      return 17;
+    default:
+      return 2;
+  }
+}
+
+bool Advance(const unsigned char* lp, const uint8_t* ep) {
+  for (;;) {
+    uint8_t op = *ep;
+    if ((op & 3) == 0) {
+      switch (op) {
+        case kEnd:
+          return true;
+        case kChar:
+          if (*lp != ep[1]) return false;
+          ++lp;
+          ep += 2;
+          break;
+        case kDot:
+          if (*lp == '\0') return false;
+          ++lp;
+          ++ep;
+          break;
+        case kClass:
+          if (!InClass(ep, *lp)) return false;
+          ++lp;
+          ep += 17;
+          break;
+        case kDollar:
+          if (*lp != '\0') return false;
+          ++ep;
+          break;
+        case kWordStart:
+          if (lp != textStart && !(IsWord(*lp) && !IsWord(lp[-1]))) return false;
+          ++ep;
+          break;
+        case kWordEnd:
+          if (IsWord(*lp)) return false;
+          ++ep;
+          break;
+        case kOpen:
+          groupStart[ep[1]] = lp;
+          ep += 2;
+          break;
+        case kClose:
+          groupEnd[ep[1]] = lp;
+          ep += 2;
+          break;
+        default: {  // kBackRef
+          size_t n = static_cast<size_t>(groupEnd[ep[1]] - groupStart[ep[1]]);
+          if (std::strncmp(reinterpret_cast<const char*>(groupStart[ep[1]]), reinterpret_cast<const char*>(lp), n) != 0) {
+            return false;
+          }
+          lp += n;
+          ep += 2;
+          break;
+        }
+      }
+      continue;
+    }
+
+    // A repeated element: take as many as allowed, then give them back one by one.
+    const uint8_t* element = ep;
+    ep += ElementSize(op);
+    int low = 0;
+    int high = INT_MAX;
+    if (op & kRange) {
+      low = ep[0];
+      high = ep[1] == kOpenEnded ? low + kExtraRepeats : ep[1];
+      ep += 2;
+    }
+    const unsigned char* p = lp;
+    int count = 0;
+    size_t unit = 1;
+    if ((op & ~3) == kBackRef) {
+      int g = element[1];
+      unit = static_cast<size_t>(groupEnd[g] - groupStart[g]);
+      const char* group = reinterpret_cast<const char*>(groupStart[g]);
+      if (unit == 0) {
+        count = low;  // an empty group repeats for free
+        high = low;
+      }
+      while (count < high && std::strncmp(group, reinterpret_cast<const char*>(p), unit) == 0) {
+        p += unit;
+        ++count;
+      }
+    } else {
+      while (count < high && One(element, p)) {
+        ++p;
+        ++count;
+      }
+    }
+    if (count < low) return false;
+    for (;;) {
+      if (Advance(p, ep)) return true;
+      if (count == low) return false;
+      --count;
+      p -= unit;
+    }
+  }
+}
+
+}  // namespace
+
+int RegexCompile(const char* pattern, RegexExpression& expression) {
+  if (pattern == nullptr || *pattern == '\0' || *pattern == '\n') return expression.valid ? 1 : 0;
+  expression.valid = false;
+  expression.anchored = false;
+  Compiler compiler(expression);
+  if (!compiler.Compile(reinterpret_cast<const unsigned char*>(pattern))) return 0;
+  expression.valid = true;
+  return 1;
+}
+
+int RegexStep(const char* text, const RegexExpression& expression) {
+  if (!expression.valid) return 0;
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
+  current = &expression;
+  textStart = s;
+  const uint8_t* code = expression.code;
+  if (expression.anchored) return Advance(s, code) ? 1 : 0;
+  if (code[0] == kChar) {
+    // Only the places that hold the first character can start a match.
+    for (const char* p = reinterpret_cast<const char*>(s); (p = std::strchr(p, code[1])) != nullptr; ++p) {
+      if (Advance(reinterpret_cast<const unsigned char*>(p), code)) return 1;
+    }
+    return 0;
+  }
+  for (const unsigned char* p = s;; ++p) {
+    if (Advance(p, code)) return 1;
+    if (*p == '\0') return 0;
+  }
+}
+
+int RegexMatch(const char* text, const char* pattern) {
+  // Two buffers, so that a pattern that fails to compile leaves the last good
+  // expression for an empty pattern to reuse.
+  static RegexExpression expressions[2];
+  static int last = 0;
+  int ok;
+  if (pattern == nullptr || *pattern == '\0' || *pattern == '\n') {
+    ok = RegexCompile(pattern, expressions[last]);
+  } else {
+    ok = RegexCompile(pattern, expressions[1 - last]);
+    if (ok) last = 1 - last;
+  }
+  if (!ok) {
+    LogError("Error in compiling expression, returning");
+    return 0;
+  }
+  return RegexStep(text, expressions[last]);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+// A compiled basic regular expression. The code, end code included, must fit
+// the 127 counted bytes; a bracket element takes 17 of them (a map of the
+// seven-bit characters), and its bits for bytes 128 to 255 are held beside
+// the code, keyed by the element's offset.
+struct RegexExpression {
+  static constexpr int kSize = 127;
+  uint8_t code[kSize];
+  uint8_t highBits[kSize][16];
+  bool anchored = false;  // the pattern began with "^"
+  bool valid = false;
+};
+
+// Compiles a pattern into the expression; 1 on success. An empty pattern, or
+// one that begins with a line feed, keeps the expression as it is and
+// succeeds only when it holds a compiled one. A failure leaves the expression
+// invalid.
+int RegexCompile(const char* pattern, RegexExpression& expression);
+
+// 1 when the expression matches somewhere in the text.
+int RegexStep(const char* text, const RegexExpression& expression);
+
+// 1 when the pattern matches somewhere in the text. A pattern that does not
+// compile is reported and matches nothing; an empty pattern reuses the last
+// expression that compiled.
+int RegexMatch(const char* text, const char* pattern);

@@ -1,0 +1,3 @@
+yarl_test(regex_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/RegexMatchTest.cpp
+  LIBS yarl_editor_core)

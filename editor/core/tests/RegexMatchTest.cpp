@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Diagnostics.h"
+#include "RegexMatch.h"
+
+namespace {
+
+struct Case {
+  std::string pattern;
+  std::string text;
+  int match;
+  bool compiles;
+};
+
+std::string Many(char c, int n) { return std::string(static_cast<size_t>(n), c); }
+
+// Rows run in order: a row with an empty pattern reuses the expression of the
+// last row before it that compiled.
+std::vector<Case> Table() {
+  const std::string lit63 = Many('a', 63);
+  const std::string brackets7 = "[a][b][c][d][e][f][g]";
+  return {
+      // Elements and anchors.
+      {"a*b", "xxb", 1, true},
+      {"^ab", "cab", 0, true},
+      {"^ab", "abc", 1, true},
+      {"ab$", "cab", 1, true},
+      {"ab$", "abc", 0, true},
+      {"a.c", "xabcx", 1, true},
+      {"a.c", "ac", 0, true},
+      {"a\\.b", "axb", 0, true},
+      {"a\\.b", "a.b", 1, true},
+      {"\\n", "n", 1, true},  // a backslash and n is the letter n
+      {"$", "", 1, true},
+      {"^", "anything", 1, true},
+      {"x*", "", 1, true},
+      {"^a.*b$", "axbyb", 1, true},
+      {"^a.*b$", "axbyc", 0, true},
+      // "*", "^", "$" and "\{" where they stand for themselves.
+      {"*a", "*a", 1, true},
+      {"*a", "a", 0, true},
+      {"^*a", "*a", 1, true},
+      {"\\(*a\\)", "x*a", 1, true},
+      {"\\(a\\)*", "a*", 1, true},
+      {"\\(a\\)*", "aa", 0, true},
+      {"\\<*", "*", 1, true},
+      {"a\\>*", "a*", 1, true},
+      {"a^b", "a^b", 1, true},
+      {"a$b", "a$b", 1, true},
+      {"$a", "$a", 1, true},
+      {"\\{1\\}", "{1}", 1, true},
+      {"a**", "aaa", 1, true},
+      // Counts.
+      {"x\\{2,3\\}", "xx", 1, true},
+      {"x\\{2,3\\}", "x", 0, true},
+      {"x\\{2,\\}", "xxxxxxxx", 1, true},
+      {"^x\\{2\\}$", "xx", 1, true},
+      {"^x\\{2\\}$", "xxx", 0, true},
+      {"^x\\{2,3\\}$", "xxxx", 0, true},
+      {"^x\\{0\\}y", "y", 1, true},
+      {"^x\\{2,\\}$", Many('x', 20002), 1, true},
+      {"^x\\{2,\\}$", Many('x', 20003), 0, true},
+      {"^x\\{2,255\\}$", Many('x', 20002), 1, true},
+      {"^x\\{2,255\\}$", Many('x', 20003), 0, true},
+      {"^x\\{255\\}$", Many('x', 20255), 1, true},
+      {"^x\\{255\\}$", Many('x', 20256), 0, true},
+      {"^x\\{255\\}$", Many('x', 254), 0, true},
+      {"^x\\{2,254\\}$", Many('x', 255), 0, true},
+      {"^[ab]\\{2\\}c", "bac", 1, true},
+      {"^.\\{3\\}$", "abc", 1, true},
+      {"x\\{3,2\\}", "xxx", 0, false},
+      {"x\\{256\\}", "x", 0, false},
+      {"x\\{1,256\\}", "x", 0, false},
+      {"x\\{a\\}", "x", 0, false},
+      {"x\\{\\}", "x", 0, false},
+      {"x\\{2", "xx", 0, false},
+      {"x\\{2,3}", "xx", 0, false},
+      // Groups and back-references.
+      {"\\(ab\\)\\1", "abab", 1, true},
+      {"\\(ab\\)\\1", "abac", 0, true},
+      {"\\(a*\\)b\\1$", "aabaa", 1, true},
+      {"\\(a*\\)b\\1$", "aaba", 1, true},  // the group gives back to "a"
+      {"^\\(a*\\)b\\1$", "aaba", 0, true},
+      {"\\(ab\\)\\1*c", "abababc", 1, true},
+      {"^\\(x*\\)\\1*y", "y", 1, true},
+      {"\\1", "a", 0, false},
+      {"\\(a\\1\\)", "aa", 0, false},
+      {"\\(a", "a", 0, false},
+      {"a\\)", "a", 0, false},
+      {"\\(\\(\\(\\(\\(\\(\\(\\(\\(a\\)\\)\\)\\)\\)\\)\\)\\)\\)", "a", 1, true},
+      {"\\(\\(\\(\\(\\(\\(\\(\\(\\(\\(a\\)\\)\\)\\)\\)\\)\\)\\)\\)\\)", "a", 0, false},
+      {"a\\", "a", 0, false},
+      // Word boundaries.
+      {"\\<main", "main", 1, true},
+      {"\\<main", "int main", 1, true},
+      {"\\<main", "domain", 0, true},
+      {"\\<-", "-a", 1, true},  // the start of the text is a word start
+      {"\\<-", "a-", 0, true},
+      {"^\\>-", "-", 1, true},  // only the current character counts
+      {"a\\>", "ab", 0, true},
+      {"a\\>", "a b", 1, true},
+      {"a\\>", "a", 1, true},
+      {"x\\<_1", "x_1", 0, true},
+      // Brackets.
+      {"[^0-9]", "a", 1, true},
+      {"[^0-9]", "5", 0, true},
+      {"[]x]", "]", 1, true},
+      {"[]x]", "x", 1, true},
+      {"[^]x]", "]x", 0, true},
+      {"[a-c-e]", "d", 1, true},
+      {"[-a]", "-", 1, true},
+      {"[a-]", "-", 1, true},
+      {"[z-a]", "m", 0, true},
+      {"[\\]", "\\", 1, true},
+      {"[abc", "a", 0, false},
+      {"[", "[", 0, false},
+      // Bytes above 127 match what the pattern lists.
+      {"[\xe9]", "caf\xe9", 1, true},
+      {"[\xe9]", "cafe", 0, true},
+      {"[^a]", "\xe9", 1, true},
+      {"[^\xe9]", "\xe9", 0, true},
+      {"[a-\xff]", "\xf0", 1, true},
+      {"[\x80-\x90]", "\xa0", 0, true},
+      {".", "\xe9", 1, true},
+      {"\xe9*t", "\xe9\xe9t", 1, true},
+      // An empty pattern reuses the last expression that compiled.
+      {"abc", "abc", 1, true},
+      {"", "xabc", 1, true},
+      {"", "xab", 0, true},
+      {"\n", "xabc", 1, true},
+      {"x\\{3,2\\}", "xxx", 0, false},
+      {"", "xabc", 1, true},
+      // Size: 127 bytes with the end code, a bracket counting 17.
+      {lit63, lit63, 1, true},
+      {lit63 + "a", lit63 + "a", 0, false},
+      {"^" + lit63 + "$", lit63, 0, false},
+      {"^" + Many('a', 62) + "$", Many('a', 62), 1, true},
+      {brackets7 + "xyz", "abcdefgxyz", 1, true},
+      {brackets7 + "xyzw", "abcdefgxyzw", 0, false},
+      {brackets7 + "[h]", "abcdefgh", 0, false},
+      {Many('a', 61) + "b\\{1,2\\}", Many('a', 61) + "bb", 1, true},
+      {Many('a', 62) + "b\\{1,2\\}", Many('a', 62) + "bb", 0, false},
+  };
+}
+
+TEST(RegexMatch, Table) {
+  const std::string errorLine = std::string(ProgramName()) + " error: Error in compiling expression, returning\n";
+  for (const Case& c : Table()) {
+    testing::internal::CaptureStderr();
+    int got = RegexMatch(c.text.c_str(), c.pattern.c_str());
+    std::string err = testing::internal::GetCapturedStderr();
+    std::string shown = c.pattern.size() > 40 ? c.pattern.substr(0, 40) + "..." : c.pattern;
+    EXPECT_EQ(got, c.match) << "pattern " << shown;
+    EXPECT_EQ(err, c.compiles ? "" : errorLine) << "pattern " << shown;
+  }
+}
+
+TEST(RegexMatch, NullTextIsEmpty) {
+  EXPECT_EQ(RegexMatch(nullptr, "^$"), 1);
+  EXPECT_EQ(RegexMatch(nullptr, "a"), 0);
+}
+
+TEST(RegexMatch, EmptyPatternFirstInTheRunFails) {
+  // In a freshly started process, so that nothing was compiled before.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(RegexMatch("abc", "") == 0 ? 7 : 1), testing::ExitedWithCode(7),
+              "error: Error in compiling expression, returning");
+}
+
+TEST(RegexCompile, FailureLeavesNoExpression) {
+  RegexExpression e;
+  EXPECT_EQ(RegexCompile("", e), 0);
+  EXPECT_EQ(RegexCompile("b+", e), 1);
+  EXPECT_EQ(RegexStep("ab+", e), 1);
+  EXPECT_EQ(RegexCompile("", e), 1);
+  EXPECT_EQ(RegexCompile("[b", e), 0);
+  EXPECT_EQ(RegexStep("[b", e), 0);
+  EXPECT_EQ(RegexCompile("", e), 0);
+}
+
+}  // namespace
