@@ -19,6 +19,7 @@ class CharArray : public Array {
 
   using Array::SetAt;
   using Array::IndexOf;
+  using Array::Last;
   void Append(const char* text);
   void Append(const char* text, size_t n);
   // The array takes the string.

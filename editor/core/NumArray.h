@@ -15,6 +15,7 @@ class NumArray : public Array {
   unsigned Size() const override { return count_; }
   virtual unsigned Count() const { return count_; }
 
+  using Array::Last;
   void Append(int value) { Append(new NumType(value)); }
   // The array takes the number.
   void Append(NumType* value);

@@ -279,7 +279,8 @@ TEST(Array, AssignmentSharesElements) {
   EXPECT_EQ(a.GetAt(1), nullptr);
   Array c(a);
   EXPECT_EQ(c.GetAt(0), &n.v[1]);
-  c = c;
+  Array& same = c;
+  c = same;
   EXPECT_EQ(c.GetAt(0), &n.v[1]);
 }
 
@@ -394,6 +395,7 @@ TEST(CharArray, AppendsAndJoins) {
   a.SetAt(3, "late");
   EXPECT_STREQ(a.GetText(3), "late");
   EXPECT_EQ(a.Count(), 3u);
+  delete a.RemoveAt(3);  // the next append fills that slot
 
   // Elements without text count as empty in a join.
   a.Append(static_cast<const char*>(nullptr));

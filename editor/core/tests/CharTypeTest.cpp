@@ -83,7 +83,8 @@ TEST(CharType, AssignTakesCopyEvenOfItsOwnText) {
   EXPECT_EQ(t.Text(), nullptr);
   t = CharType("x");
   EXPECT_STREQ(t.Text(), "x");
-  t = t;
+  CharType& same = t;
+  t = same;
   EXPECT_STREQ(t.Text(), "x");
 }
 
