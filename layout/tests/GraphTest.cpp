@@ -70,7 +70,9 @@ TEST(Graph, RingsKeepCreationOrderAndNumbersFindNodes) {
   edge_add(a, c, 0);
   edge_add(b, c, 0);
   EXPECT_EQ(OutTargets(a), (std::vector<int>{3, -1, 3}));
-  EXPECT_EQ(ListNumbers(node_successors(a)), (std::vector<int>{3, -1}));
+  NodeList* succ = node_successors(a);
+  EXPECT_EQ(ListNumbers(succ), (std::vector<int>{3, -1}));
+  nodelist_free(succ);
   NodeList* preds = node_predecessors(c);
   EXPECT_EQ(ListNumbers(preds), (std::vector<int>{10, -1}));
   nodelist_free(preds);
