@@ -7,7 +7,9 @@ namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
 
-uint32_t HashText(std::string_view text) {
+}  // namespace
+
+uint32_t StringPool::Hash(std::string_view text) {
   const char* p = text.data();
   size_t n = text.size();
   uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
@@ -25,8 +27,6 @@ uint32_t HashText(std::string_view text) {
   h ^= h >> 29;
   return static_cast<uint32_t>(h);
 }
-
-}  // namespace
 
 PoolString::PoolString(std::string_view text) : id_(StringPool::Instance().Intern(text)) {}
 
@@ -82,7 +82,7 @@ char QuoteFor(std::string_view text) {
 }
 
 uint32_t StringPool::Intern(std::string_view text) {
-  const uint32_t hash = HashText(text);
+  const uint32_t hash = Hash(text);
   const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
   for (; slots_[i].text != nullptr; i = (i + 1) & mask) {

@@ -45,6 +45,18 @@ class StringPool {
   static StringPool& Instance();
 
   uint32_t Intern(std::string_view text);
+
+  // Look-ups are bound by cache misses on random texts. A reader that knows
+  // which texts come next asks for them early, in two stages: the slot first,
+  // then, once the slot has arrived, the text it points to.
+  static uint32_t Hash(std::string_view text);
+  void PrefetchSlot(uint32_t hash) const {
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+  void PrefetchText(uint32_t hash) const {
+    const Slot& slot = slots_[hash & (slots_.size() - 1)];
+    if (slot.text != nullptr) __builtin_prefetch(slot.text);
+  }
   std::string_view Text(uint32_t id) const { return texts_[id]; }
   size_t Size() const { return texts_.size(); }
   // The quote a printed text needs, or 0 when it holds no space and no tab;

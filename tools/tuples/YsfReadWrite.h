@@ -20,6 +20,7 @@ class LineReader {
 
  private:
   bool Fill();
+  void Hint();
 
   FILE* stream_;
   std::vector<char> buffer_;
@@ -30,6 +31,15 @@ class LineReader {
   bool holding_ = false;
   bool eof_ = false;
   bool atEnd_ = false;
+
+  // Lines ahead of the one returned are scanned for their first words, whose
+  // pool look-ups are started early (see StringPool::PrefetchSlot).
+  static constexpr size_t kSlotDistance = 16, kTextDistance = 8, kRing = 32;
+  size_t hintPos_ = 0;  // start of the next line to scan ahead
+  size_t returned_ = 0;  // lines returned so far
+  size_t hinted_ = 0;    // lines scanned ahead so far
+  uint32_t ringHashes_[kRing][3] = {};
+  uint8_t ringCounts_[kRing] = {};
 };
 
 // Reads a YSF stream into a tuple set; true when the stream ended, false on a
