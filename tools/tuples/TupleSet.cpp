@@ -33,6 +33,29 @@ void YsfTupleSet::Insert(const YsfTuple& t) {
   sealed_ = false;
 }
 
+std::vector<uint32_t> YsfTupleSet::UsedIds() const {
+  const size_t poolSize = StringPool::Instance().Size();
+  std::vector<uint32_t> ids{EmptyString.Id(), TypeRelation.Id(), LocRelation.Id()};
+  if (records_.size() * 4 >= poolSize / 8) {
+    std::vector<bool> used(poolSize, false);
+    for (uint32_t i : ids) used[i] = true;
+    for (const Record& r : records_) {
+      used[r.relation] = used[r.source] = used[r.destination] = used[r.fourth] = true;
+    }
+    ids.clear();
+    for (uint32_t i = 0; i < poolSize; ++i) {
+      if (used[i]) ids.push_back(i);
+    }
+    return ids;
+  }
+  for (const Record& r : records_) {
+    ids.insert(ids.end(), {r.relation, r.source, r.destination, r.fourth});
+  }
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
 void YsfTupleSet::Seal() const {
   if (sealed_) return;
   sealed_ = true;
@@ -40,27 +63,31 @@ void YsfTupleSet::Seal() const {
   // texts this set uses are ranked; the empty text and the special relations
   // always are.
   const StringPool& pool = StringPool::Instance();
-  std::vector<bool> used(pool.Size(), false);
-  used[EmptyString.Id()] = used[TypeRelation.Id()] = used[LocRelation.Id()] = true;
-  for (const Record& r : records_) {
-    used[r.relation] = used[r.source] = used[r.destination] = used[r.fourth] = true;
-  }
-  std::vector<uint32_t> id;
-  for (uint32_t i = 0; i < used.size(); ++i) {
-    if (used[i]) id.push_back(i);
-  }
+  std::vector<uint32_t> id = UsedIds();
   std::sort(id.begin(), id.end(),
             [&pool](uint32_t a, uint32_t b) { return pool.Text(a) < pool.Text(b); });
-  std::vector<uint32_t> rank(pool.Size());
-  for (uint32_t r = 0; r < id.size(); ++r) rank[id[r]] = r;
+  // A dense map from id to rank, unless the set uses a small part of a large pool.
+  std::vector<uint32_t> rank;
+  std::vector<std::pair<uint32_t, uint32_t>> sparse;
+  if (id.size() * 16 >= pool.Size()) {
+    rank.resize(pool.Size());
+    for (uint32_t r = 0; r < id.size(); ++r) rank[id[r]] = r;
+  } else {
+    for (uint32_t r = 0; r < id.size(); ++r) sparse.emplace_back(id[r], r);
+    std::sort(sparse.begin(), sparse.end());
+  }
+  auto toRank = [&](uint32_t i) {
+    if (!rank.empty()) return rank[i];
+    return std::lower_bound(sparse.begin(), sparse.end(), std::make_pair(i, 0u))->second;
+  };
   for (Record& r : records_) {
-    r.relation = rank[r.relation];
-    r.source = rank[r.source];
-    r.destination = rank[r.destination];
-    r.fourth = rank[r.fourth];
+    r.relation = toRank(r.relation);
+    r.source = toRank(r.source);
+    r.destination = toRank(r.destination);
+    r.fourth = toRank(r.fourth);
   }
   // In rank space the empty text, which sorts first, is 0.
-  const uint32_t type = rank[TypeRelation.Id()], loc = rank[LocRelation.Id()];
+  const uint32_t type = toRank(TypeRelation.Id()), loc = toRank(LocRelation.Id());
   auto compare = [type, loc](const Record& a, const Record& b) {
     auto kind = [&](const Record& t) { return t.relation == type ? 0 : t.relation == loc ? 2 : 1; };
     int ka = kind(a), kb = kind(b);

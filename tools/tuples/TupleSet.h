@@ -97,6 +97,7 @@ class YsfTupleSet {
     size_t capacity_ = 0;
   };
 
+  std::vector<uint32_t> UsedIds() const;
   void Seal() const;
 
   mutable RecordArray records_;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-LineReader::LineReader(FILE* stream) : stream_(stream), buffer_(1 << 20) {}
+LineReader::LineReader(FILE* stream) : stream_(stream), buffer_(1 << 16) {}
 
 bool LineReader::Fill() {
   if (eof_) return false;

@@ -110,3 +110,24 @@ TEST(WriterTest, StopsAtFirstFailedLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A small set in a large pool takes the sparse way to its ranks.
+TEST(YsfTupleSetTest, SmallSetInLargePoolKeepsTheOrder) {
+  for (int i = 0; i < 20000; ++i) PoolString("filler" + std::to_string(i));
+  YsfTupleSet set;
+  auto T = [](const char* r, const char* s, const char* d) {
+    return YsfTuple(PoolString(r), PoolString(s), PoolString(d), EmptyString, 0, 0);
+  };
+  set.Insert(T("loc", "b", "x"));
+  set.Insert(T("calls", "b", "a"));
+  set.Insert(T("type", "z", "T"));
+  set.Insert(T("calls", "a", "filler7"));
+  set.Insert(T("calls", "b", "a"));
+  ASSERT_EQ(set.size(), 4u);
+  EXPECT_EQ(Write(set, false, false, false),
+            "type\tz\tT\ncalls\ta\tfiller7\ncalls\tb\ta\nloc\tb\tx\n");
+}
+
+}  // namespace
