@@ -1,5 +1,6 @@
 #include "GraphRead.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -74,9 +75,12 @@ class Lexer {
   // The character after the comment's end is discarded too: the closing brace,
   // or, right after "{}", whatever follows.
   void SkipComment() {
-    size_t close = text_[pos_ + 1] == '}' ? pos_ + 1 : text_.find('}', pos_ + 2);
+    if (text_[pos_ + 1] == '}') {
+      pos_ = std::min(pos_ + 3, text_.size());
+      return;
+    }
+    size_t close = text_.find('}', pos_ + 2);
     pos_ = close == std::string_view::npos ? text_.size() : close + 1;
-    if (pos_ < text_.size()) ++pos_;
   }
 
   Token Number() {

@@ -7,8 +7,10 @@
 #include <memory>
 #include <vector>
 
-// Every quantity is a single-precision float and this file is built without
-// floating-point contraction, so that a graph always gets the same layout.
+// Every quantity is a single-precision float, evaluated left to right as
+// written (k² · w² as ((k · k) · w) · w, a step of t along a force F as
+// (F / |F|) · t), and this file is built without floating-point contraction, so
+// that a graph gets the same layout from every build.
 
 namespace {
 
