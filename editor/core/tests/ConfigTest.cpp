@@ -128,6 +128,8 @@ struct SearchCase {
   const char* chosen;  // work, user, root, env
 };
 
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
 class ConfigSearch : public Config, public testing::WithParamInterface<SearchCase> {};
 
 TEST_P(ConfigSearch, FirstNonEmptyFileWins) {
@@ -275,6 +277,8 @@ struct GeometryCase {
   int first, second;
   bool alert;
 };
+
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << (c.value ? c.value : "(none)"); }
 
 class ConfigGeometry : public Config, public testing::WithParamInterface<GeometryCase> {};
 

@@ -84,6 +84,8 @@ struct AnswerCase {
   int status;  // what YarlErrorStatus answers at the end of the command
 };
 
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << '"' << c.answer << '"'; }
+
 class DialogAnswers : public Posting, public testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(DialogAnswers, SetTheLevelAndTheCommandStatus) {

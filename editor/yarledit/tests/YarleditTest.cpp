@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "YarleditSession.h"
+
+namespace {
+
+std::string Banner(const std::string& config) {
+  return "Welcome to YarlEdit Version 12-Jan-2003\nConfiguration used: " + config + "\n";
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+TEST(Yarledit, StartsRunsTheScriptAndQuits) {
+  YarleditSession s;
+  RunResult r = s.RunScript(
+      "puts \"started [winfo ismapped .] [llength [info procs canvas_build]]\"\n"
+      "label .icon -bitmap YarlIcon -borderwidth 0 -padx 0 -pady 0 -highlightthickness 0\n"
+      "puts [winfo reqwidth .icon]x[winfo reqheight .icon]\n"
+      "exit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()) + "started 0 1\n32x32\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(Yarledit, TracesTheStartUpWithV) {
+  YarleditSession s;
+  s.SetConfig("YARLUSTY", s.WriteFile("user sty [1] $x.ycl", "puts \"user style\"\n"));
+  RunResult r = s.RunScript("exit 0\n", {"-v"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string ycl = std::string(YARL_DATA_DIR) + "/ycl/rc.ycl";
+  EXPECT_EQ(r.err,
+            "yarledit: setting up YCL interpreter\n"
+            "yarledit: initializing YARLYCL, " + ycl + "\n"
+            "yarledit: initializing YARLSTY\n"
+            "yarledit: initializing YARLUSTY\n");
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()) + "user style\n");
+}
+
+TEST(Yarledit, EditorOptionsNeverReachTk) {
+  YarleditSession s;
+  RunResult r = s.RunScript("puts \"argv=$argv app=[tk appname]\"\nexit 0\n",
+                            {"-v", "-kxv3", "-dm", "other", "-ysf", "-kw", "-name", "probe", "--",
+                             "-poll", "x"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()) + "argv=-poll x app=probe\n");
+  EXPECT_NE(r.err.find("yarledit alert: XKXV flag set to 3\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("yarledit: resetting YARLDOMAIN to other\n"), std::string::npos) << r.err;
+}
+
+class HelpOption : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(HelpOption, PrintsUsageBeforeAnythingElse) {
+  YarleditSession s;
+  // No YARL: the root would otherwise be derived and announced.
+  RunResult r = s.Run(GetParam(), RunOptions().Env("YARL", ""));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("Usage: yarledit [filename] [options]\n\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.find("Environment variable"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(Exists(s.WorkDir() + "/yarlcfg.env"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, HelpOption,
+                         testing::Values(std::vector<std::string>{"-v", "-h"},
+                                         std::vector<std::string>{"--", "-h"},
+                                         std::vector<std::string>{"script.tcl", "-h", "-poll"}));
+
+TEST(Yarledit, DerivesItsRootAndWritesADefaultConfiguration) {
+  YarleditSession s;
+  std::string script = s.WriteFile("probe.tcl", "puts \"root=$env(YARL) tcl=$env(TCL_LIBRARY)\"\nexit 0\n");
+  // The program lies in <build>/bin, so the root is the build folder. No answers on the
+  // console: no directory is created.
+  RunResult r = s.Run({script}, RunOptions().Env("YARL", ""));
+  std::string root = std::string(YARL_BIN_DIR).substr(0, std::string(YARL_BIN_DIR).size() - 4);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string work = s.WorkDir() + "/yarlcfg.env";
+  std::string out = std::regex_replace(r.out, std::regex("Create directory [^?]*\\? "), "");
+  EXPECT_EQ(out, "Environment variable YARL not set, trying " + root + ".\n" + Banner(work) +
+                     "root=" + root + " tcl=" + root + "/lib/tcl8.4\n");
+  EXPECT_EQ(r.err.rfind("warning: unable to locate a configuration file;\n"
+                        "         using the default configuration instead.\n",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_NE(r.err.find("waring: directory not created\n"), std::string::npos);
+  EXPECT_NE(s.Dir().Read("root/work/yarlcfg.env").find("YARLYCL = $YARL/Yarl/ycl/rc.ycl\n"),
+            std::string::npos);
+}
+
+TEST(Yarledit, FailingStartUpScriptIsReportedAndStartUpGoesOn) {
+  YarleditSession s;
+  s.SetConfig("YARLUYCL", s.WriteFile("user.ycl", "puts before\nerror \"broken script\"\n"));
+  RunResult r = s.RunScript("puts after\nexit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()) + "before\nafter\n");
+  EXPECT_EQ(r.err,
+            "yarledit error: failure to evaluate YARLUYCL\n"
+            "yarledit error: broken script\n");
+}
+
+TEST(Yarledit, FailingStyleScriptIsReported) {
+  YarleditSession s;
+  s.SetConfig("YARLSTY", s.WriteFile("sty.ycl", "set x [\n"));
+  RunResult r = s.RunScript("exit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("yarledit error: failure to evaluate YARLSTY\nyarledit error: missing close-bracket", 0),
+            0u)
+      << r.err;
+}
+
+TEST(Yarledit, MissingStyleScriptIsFatal) {
+  YarleditSession s;
+  s.SetConfig("YARLSTY", "");
+  RunResult r = s.RunScript("puts never\nexit 0\n");
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()));
+  EXPECT_EQ(r.err, "yarledit error: configuration variable YARLSTY not set\n");
+}
+
+TEST(Yarledit, InvalidConfigurationIsFatal) {
+  YarleditSession s;
+  s.SetConfig("YARLYCL", "$YARL/missing.ycl");
+  RunResult r = s.RunScript("exit 0\n");
+  EXPECT_EQ(r.status, 255);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "error: script file does not exist\n" + s.Root() +
+                       "/missing.ycl\nyarledit error: Invalid configuration file.\n");
+}
+
+TEST(Yarledit, WithoutAScriptItRunsTheMainLoop) {
+  YarleditSession s;
+  s.SetConfig("YARLUYCL", s.WriteFile("user.ycl", "after idle {puts \"in the loop\"; exit 3}\n"));
+  RunResult r = s.Run({"-env", s.ConfigPath()});
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()) + "in the loop\n");
+}
+
+TEST(Yarledit, PollLoopCallsThePollProcedureOncePerSecond) {
+  YarleditSession s;
+  s.SetConfig("YARLUYCL", s.WriteFile("user.ycl",
+                                      "set calls {}\n"
+                                      "proc ycl_poll_proc {} {\n"
+                                      "  lappend ::calls [clock seconds]\n"
+                                      "  if {[llength $::calls] == 3} { puts $::calls; exit 0 }\n"
+                                      "}\n"));
+  std::string script = s.WriteFile("never.tcl", "puts \"script ran\"\nexit 1\n");
+  RunResult r = s.Run({script, "-env", s.ConfigPath(), "-poll"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string banner = Banner(s.ConfigPath());
+  ASSERT_EQ(r.out.rfind(banner, 0), 0u) << r.out;
+  std::istringstream times(r.out.substr(banner.size()));
+  long a = 0, b = 0, c = 0;
+  times >> a >> b >> c;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+}
+
+TEST(Yarledit, ScriptLibraryBuildsWindowsAndAnswersInTestMode) {
+  YarleditSession s;
+  RunResult r = s.RunScript(
+      "canvas_build .window1 1 {} 200 100 400 300 10 20\n"
+      "update\n"
+      "foreach w {canvas xscroll yscroll text} { puts -nonewline \"[winfo exists .window1.frame.$w] \" }\n"
+      "puts [.window1.frame.canvas cget -scrollregion]\n"
+      ".window1.frame.xscroll set 0.25 0.75\n"
+      ".window1.frame.text configure -text {a message}\n"
+      "label .window1.frame.canvas.child\n"
+      "canvas_destroy_children .window1\n"
+      "puts [winfo children .window1.frame.canvas]\n"
+      "ycl_test_answers 1 2\n"
+      "puts [list [w_yarlerr .yarl.yarlerr {first \"q\"} Alert] [w_yarlerr .yarl.yarlerr second Error]"
+      " [w_yarlerr .yarl.yarlerr third Error]]\n"
+      "puts [ycl_test_posted]\n"
+      "w_texteditor /tmp/report.txt\n"
+      "puts [ycl_test_reports]\n"
+      "destroy .window1\n"
+      "after 0 {error late}\n"
+      "update\n"
+      "exit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()) +
+                       "1 1 1 1 0 0 400 300\n"
+                       "\n"
+                       "1 2 0\n"
+                       "{Alert {first \"q\"}} {Error second} {Error third}\n"
+                       "/tmp/report.txt\n");
+  EXPECT_EQ(r.err, "ycl: background error: late\n");
+}
+
+}  // namespace
