@@ -206,7 +206,7 @@ HtmlPageWriter::Read HtmlPageWriter::OpenSource(PoolString fourth) {
 
 HtmlPageWriter::Read HtmlPageWriter::ReadSourceLine() {
   if (source_ == nullptr) {
-    line_.Clear();
+    line_.Assign("\n", MarkedLine::kText);
     return Read::kLine;
   }
   ssize_t got = ::getline(&readBuffer_, &readSize_, source_);
@@ -226,6 +226,14 @@ HtmlPageWriter::Read HtmlPageWriter::ReadSourceLine() {
 bool HtmlPageWriter::CopyLines(int64_t target) {
   if (!haveSource_) return true;
   if (target == kToEnd ? line_.Empty() : currentLine_ >= target) return true;
+  if (target == kToEnd && source_ == nullptr) {
+    // A missing source has no end: its pages end with the line that waits
+    // for markup.
+    ++currentLine_;
+    bool ok = WriteLine(line_);
+    line_.Clear();
+    return ok;
+  }
   if (sourceEnded_) {
     // Past the end nothing is left to write.
     std::fprintf(stderr, "Unexpected end of file on %s\n", sourceName_.c_str());
