@@ -101,6 +101,11 @@ struct OptionCase {
   std::string out;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  if (c.args.empty()) *os << "none";
+  for (const std::string& a : c.args) *os << a << ' ';
+}
+
 class YsfgxlOptions : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(YsfgxlOptions, StatusAndMessages) {

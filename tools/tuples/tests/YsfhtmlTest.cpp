@@ -65,6 +65,11 @@ struct OptionCase {
   std::string err;  // "USAGE" stands for the usage text
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  if (c.args.empty()) *os << "none";
+  for (const std::string& a : c.args) *os << a << ' ';
+}
+
 class YsfhtmlOptions : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(YsfhtmlOptions, StatusAndMessages) {
@@ -236,6 +241,11 @@ struct TemplateCase {
   const char* header;
   const char* footer;
 };
+
+void PrintTo(const TemplateCase& c, std::ostream* os) {
+  if (*c.text == '\0') *os << "empty";
+  for (const char* p = c.text; *p != '\0'; ++p) *os << (*p == '\n' ? '|' : *p);
+}
 
 class TemplateFile : public testing::TestWithParam<TemplateCase> {};
 
@@ -446,6 +456,11 @@ struct CheckCase {
   bool preformatted;
   int tabWidth;
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  if (c.args.empty()) *os << "none";
+  for (const std::string& a : c.args) *os << a << ' ';
+}
 
 class YsfhtmlPages : public testing::TestWithParam<CheckCase> {};
 

@@ -127,6 +127,11 @@ struct OptionCase {
   std::string err;  // "USAGE" stands for the usage text
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  if (c.args.empty()) *os << "none";
+  for (const std::string& a : c.args) *os << a << ' ';
+}
+
 class YsfprologOptions : public testing::TestWithParam<OptionCase> {};
 
 TEST_P(YsfprologOptions, StatusAndMessages) {
