@@ -1,0 +1,154 @@
+#include "CobolFacts.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+
+#include "CobolScanner.h"
+
+CobolFactOptions fact_options;
+
+namespace {
+
+std::FILE* out_stream = nullptr;
+std::FILE* err_stream = nullptr;
+
+std::string program;
+std::string section;
+std::string paragraph;
+std::string file;
+std::string record;
+// Refers to section or paragraph, so later changes of that name show in the facts.
+const std::string* performer_name = nullptr;
+int level = 0;
+std::map<std::string, std::string, std::less<>> data_names;
+bool suppressed = false;
+int errors_left = 0;
+bool stopped = false;
+
+// Token texts stay valid for the whole input; a deque never moves what it holds.
+std::deque<std::string> kept_texts;
+
+}  // namespace
+
+void cobfacts_set_streams(std::FILE* out, std::FILE* err) {
+  out_stream = out;
+  err_stream = err;
+}
+
+std::FILE* cobfacts_out() { return out_stream ? out_stream : stdout; }
+std::FILE* cobfacts_err() { return err_stream ? err_stream : stderr; }
+
+void reset_facts() {
+  program.clear();
+  section.clear();
+  paragraph.clear();
+  file.clear();
+  record.clear();
+  performer_name = nullptr;
+  level = 0;
+  data_names.clear();
+  suppressed = false;
+  errors_left = fact_options.stop_count;
+  stopped = false;
+  kept_texts.clear();
+}
+
+const char* keep_text(const char* text, std::size_t length) {
+  return kept_texts.emplace_back(text, length).c_str();
+}
+
+void put_tuple(const char* relation, const char* source, const char* destination) {
+  if (fact_options.quiet || stopped) return;
+  // An empty component would make the line read as a shorter tuple.
+  if (!relation || !source || !destination || !*relation || !*source || !*destination) return;
+  std::FILE* out = cobfacts_out();
+  if (fact_options.location) {
+    std::fprintf(out, "%s\t%s\t%s\t%s,%d,%d\n", relation, source, destination,
+                 scanner_input_name(), scanner_line(), scanner_column());
+  } else {
+    std::fprintf(out, "%s\t%s\t%s\n", relation, source, destination);
+  }
+}
+
+void new_program(const char* name) {
+  program = name;
+  // Paragraphs of a program without sections are enclosed by the program.
+  section = name;
+  put_tuple("type", name, "Program");
+}
+
+void new_section(const char* name) {
+  section = name;
+  paragraph.clear();
+  performer_name = &section;
+  put_tuple("type", name, "Section");
+  if (!program.empty()) put_tuple("encloses", program.c_str(), name);
+}
+
+void new_paragraph(const char* name) {
+  paragraph = name;
+  performer_name = &paragraph;
+  put_tuple("type", name, "Paragraph");
+  if (!section.empty()) put_tuple("encloses", section.c_str(), name);
+}
+
+void new_file(const char* name) {
+  file = name;
+  if (file != "global") put_tuple("type", name, "File");
+}
+
+void new_record(const char* name) {
+  record = name;
+  put_tuple("type", name, "Record");
+  if (file != "global") put_tuple("contains", file.c_str(), name);
+}
+
+void add_data_name(const char* name) {
+  data_names[name] = record;
+}
+
+const char* record_of(const char* name) {
+  auto found = data_names.find(std::string_view(name));
+  return found == data_names.end() ? "" : found->second.c_str();
+}
+
+void clear_data_names() {
+  data_names.clear();
+}
+
+void set_current_level(const char* number_text) {
+  level = std::atoi(number_text);
+}
+
+int current_level() { return level; }
+
+const char* performer() {
+  return performer_name ? performer_name->c_str() : nullptr;
+}
+
+void set_suppression(bool on) { suppressed = on; }
+bool suppression() { return suppressed; }
+
+void yyerror(const char* message) {
+  if (suppressed || stopped) return;
+  std::FILE* err = cobfacts_err();
+  std::fprintf(err, "error:");
+  std::fprintf(err, " line %d (%d), token \"%s\": %s\n", scanner_line(), scanner_column(),
+               scanner_token_text(), message);
+  std::fflush(err);
+  // "-s" counts the syntax errors reported, not the grammar's own messages.
+  if (errors_left > 0 && std::strcmp(message, "parse error") == 0 && --errors_left == 0) {
+    stopped = true;
+  }
+}
+
+bool stop_requested() { return stopped; }
+
+const char* parser_message(const char* text) {
+  if (std::strcmp(text, "syntax error") == 0) return "parse error";
+  if (std::strcmp(text, "memory exhausted") == 0) return "parser stack overflow";
+  return text;
+}

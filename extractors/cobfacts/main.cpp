@@ -1,0 +1,5 @@
+#include "Cobfacts.h"
+
+int main(int argc, char** argv) {
+  return cobfacts_main(argc, argv);
+}

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "CobolFacts.h"
+#include "CobolGrammar.hpp"
+#include "CobolKeywords.h"
+#include "CobolScanner.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Scan {
+  std::vector<int> tokens;
+  std::vector<std::string> values;  // of identifiers, numbers and literals
+  std::string trace;
+  int line = 0;
+  int column = 0;
+};
+
+// Scans a whole text with the given options ("dkj7" letters), keeping the "-d" trace.
+Scan ScanText(const std::string& text, const std::string& options = "") {
+  scan_options = CobolScanOptions();
+  scan_options.trace = true;
+  for (char option : options) {
+    if (option == 'k') scan_options.newer_keywords = false;
+    if (option == 'j') scan_options.jcl = true;
+    if (option == '7') scan_options.sequence_area = true;
+  }
+  char* trace = nullptr;
+  size_t trace_size = 0;
+  std::FILE* out = open_memstream(&trace, &trace_size);
+  cobfacts_set_streams(out, stderr);
+  reset_facts();
+  reset_position("test");
+  reset_keyword_tables();
+  scanner_set_bytes(text.data(), text.size());
+  Scan scan;
+  for (int token = yylex(); token != 0; token = yylex()) {
+    scan.tokens.push_back(token);
+    if (token == 257 || token == 258 || token == 259) scan.values.push_back(yylval);
+  }
+  scan.line = scanner_line();
+  scan.column = scanner_column();
+  scanner_release();
+  reset_facts();
+  std::fclose(out);
+  cobfacts_set_streams(nullptr, nullptr);
+  scan.trace.assign(trace, trace_size);
+  std::free(trace);
+  scan_options = CobolScanOptions();
+  return scan;
+}
+
+struct TraceCase {
+  const char* name;
+  std::string text;
+  const char* options;
+  std::string trace;
+};
+
+class ScannerTrace : public testing::TestWithParam<TraceCase> {};
+
+TEST_P(ScannerTrace, TracesEveryToken) {
+  const TraceCase& c = GetParam();
+  EXPECT_EQ(ScanText(c.text, c.options).trace, c.trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScannerTrace,
+    testing::Values(
+        TraceCase{"Keyword", "ADD", "", "Returning 267 (ADD)\n"},
+        TraceCase{"LowerCaseIsIdentifier", "add", "", "Returning 257 (add)\n"},
+        TraceCase{"HyphenatedWord", "MOVE-IT", "", "Returning 257 (MOVE-IT)\n"},
+        TraceCase{"SignedNumber", "-12", "", "Returning 259 (-12)\n"},
+        TraceCase{"MinusThenNumber", "- 12", "", "Returning 531 (-)\nReturning 259 (12)\n"},
+        TraceCase{"NumberBeforePeriod", "12.", "", "Returning 259 (12)\nReturning 264 (.)\n"},
+        TraceCase{"SignBelongsToNumber", "1+1", "", "Returning 259 (1)\nReturning 259 (+1)\n"},
+        TraceCase{"Exponent", "1.5E+3 .5", "", "Returning 259 (1.5E+3)\nReturning 259 (.5)\n"},
+        TraceCase{"DigitsThenLetters", "12AB", "", "Returning 257 (12AB)\n"},
+        TraceCase{"NotAt", "NOT AT END", "", "Returning 397 (NOT AT)\nReturning 328 (END)\n"},
+        TraceCase{"NotAtOverLines", "not\n at", "", "Returning 397 (not\n at)\n"},
+        TraceCase{"NotInvalid", "NOT INVALID KEY", "",
+                  "Returning 398 (NOT INVALID)\nReturning 371 (KEY)\n"},
+        TraceCase{"NotAlone", "NOT X", "", "Returning 542 (NOT)\nReturning 257 (X)\n"},
+        TraceCase{"NotAttach", "NOT ATTACH", "", "Returning 397 (NOT AT)\nReturning 257 (TACH)\n"},
+        TraceCase{"NewerKeyword", "EVALUATE", "", "Returning 517 (EVALUATE)\n"},
+        TraceCase{"NewerKeywordUnderK", "EVALUATE", "k", "Returning 257 (EVALUATE)\n"},
+        TraceCase{"BaseKeywordUnderK", "CONSOLE", "k", "Returning 504 (CONSOLE)\n"},
+        TraceCase{"Eject", "EJECT EJECT. eject", "", ""},
+        TraceCase{"StarInColumn7IsComment", "      * MOVE X\n       ADD", "",
+                  "Returning 267 (ADD)\n"},
+        TraceCase{"PowerInColumn7IsComment", "      ** MOVE X\n       ADD", "",
+                  "Returning 267 (ADD)\n"},
+        TraceCase{"StarInColumn8", "       * 2", "", "Returning 532 (*)\nReturning 259 (2)\n"},
+        TraceCase{"Operators", "( ) ; , + ** / >= > <= < = :", "",
+                  "Returning 261 (()\nReturning 262 ())\nReturning 263 (;)\nReturning 299 (,)\n"
+                  "Returning 415 (+)\nReturning 534 (**)\nReturning 533 (/)\n"
+                  "Returning 538 (>=)\nReturning 539 (>)\nReturning 536 (<=)\n"
+                  "Returning 537 (<)\nReturning 535 (=)\nReturning 58 (:)\n"},
+        TraceCase{"SequenceAreaDropsLine", "000100 MOVE X\n       ADD", "7",
+                  "Returning 267 (ADD)\n"},
+        TraceCase{"SequenceAreaFromColumn8", "       ADD X", "7",
+                  "Returning 267 (ADD)\nReturning 257 (X)\n"},
+        TraceCase{"SequenceAreaWithoutOption", "000100 ADD", "",
+                  "Returning 259 (000100)\nReturning 267 (ADD)\n"},
+        TraceCase{"JclLineIsNotTraced", "//STEP EXEC\n       ADD", "j", "Returning 267 (ADD)\n"},
+        TraceCase{"SlashesWithoutJcl", "//STEP", "",
+                  "Returning 533 (/)\nReturning 533 (/)\nReturning 257 (STEP)\n"},
+        TraceCase{"LiteralShowsItsQuote", "'ABC' X", "", "Returning 258 (')\nReturning 257 (X)\n"},
+        TraceCase{"HighByteIsUnsigned", "\xE9", "", "Returning 233 (\xE9)\n"},
+        TraceCase{"NulIsNotTheEnd", "ADD\0MOVE"s, "",
+                  "Returning 267 (ADD)\nReturning 260 ()\nReturning 389 (MOVE)\n"}),
+    [](const testing::TestParamInfo<TraceCase>& info) { return info.param.name; });
+
+TEST(Scanner, JclLineIsOneToken) {
+  EXPECT_EQ(ScanText("//STEP EXEC\n", "j").tokens, std::vector<int>{529});
+  EXPECT_EQ(ScanText("//STEP EXEC\n").tokens, (std::vector<int>{533, 533, 257, 257}));
+  // Only a slash in column 1 starts a JCL line.
+  EXPECT_EQ(ScanText(" /X", "j").tokens, (std::vector<int>{533, 257}));
+}
+
+TEST(Scanner, CountsLinesAndColumns) {
+  Scan tab = ScanText("ab\tX");
+  EXPECT_EQ(tab.line, 1);
+  EXPECT_EQ(tab.column, 9);
+  EXPECT_EQ(ScanText("a\tb\t\tc").column, 25);
+  Scan lines = ScanText("A\nB\n  C");
+  EXPECT_EQ(lines.line, 3);
+  EXPECT_EQ(lines.column, 3);
+  EXPECT_EQ(ScanText("      * comment without end").line, 2);
+}
+
+struct LiteralCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> values;
+  int line;
+};
+
+class ScannerLiteral : public testing::TestWithParam<LiteralCase> {};
+
+TEST_P(ScannerLiteral, KeepsEachLiteralText) {
+  const LiteralCase& c = GetParam();
+  Scan scan = ScanText(c.text);
+  EXPECT_EQ(scan.values, c.values);
+  EXPECT_EQ(scan.line, c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScannerLiteral,
+    testing::Values(
+        LiteralCase{"DoubledQuote", "\"IT\"\"S\"", {"\"IT\"S\""}, 1},
+        LiteralCase{"OtherQuoteIsOrdinary", "'SAY \"HI\"'", {"'SAY \"HI\"'"}, 1},
+        // Each literal keeps its own text: the next one does not overwrite it.
+        LiteralCase{"TwoLiterals", "CALL 'SUB' USING 'X'", {"'SUB'", "'X'"}, 1},
+        LiteralCase{"LongLiteralIsClosed", "'" + std::string(80, 'A') + "' X",
+                    {"'" + std::string(62, 'A') + "'", "X"}, 1},
+        LiteralCase{"BackslashIsOrdinary", "'C:\\DATA\\' X", {"'C:\\DATA\\'", "X"}, 1},
+        LiteralCase{"Continued", "'ABC\n      -    'DEF' X",
+                    {"'ABC      -    'DEF'", "X"}, 2},
+        LiteralCase{"ContinuationCountsLines", "'ABC\n\n    'DEF' X",
+                    {"'ABC    'DEF'", "X"}, 3},
+        LiteralCase{"UnclosedAtEnd", "'ABC", {"'ABC'"}, 1},
+        LiteralCase{"EndsAtNul", "'AB\0X"s, {"'AB'", "X"}, 1}),
+    [](const testing::TestParamInfo<LiteralCase>& info) { return info.param.name; });
+
+TEST(Scanner, NulAfterLiteralIsItsOwnToken) {
+  EXPECT_EQ(ScanText("'AB\0"s).tokens, (std::vector<int>{258, 260}));
+}
+
+TEST(Scanner, LiteralInSequenceAreaDropsLine) {
+  EXPECT_EQ(ScanText("  'AB\n       X", "7").values, std::vector<std::string>{"X"});
+}
+
+}  // namespace
