@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -110,6 +111,10 @@ RunResult YarleditSession::Run(const std::vector<std::string>& args, RunOptions 
                                          {"YARLUSER", ""},
                                          {"TCL_LIBRARY", ""},
                                          {"TK_LIBRARY", ""}};
+  // Under the leak checker the list of used suppressions would pollute the error stream.
+  if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+    env["LSAN_OPTIONS"] = std::string(lsan) + ":print_suppressions=0";
+  }
   for (const auto& [name, value] : options.env) env[name] = value;
   options.env = env;
   if (options.workDir.empty()) options.workDir = WorkDir();
