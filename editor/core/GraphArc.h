@@ -2,23 +2,75 @@
 
 #include <cstdint>
 
-class GraphNode;
+#include "AvlSet.h"
 
-// The model's arc. The graph model completes this class; the ordered sets need only
-// its packed word (type in bits 0..7, id in bits 10..31) and its two ends.
+class GraphNode;
+class ArcViewList;
+
+// The model's directed, typed arc between two nodes. One word packs the type (bits
+// 0..7) and the consistent flag (bit 9); the id has a word of its own, because ids read
+// from files and a long session outgrow any narrower field.
 class GraphArc {
  public:
-  GraphArc(GraphNode* source, GraphNode* destination, int type)
-      : packed_(static_cast<uint32_t>(type) & 0xffu), source_(source), destination_(destination) {}
+  // Takes the next id; the caller enters the arc into its ends' sets.
+  GraphArc(GraphNode* source, GraphNode* destination, int type);
+  // Unlinks the arc from its ends; its views are destroyed by the caller first.
+  ~GraphArc();
+  GraphArc(const GraphArc&) = delete;
+  GraphArc& operator=(const GraphArc&) = delete;
 
-  int GetId() const { return static_cast<int>(packed_ >> 10); }
-  void SetId(int id) { packed_ = (packed_ & 0x3ffu) | (static_cast<uint32_t>(id) << 10); }
+  void SetId(int id);
+  int GetId() const { return id_; }
+  void SetType(int type);
   int GetType() const { return static_cast<int>(packed_ & 0xffu); }
+  void SetConsistent(int flag);
+  int GetConsistent() const { return static_cast<int>((packed_ >> 9) & 1u); }
   GraphNode* GetSource() const { return source_; }
   GraphNode* GetDestination() const { return destination_; }
+  // The probe arc of the adjacency searches moves its ends freely.
+  void SetSource(GraphNode* node) { source_ = node; }
+  void SetDestination(GraphNode* node) { destination_ = node; }
+
+  // Ends are compared by id, not by identity.
+  GraphNode* OtherEnd(const GraphNode* node) const;
+
+  ArcViewList* GetViews() const { return views_; }
+  void SetViews(ArcViewList* views) { views_ = views; }
+
+  int SetAttr(const char* name, const char* value);
+  const char* GetAttr(const char* name) const;
+  int DelAttr(const char* name);
+  const char* FirstAttr(AvlIter& iter) const;
+  static const char* NextAttr(AvlIter& iter);
+  int NumAttrs() const;
+  int PrintAttrs() const;
+
+  void AddContrib(int id);
+  int GetNumContribs() const;
+  int GetContrib(int index) const;
+  void ClearContribs();
+  void ComputeContribs();
+  // Adds the leaves below the node (a node without children is its own leaf); both
+  // sets hold nodes keyed by id.
+  static void CollectLeaves(GraphNode* node, GraphNodeSet& visited, GraphNodeSet& leaves);
+
+  // A cache of leaf sets for one recomputation pass over many composite arcs: while
+  // one is open, ComputeContribs collects the leaves below each node once. The pass
+  // must not change the model; closing it drops the cache.
+  static void BeginContribPass();
+  static void EndContribPass();
+
+  static int NumInstances();
 
  private:
   uint32_t packed_;
+  int32_t id_;
   GraphNode* source_;
   GraphNode* destination_;
+  ArcViewList* views_;
+  AttrPairSet* attrs_;
 };
+
+// The order of a node's arc sets: the arc type as an unsigned byte, then the
+// destination, then the source, nodes by address. Key and element are arcs.
+int compare_arcs(const void* key, const void* element);

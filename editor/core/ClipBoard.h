@@ -1,0 +1,7 @@
+#pragma once
+
+class GraphNode;
+
+// The clipboard node "Clip Board": made on first use with the next id, never
+// registered with the editor state and never destroyed.
+GraphNode* GetClipNode();

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ArcTypeSet.h"
+#include "AvlSet.h"
+#include "ItemList.h"
+#include "List.h"
+#include "YarlObject.h"
+
+class GraphArc;
+class GraphNode;
+class YarlArc;
+
+// The one editor state of a run: the registries of nodes (by id and by name) and
+// arcs (by id), the id counter that nodes and arcs share, the window list, the
+// selection and the editor-wide settings.
+class EditorState : public YarlObject {
+ public:
+  static constexpr int kIdStart = 1048576;
+
+  EditorState();
+  ~EditorState() override;
+  EditorState(const EditorState&) = delete;
+  EditorState& operator=(const EditorState&) = delete;
+
+  // Makes the registries and lists and sets every initial value.
+  void Init();
+
+  // The counter is incremented first, then used.
+  int NewId();
+  // Ids read from files must never collide with later ones.
+  void RaiseIdCounter(int id);
+  int GetIdCounter() const { return idCounter_; }
+  void SetIdCounter(int value) { idCounter_ = value; }
+
+  int AddNode(GraphNode* node);
+  int RemoveNode(GraphNode* node);
+  int RenameNode(GraphNode* node, const char* label);
+  GraphNode* NodeById(int id) const;
+  GraphNode* NodeByName(const char* name) const;
+  GraphNode* FirstNode(AvlIter& iter) const;
+  static GraphNode* NextNode(AvlIter& iter);
+  int NodeCount() const { return nodeCount_; }
+  int DeleteAllNodes();
+  void DumpNodes() const;
+  void DumpNames(const char* first) const;
+
+  int AddArc(GraphArc* arc);
+  void RemoveArc(int id);
+  GraphArc* ArcById(int id) const;
+  int ArcCount() const { return arcCount_; }
+  int DeleteAllArcs();
+  void DumpArcs() const;
+
+  int GetOverviewDepth() const { return overviewDepth_; }
+  void SetOverviewDepth(int v) { overviewDepth_ = v; }
+  int GetProjectionDepth() const { return projectionDepth_; }
+  void SetProjectionDepth(int v) { projectionDepth_ = v; }
+  int GetHierarchyDepth() const { return hierarchyDepth_; }
+  void SetHierarchyDepth(int v) { hierarchyDepth_ = v; }
+  int GetZoomPercent() const { return zoomPercent_; }
+  void SetZoomPercent(int v) { zoomPercent_ = v; }
+  int GetScaleMode() const { return scaleMode_; }
+  void SetScaleMode(int v) { scaleMode_ = v; }
+  int GetMoveConstraint() const { return moveConstraint_; }
+  void SetMoveConstraint(int v) { moveConstraint_ = v; }
+  int GetAnnotations() const { return annotations_; }
+  void SetAnnotations(int v) { annotations_ = v; }
+  int GetParam16() const { return param16_; }
+  void SetParam16(int v) { param16_ = v; }
+  int GetParam7() const { return param7_; }
+  void SetParam7(int v) { param7_ = v; }
+  int GetUnlistedParam() const { return unlistedParam_; }
+  void SetUnlistedParam(int v) { unlistedParam_ = v; }
+  int GetAllViews() const { return allViews_; }
+  void SetAllViews(int v) { allViews_ = v; }
+  int GetSpacing() const { return spacing_; }
+  void SetSpacing(int v) { spacing_ = v; }
+  float GetHighThreshold() const { return highThreshold_; }
+  void SetHighThreshold(float v) { highThreshold_ = v; }
+  float GetLowThreshold() const { return lowThreshold_; }
+  void SetLowThreshold(float v) { lowThreshold_ = v; }
+  int GetReportDetail() const { return reportDetail_; }
+  void SetReportDetail(int v) { reportDetail_ = v; }
+  int GetInheritView() const { return inheritView_; }
+  void SetInheritView(int v) { inheritView_ = v; }
+  int GetArcType() const { return arcType_; }
+  // Also shows the type's name in every window when a domain exists.
+  void SetArcType(int type);
+
+  // Written by the domain reader and the parameter command.
+  int GetLevelType() const { return levelType_; }
+  void SetLevelType(int type) { levelType_ = type; }
+  int GetCompositeType() const { return compositeType_; }
+  void SetCompositeType(int type) { compositeType_ = type; }
+  int GetCollapseType() const { return collapseType_; }
+  void SetCollapseType(int type) { collapseType_ = type; }
+
+  int IsArcTypeInSet(int type);
+  int IsArcTypeNameInSet(const char* name);
+  void SetArcTypeInSet(int type, int on);
+  void SetArcTypeNameInSet(const char* name, int on);
+  void ResetArcTypeSet();
+  void FillArcTypeSet();
+  const ArcTypeSet& GetArcTypeSet() const { return arcTypeSet_; }
+
+  ItemList* Windows() { return windows_; }
+  AvlSet* SelectedNodes() { return selected_; }
+  List* FilteredViews() { return filtered_; }
+  GraphNode* GetCurrentNode() const { return currentNode_; }
+  YarlArc* GetSelectedArc() const { return selectedArc_; }
+
+  // The window layer lends the routine that shows an arc-type name in a window's
+  // message line; this library lies below the windows.
+  using ShowArcType = void (*)(void* window, const char* name);
+  static void SetShowArcType(ShowArcType show);
+
+ private:
+  bool IdRegistryHolds(const GraphNode* node) const;
+
+  AvlSet* selected_ = nullptr;
+  YarlArc* selectedArc_ = nullptr;
+  List* filtered_ = nullptr;
+  GraphNode* currentNode_ = nullptr;
+  AvlSet* nodesById_ = nullptr;
+  AvlSet* arcsById_ = nullptr;
+  ItemList* windows_ = nullptr;
+  AvlSet* nodesByName_ = nullptr;
+  int overviewDepth_ = -1;
+  int projectionDepth_ = -1;
+  int hierarchyDepth_ = 10;
+  int zoomPercent_ = 150;
+  int scaleMode_ = 1;
+  int moveConstraint_ = 0;
+  int annotations_ = 1;
+  int param16_ = 1;
+  int param7_ = 1;
+  int unlistedParam_ = 1;
+  int allViews_ = 0;
+  int spacing_ = 100;
+  float highThreshold_ = 0.0f;
+  float lowThreshold_ = 0.0f;
+  int reportDetail_ = 1;
+  int arcType_ = -2;
+  ArcTypeSet arcTypeSet_;
+  int levelType_ = 0;
+  int compositeType_ = 0;
+  int collapseType_ = 0;
+  int inheritView_ = 1;
+  int idCounter_ = kIdStart;
+
+  int nodeCount_ = 0;
+  int arcCount_ = 0;
+  // Nodes pushed out of the id registry by a later node of the same id. They stay
+  // registered by name, so a reset still finds and frees each of them once.
+  AvlSet* displaced_ = nullptr;
+};
+
+// The one editor state, made (and initialised) on first use. Start-up makes it with
+// CreateEditorState before the first domain load.
+EditorState* GetEditorState();
+EditorState* CreateEditorState();

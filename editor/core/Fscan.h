@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdio>
+
+// The editor's readers of its domain files and of YSF.
+
+// Reads the next significant line: leading whitespace, empty lines and '#' comment
+// lines are skipped, every run of whitespace becomes one blank, at most size-1
+// characters are kept (the rest of the line is dropped). Returns the length stored;
+// 0 at the end of input, with the buffer left as it was.
+int fscanl(FILE* file, char* buffer, int size);
+
+// Reads the next token, skipping whitespace and '#' comments. A token in double or
+// single quotes runs to the matching unescaped quote, backslashes kept; any other runs
+// to the first whitespace, which is consumed with it. Returns 0 when nothing was stored
+// (end of input, or an empty quoted token; the buffer is left as it was), 2 when a line
+// end was passed before the token, else 1.
+int fscans(FILE* file, char* buffer, int size);

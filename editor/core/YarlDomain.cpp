@@ -1,0 +1,361 @@
+#include "YarlDomain.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "ArcTypeSet.h"
+#include "AttrPair.h"
+#include "Config.h"
+#include "Diagnostics.h"
+#include "EditorState.h"
+#include "GraphNode.h"
+#include "Gutil.h"
+
+namespace {
+
+YarlDomain* globalDomain = nullptr;
+bool domainExisted = false;
+
+void ReleaseObject(YarlObject* object) { delete object; }
+
+bool BeginsWithDigit(const char* name) {
+  return name != nullptr && std::isdigit(static_cast<unsigned char>(name[0])) != 0;
+}
+
+int MapLookup(const AttrPairSet& map, const char* name) {
+  const AttrPair* pair = static_cast<const AttrPair*>(map.Find(name, compare_name));
+  return pair != nullptr ? std::atoi(pair->value) : -1;
+}
+
+// Stores name -> number; answers whether the name was there already.
+bool MapStore(AttrPairSet& map, const char* name, int number) {
+  AttrPair* pair = new AttrPair(name, number);
+  void* old = map.Store(pair->name, pair, compare_name);
+  free_attr_pair(old);
+  return old != nullptr;
+}
+
+void MapRemove(AttrPairSet& map, const char* name) {
+  free_attr_pair(map.Remove(name, nullptr, compare_name));
+}
+
+int ArcTypeCount() { return globalDomain != nullptr ? globalDomain->NumArcTypes() : -1; }
+
+}  // namespace
+
+YarlDomain::YarlDomain(const char* name)
+    : arcTypeNames_(8), arcSrcTypes_(8), arcDstTypes_(8), nodeTypeNames_(8), nodeTypeIcons_(8) {
+  for (Array* array : {static_cast<Array*>(&arcTypeNames_), static_cast<Array*>(&arcSrcTypes_),
+                       static_cast<Array*>(&arcDstTypes_), static_cast<Array*>(&nodeTypeNames_),
+                       static_cast<Array*>(&nodeTypeIcons_)}) {
+    array->SetReleaseRoutine(ReleaseObject);
+  }
+  std::string domainName = name != nullptr ? name : "";
+  if (domainName.empty()) {
+    const char* configured = ConfigGet("YARLDOMAIN");
+    domainName = configured != nullptr ? configured : "";
+  }
+  ConfigSet("YARLDOMAIN", domainName.c_str());
+  const char* dir = ConfigDomainDir();
+  dir_ = dir != nullptr ? dir : "";
+
+  EditorState* state = GetEditorState();
+  ReadNodeInfo();
+  int collapse = NodeType("Collapse");
+  if (collapse == -1) {
+    collapse = NewNodeType("Collapse");
+    LogAlert("no nodetype \"Collapse\" was declared, using type %d", collapse);
+  }
+  state->SetCollapseType(collapse);
+
+  ReadArcInfo();
+  int composite = ArcType("composite");
+  if (composite == -1) {
+    composite = NewArcType("composite");
+    LogAlert("no arctype \"composite\" declared, using type %d", composite);
+  }
+  state->SetCompositeType(composite);
+  int level = ArcType("level");
+  if (level == -1) {
+    const char* first = ArcTypeName(0);
+    LogAlert("no arctype \"level\" declared, using type \"%s\"", first != nullptr ? first : "");
+    level = 0;
+  }
+  state->SetLevelType(level);
+
+  ReadAttrInfo();
+  ReadColorInfo();
+  LoadDomainScript();
+}
+
+YarlDomain::~YarlDomain() { delete[] colors_; }
+
+int YarlDomain::Printout(int) const {
+  LogError("YarlDomain::Printout - Not implemented");
+  return 0;
+}
+
+unsigned YarlDomain::Hash() const {
+  LogError("YarlDomain::Hash - Not implemented");
+  return 0;
+}
+
+int YarlDomain::isEqual(const YarlObject*) const {
+  LogError("YarlDomain::isEqual - Not implemented");
+  return 0;
+}
+
+std::string YarlDomain::FilePath(const char* file) const { return dir_ + "/" + file; }
+
+const char* YarlDomain::NodeTypeName(int type) const {
+  if (type < 0 || type >= numNodeTypes_) return nullptr;
+  return nodeTypeNames_.GetText(type);
+}
+
+const char* YarlDomain::NodeTypeIcon(int type) const {
+  if (type < 0 || static_cast<unsigned>(type) >= nodeTypeIcons_.Count()) return nullptr;
+  return nodeTypeIcons_.GetText(type);
+}
+
+const char* YarlDomain::ArcTypeName(int type) const {
+  if (type == -2) return "any";
+  if (type < 0 || type >= numArcTypes_) return nullptr;
+  return arcTypeNames_.GetText(type);
+}
+
+int YarlDomain::NodeType(const char* name) const {
+  if (name == nullptr) return -1;
+  int type = BeginsWithDigit(name) ? std::atoi(name) : MapLookup(nodeTypeMap_, name);
+  return type < 0 || type >= numNodeTypes_ ? -1 : type;
+}
+
+int YarlDomain::ArcType(const char* name) const {
+  if (name == nullptr) return -1;
+  if (std::strncmp(name, "any", 3) == 0) return -2;
+  if (BeginsWithDigit(name)) return std::atoi(name);
+  return MapLookup(arcTypeMap_, name);
+}
+
+int YarlDomain::ArcSrcType(int type) const {
+  if (type < 0 || static_cast<unsigned>(type) >= arcSrcTypes_.Count()) return -1;
+  return arcSrcTypes_.GetValue(type);
+}
+
+int YarlDomain::ArcDstType(int type) const {
+  if (type < 0 || static_cast<unsigned>(type) >= arcDstTypes_.Count()) return -1;
+  return arcDstTypes_.GetValue(type);
+}
+
+int YarlDomain::NewNodeType(const char* name) {
+  if (name == nullptr || name[0] == '\0' || BeginsWithDigit(name)) {
+    LogError("NewNodeType, nodetype names must be alphabetic");
+    return -1;
+  }
+  int type = static_cast<int>(nodeTypeNames_.Count());
+  if (MapStore(nodeTypeMap_, name, type)) LogError("repeat nodetype name \"%s\", for type %d", name, type);
+  nodeTypeNames_.Append(name);
+  ++numNodeTypes_;
+  return type;
+}
+
+int YarlDomain::NewArcType(const char* name) {
+  if (name == nullptr || name[0] == '\0' || BeginsWithDigit(name)) {
+    LogError("must use an alpha id for arctype names");
+    return -1;
+  }
+  int type = static_cast<int>(arcTypeNames_.Count());
+  if (MapStore(arcTypeMap_, name, type)) LogError("arctype name \"%s\" repeated", name);
+  arcTypeNames_.Append(name);
+  ++numArcTypes_;
+  return type;
+}
+
+// A new name already in use is refused before anything changes: the name tables
+// must keep one number per name.
+int YarlDomain::ChangeArcTypeName(const char* oldName, const char* newName) {
+  int type = ArcType(oldName);
+  if (type < 0) {
+    LogTrace("can't change name of unknown arctype \"%s\"", oldName != nullptr ? oldName : "");
+    return -1;
+  }
+  const char* current = ArcTypeName(type);
+  if (current == nullptr || std::strcmp(current, oldName) != 0) {
+    LogError("problem in ChangeArcTypeName: %d %s %s", type, oldName, newName != nullptr ? newName : "");
+    return -1;
+  }
+  if (newName == nullptr || arcTypeMap_.Find(newName, compare_name) != nullptr) {
+    LogError("repeat arctype, name %s for type %d", newName != nullptr ? newName : "", type);
+    return -1;
+  }
+  MapRemove(arcTypeMap_, oldName);
+  MapStore(arcTypeMap_, newName, type);
+  arcTypeNames_.CharArray::SetAt(static_cast<unsigned>(type), newName);
+  return type;
+}
+
+int YarlDomain::ChangeNodeTypeName(const char* oldName, const char* newName) {
+  int type = NodeType(oldName);
+  if (type < 0) {
+    LogTrace("can't change name of unknown nodetype \"%s\"", oldName != nullptr ? oldName : "");
+    return -1;
+  }
+  if (newName == nullptr || nodeTypeMap_.Find(newName, compare_name) != nullptr) {
+    LogError("repeat nodetype, name %s for type %d", newName != nullptr ? newName : "", type);
+    return -1;
+  }
+  MapRemove(nodeTypeMap_, oldName);
+  MapStore(nodeTypeMap_, newName, type);
+  nodeTypeNames_.CharArray::SetAt(static_cast<unsigned>(type), newName);
+  return type;
+}
+
+int YarlDomain::IsNodeAttr(const char* name) const {
+  if (name == nullptr) return 0;
+  return std::strcmp(name, "type") == 0 || nodeAttrs_.Find(name, compare_name) != nullptr ? 1 : 0;
+}
+
+int YarlDomain::IsArcAttr(const char* name) const {
+  if (name == nullptr) return 0;
+  return std::strcmp(name, "type") == 0 || arcAttrs_.Find(name, compare_name) != nullptr ? 1 : 0;
+}
+
+const char* YarlDomain::FirstNodeAttr(AvlIter& iter) const {
+  const AttrPair* pair = static_cast<const AttrPair*>(nodeAttrs_.First(iter));
+  return pair != nullptr ? pair->name : nullptr;
+}
+
+const char* YarlDomain::NextNodeAttr(AvlIter& iter) {
+  const AttrPair* pair = static_cast<const AttrPair*>(AvlSet::Next(iter));
+  return pair != nullptr ? pair->name : nullptr;
+}
+
+const char* YarlDomain::FirstArcAttr(AvlIter& iter) const {
+  const AttrPair* pair = static_cast<const AttrPair*>(arcAttrs_.First(iter));
+  return pair != nullptr ? pair->name : nullptr;
+}
+
+const char* YarlDomain::NextArcAttr(AvlIter& iter) { return NextNodeAttr(iter); }
+
+void YarlDomain::DeclareAttr(AttrPairSet& set, const char* name) {
+  if (set.Find(name, compare_name) != nullptr) return;
+  AttrPair* pair = new AttrPair(name, "1");
+  set.Store(pair->name, pair, compare_name);
+}
+
+void YarlDomain::WindowSetNodeAttr(GraphNode* node, const char* name, const char* value) {
+  if (node == nullptr || name == nullptr || value == nullptr) {
+    LogError("problem in WindowSetNodeAttr()");
+    return;
+  }
+  if (std::strcmp(name, "type") == 0) {
+    int type = NodeType(value);
+    if (type == -1) {
+      LogError("nodetype \"%s\" undefined", value);
+    } else {
+      node->SetType(type);
+    }
+  } else if (std::strcmp(name, "id") == 0) {
+    int id = std::atoi(value);
+    if (id == 0) LogAlert("id of 0 for node \"%s\"", node->GetLabel() != nullptr ? node->GetLabel() : "");
+    WindowSetNodeId(node, id);
+  } else if (std::strcmp(name, "name") == 0) {
+    WindowRenameNode(node, value);
+  } else {
+    node->SetAttr(name, value);
+  }
+}
+
+int YarlDomain::NodeColorIndex(int type) const {
+  if (type < 0 || type >= numNodeTypes_ || type >= colorNodeTypes_) {
+    LogError("Node index %d is out of valid range (0 - %d)", type, numNodeTypes_ - 1);
+    return -1;
+  }
+  return type;
+}
+
+int YarlDomain::ArcColorIndex(int type) const {
+  if (type < 0 || type >= numArcTypes_ || colorNodeTypes_ + type >= numColors_) {
+    LogError("Arc index %d is out of valid range (0 - %d)", type, numArcTypes_ - 1);
+    return -1;
+  }
+  return colorNodeTypes_ + type;
+}
+
+void YarlDomain::SetNodeColor(int type, const DomainColor& color) {
+  int i = NodeColorIndex(type);
+  if (i >= 0) colors_[i] = color;
+}
+
+void YarlDomain::SetArcColor(int type, const DomainColor& color) {
+  int i = ArcColorIndex(type);
+  if (i >= 0) colors_[i] = color;
+}
+
+int YarlDomain::GetNodeColor(int type, DomainColor& color) const {
+  int i = NodeColorIndex(type);
+  if (i < 0) return 0;
+  color = colors_[i];
+  return 1;
+}
+
+int YarlDomain::GetArcColor(int type, DomainColor& color) const {
+  int i = ArcColorIndex(type);
+  if (i < 0) return 0;
+  color = colors_[i];
+  return 1;
+}
+
+// A type without an entry (added after the colours were read) is written in the
+// colour of a missing colour file.
+int YarlDomain::WriteColors(FILE* file) const {
+  const DomainColor fallback{65535, 0, 0};
+  for (int t = 0; t < numNodeTypes_; ++t) {
+    const DomainColor& c = t < colorNodeTypes_ ? colors_[t] : fallback;
+    if (std::fprintf(file, "%d %d %d\n", c.red, c.green, c.blue) < 0) return 0;
+  }
+  for (int t = 0; t < numArcTypes_; ++t) {
+    int i = colorNodeTypes_ + t;
+    const DomainColor& c = i < numColors_ ? colors_[i] : fallback;
+    if (std::fprintf(file, "%d %d %d\n", c.red, c.green, c.blue) < 0) return 0;
+  }
+  return 1;
+}
+
+void YinitCreateDomain() {
+  ArcTypeSet::SetArcTypeCount(ArcTypeCount);
+  delete globalDomain;
+  globalDomain = nullptr;
+  globalDomain = new YarlDomain(nullptr);
+  domainExisted = true;
+}
+
+YarlDomain* YinitGetDomain() {
+  if (globalDomain == nullptr && domainExisted) LogError("NULL yarldomain in YinitGetDomain()");
+  return globalDomain;
+}
+
+void YinitSetDomain(const char* name) {
+  ArcTypeSet::SetArcTypeCount(ArcTypeCount);
+  delete globalDomain;
+  globalDomain = nullptr;
+  YarlDomain* domain = new YarlDomain(name);
+  globalDomain = domain;
+  domainExisted = true;
+  EditorState* state = GetEditorState();
+  state->SetArcType(state->GetLevelType());
+  state->ResetArcTypeSet();
+}
+
+void YinitSaveColors() {
+  if (globalDomain == nullptr) return;
+  const char* dir = ConfigDomainDir();
+  std::string path = std::string(dir != nullptr ? dir : "") + "/Yarlcolor";
+  FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) {
+    LogError("Couldn't open color file %s for writing!", path.c_str());
+    return;
+  }
+  int written = globalDomain->WriteColors(file);
+  if (std::fclose(file) != 0 || !written) LogError("Couldn't write color file %s", path.c_str());
+}

@@ -1,0 +1,4 @@
+list(APPEND YARL_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Fscan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/YarlDomain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/YarlDomainFiles.cpp)

@@ -1,0 +1,7 @@
+list(APPEND YARL_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/GraphNode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GraphArc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NodeViewList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArcViewList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClipBoard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Gutil.cpp)

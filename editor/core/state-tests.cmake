@@ -1,0 +1,3 @@
+yarl_test(state_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/EditorStateTest.cpp
+  LIBS yarl_editor_core)

@@ -1,0 +1,3 @@
+list(APPEND YARL_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/EditorState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HashNodeList.cpp)

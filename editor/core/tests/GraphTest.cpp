@@ -1,0 +1,658 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ArcViewList.h"
+#include "BitSet.h"
+#include "EditorState.h"
+#include "GraphArc.h"
+#include "GraphNode.h"
+#include "HashNodeList.h"
+#include "NodeViewList.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStderr;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+constexpr int kLevel = 2;
+
+// A small model of nodes and arcs that frees itself: arcs first, as a reset does.
+class Model : public testing::Test {
+ protected:
+  void SetUp() override {
+    savedLevel_ = GetEditorState()->GetLevelType();
+    GetEditorState()->SetLevelType(kLevel);
+  }
+  void TearDown() override {
+    for (GraphArc* a : arcs_) delete a;
+    for (GraphNode* n : nodes_) delete n;
+    GetEditorState()->SetLevelType(savedLevel_);
+  }
+  GraphNode* Node(const char* label) {
+    nodes_.push_back(new GraphNode(label));
+    return nodes_.back();
+  }
+  GraphArc* Arc(GraphNode* from, GraphNode* to, int type) {
+    GraphArc* a = new GraphArc(from, to, type);
+    from->AddArc(a);
+    to->AddArc(a);
+    arcs_.push_back(a);
+    return a;
+  }
+  void Forget(GraphArc* a) { arcs_.erase(std::find(arcs_.begin(), arcs_.end(), a)); }
+
+  static std::vector<GraphArc*> Adj(GraphNode* n, int kind) {
+    std::vector<GraphArc*> out;
+    AvlIter it = nullptr;
+    for (GraphArc* a = n->FirstAdj(it, kind); a != nullptr; a = n->NextAdj(it, kind)) out.push_back(a);
+    EXPECT_EQ(it, nullptr);
+    return out;
+  }
+  static std::vector<GraphArc*> Arcs(GraphNode* n, int type, int direction) {
+    std::vector<GraphArc*> out;
+    AvlIter it = nullptr;
+    int d = direction;
+    for (GraphArc* a = n->FirstArc(it, type, d); a != nullptr; a = n->NextArc(it, type, d)) {
+      out.push_back(a);
+    }
+    EXPECT_EQ(it, nullptr);
+    return out;
+  }
+  static std::vector<GraphArc*> Sorted(std::vector<GraphArc*> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  }
+
+  std::vector<GraphNode*> nodes_;
+  std::vector<GraphArc*> arcs_;
+  int savedLevel_ = 0;
+};
+
+TEST_F(Model, AdjacencyKindsSeparateLevelArcs) {
+  GraphNode* n = Node("n");
+  GraphNode* x = Node("x");
+  GraphNode* parent = Node("parent");
+  GraphArc* t0 = Arc(n, x, 0);
+  GraphArc* lv = Arc(n, x, kLevel);
+  GraphArc* t5 = Arc(n, x, 5);
+  GraphArc* in3 = Arc(x, n, 3);
+  GraphArc* up = Arc(parent, n, kLevel);
+
+  struct Case {
+    int kind;
+    std::vector<GraphArc*> expected;
+  } cases[] = {{0, {in3}}, {1, {t0, t5}}, {2, {up}}, {3, {lv}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(Adj(n, c.kind), c.expected) << "kind " << c.kind;
+    EXPECT_EQ(n->AnyAdj(c.kind), c.expected.front()) << "kind " << c.kind;
+  }
+  EXPECT_EQ(Arcs(n, -2, 1), (std::vector<GraphArc*>{t0, lv, t5}));
+  EXPECT_EQ(Sorted(Arcs(n, -2, 2)), Sorted({t0, lv, t5, in3, up}));
+  EXPECT_EQ(Arcs(n, 5, 1), std::vector<GraphArc*>{t5});
+  EXPECT_TRUE(Arcs(n, 5, 0).empty());
+  EXPECT_EQ(n->NumArcs(kLevel, 2), 2);
+  EXPECT_EQ(n->NumArcsAllTypes(0), 2);
+  EXPECT_EQ(n->NumArcsAllTypes(1), 3);
+  EXPECT_EQ(n->FindArc(x, 0), in3);
+  EXPECT_EQ(n->FindArc(x, 1), t0);
+  EXPECT_EQ(n->FindArc(parent, 1), nullptr);
+  EXPECT_EQ(n->FindArc(nullptr, 1), nullptr);
+  EXPECT_EQ(n->AnyArc(), t0);
+  EXPECT_EQ(parent->AnyArc(), up);
+
+  CaptureStderr();
+  AvlIter it = nullptr;
+  EXPECT_EQ(n->FirstAdj(it, 4), nullptr);
+  EXPECT_EQ(n->NextAdj(it, 7), nullptr);
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: problem in FirstAdj\nyarledit error: problem in NextAdj\n");
+}
+
+TEST_F(Model, SelfLoopIsDeliveredOnce) {
+  GraphNode* n = Node("n");
+  GraphNode* m = Node("m");
+  GraphArc* loop = Arc(n, n, 4);
+  GraphArc* in = Arc(m, n, 4);
+  GraphArc* out = Arc(n, m, 4);
+  EXPECT_EQ(Sorted(Arcs(n, 4, 2)), Sorted({loop, in, out}));
+  EXPECT_EQ(Arcs(n, 4, 0).size(), 2u);  // one direction alone still sees the loop
+  EXPECT_EQ(n->NumArcs(4, 2), 3);
+  EXPECT_EQ(n->NumArcsAllTypes(2), 4);
+  EXPECT_EQ(loop->OtherEnd(n), n);
+  EXPECT_EQ(in->OtherEnd(n), m);
+  EXPECT_EQ(in->OtherEnd(nullptr), nullptr);
+
+  // Destroying the loop takes it out of both sets without a complaint.
+  CaptureStderr();
+  Forget(loop);
+  delete loop;
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(n->NumArcs(4, 2), 2);
+}
+
+TEST_F(Model, OnlySelfLoopInDirectionTwo) {
+  GraphNode* n = Node("n");
+  GraphArc* loop = Arc(n, n, 4);
+  EXPECT_EQ(Arcs(n, 4, 2), std::vector<GraphArc*>{loop});
+  EXPECT_EQ(n->NumArcs(4, 2), 1);
+  EXPECT_EQ(n->NumArcsAllTypes(2), 2);
+}
+
+TEST_F(Model, OtherEndComparesIds) {
+  GraphNode* a = Node("a");
+  GraphNode* b = Node("b");
+  GraphNode* twin = Node("twin");
+  GraphArc* arc = Arc(a, b, 0);
+  twin->SetId(a->GetId());
+  EXPECT_EQ(arc->OtherEnd(twin), b);
+}
+
+TEST_F(Model, LevelTypeTwoFiftyFiveEndsTheSkip) {
+  GetEditorState()->SetLevelType(255);
+  GraphNode* n = Node("n");
+  GraphNode* x = Node("x");
+  GraphNode* child = Node("child");
+  GraphArc* plain = Arc(n, x, 0);
+  Arc(n, child, 255);
+  EXPECT_EQ(Adj(n, 1), std::vector<GraphArc*>{plain});
+  EXPECT_EQ(Adj(n, 3).size(), 1u);
+  // Only level arcs: the skip past them finds nothing and stops.
+  EXPECT_TRUE(Adj(child, 0).empty());
+  EXPECT_EQ(child->AnyAdj(0), nullptr);
+}
+
+TEST_F(Model, UpdateLevelAndFlag) {
+  GraphNode* child = Node("child");
+  GraphNode* p0 = Node("p0");
+  GraphNode* p3 = Node("p3");
+  p3->SetLevel(3);
+  child->UpdateLevel();
+  EXPECT_EQ(child->GetLevel(), 0);
+  Arc(p0, child, kLevel);
+  Arc(p3, child, kLevel);
+  Arc(Node("other"), child, 0);
+  child->SetFlag(1);
+  EXPECT_EQ(child->GetFlag(), 1);
+  child->UpdateLevel();
+  EXPECT_EQ(child->GetLevel(), 4);
+  EXPECT_EQ(child->GetFlag(), 0);
+
+  CaptureStderr();
+  child->SetLevel(32768);
+  child->SetType(32768);
+  child->SetType(-1);
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: bad level in GraphNode::SetLevel(int)\n"
+            "yarledit error: bad nodetype in GraphNode::SetType()\n"
+            "yarledit error: bad nodetype in GraphNode::SetType()\n");
+  child->SetType(7);
+  child->SetLevel(32767);
+  EXPECT_EQ(child->GetType(), 7);
+  EXPECT_EQ(child->GetLevel(), 32767);
+}
+
+TEST_F(Model, PredecessorsAndSuccessors) {
+  GraphNode* n = Node("n");
+  GraphNode* a = Node("a");
+  GraphNode* b = Node("b");
+  GraphNode* c = Node("c");
+  GraphNode* parent = Node("parent");
+  Arc(n, a, 0);
+  Arc(n, b, 5);
+  Arc(c, n, 0);
+  Arc(parent, n, kLevel);
+  HashNodeList succ, pred, typed, parents;
+  n->GetSuccessors(succ);
+  n->GetPredecessors(pred);
+  n->GetSuccessor(typed, 1, 5);
+  n->GetPredecessor(parents, 2, -2);
+  EXPECT_EQ(succ.Count(), 2);
+  EXPECT_NE(succ.FindId(a->GetId()), nullptr);
+  EXPECT_NE(succ.FindId(b->GetId()), nullptr);
+  EXPECT_EQ(pred.Count(), 1);
+  EXPECT_EQ(pred.FindId(c->GetId()), c);
+  EXPECT_EQ(typed.Count(), 1);
+  EXPECT_EQ(typed.FindId(b->GetId()), b);
+  EXPECT_EQ(parents.FindId(parent->GetId()), parent);
+
+  CaptureStderr();
+  HashNodeList wrong;
+  n->GetPredecessor(wrong, 1, -2);
+  n->GetSuccessor(wrong, 0, -2);
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: GraphNode::GetPredecessor - Invalid arc type\n"
+            "yarledit error: GraphNode::GetSuccessor - Invalid arc type\n");
+}
+
+TEST_F(Model, AttributesAreCopiedAndOrdered) {
+  GraphNode* n = Node("n");
+  GraphArc* a = Arc(n, Node("m"), 0);
+  EXPECT_EQ(n->NumAttrs(), 0);
+  EXPECT_EQ(n->PrintAttrs(), -1);
+  EXPECT_EQ(a->PrintAttrs(), -1);
+  AvlIter it = nullptr;
+  EXPECT_EQ(n->FirstAttr(it), nullptr);
+  std::string value = "one";
+  EXPECT_EQ(n->SetAttr("size", value.c_str()), 0);
+  value = "changed";
+  EXPECT_STREQ(n->GetAttr("size"), "one");
+  EXPECT_EQ(n->SetAttr("size", "two"), 1);
+  EXPECT_EQ(n->SetAttr("color", "red"), 0);
+  EXPECT_STREQ(n->FirstAttr(it), "color");
+  EXPECT_STREQ(GraphNode::NextAttr(it), "size");
+  EXPECT_EQ(GraphNode::NextAttr(it), nullptr);
+  EXPECT_EQ(n->NumAttrs(), 2);
+  EXPECT_EQ(n->DelAttr("color"), 1);
+  EXPECT_EQ(n->DelAttr("color"), 0);
+  EXPECT_EQ(n->GetAttr("color"), nullptr);
+  CaptureStdout();
+  EXPECT_EQ(n->PrintAttrs(), 0);
+  EXPECT_NE(GetCapturedStdout().find("size two"), std::string::npos);
+
+  EXPECT_EQ(a->SetAttr("weight", "3"), 0);
+  EXPECT_EQ(a->SetAttr("weight", "4"), 1);
+  EXPECT_STREQ(a->GetAttr("weight"), "4");
+  EXPECT_STREQ(a->FirstAttr(it), "weight");
+  EXPECT_EQ(GraphArc::NextAttr(it), nullptr);
+  EXPECT_EQ(a->DelAttr("weight"), 1);
+  EXPECT_EQ(a->NumAttrs(), 0);
+}
+
+TEST_F(Model, CopyToSharesTheViewList) {
+  GraphNode* n = Node("from");
+  GraphNode* m = Node("to");
+  NodeViewList views;
+  n->SetViews(&views);
+  n->SetType(3);
+  n->SetLevel(2);
+  n->SetPosition(0.5f, -1.25f);
+  m->SetFlag(1);
+  n->CopyTo(*m);
+  EXPECT_STREQ(m->GetLabel(), "from");
+  EXPECT_EQ(m->GetType(), 3);
+  EXPECT_EQ(m->GetLevel(), 2);
+  EXPECT_EQ(m->GetFlag(), 0);
+  EXPECT_EQ(m->GetX(), 0.5f);
+  EXPECT_EQ(m->GetY(), -1.25f);
+  EXPECT_EQ(m->GetViews(), &views);
+  EXPECT_NE(m->GetId(), n->GetId());
+  n->SetViews(nullptr);
+  m->SetViews(nullptr);
+  n->SetLabel(nullptr);
+  EXPECT_EQ(n->GetLabel(), nullptr);
+  EXPECT_TRUE(n->isEqual(n));
+  EXPECT_FALSE(n->isEqual(m));
+  EXPECT_FALSE(n->isEqual(nullptr));
+  EXPECT_EQ(n->Hash(), static_cast<unsigned>(n->GetId()));
+}
+
+TEST_F(Model, FailedRemovalNamesTheArc) {
+  GraphNode* a = Node("a");
+  GraphNode* b = Node("b");
+  GraphNode* c = Node("c");
+  GraphArc* arc = Arc(a, b, 0);
+  CaptureStderr();
+  c->RemoveArc(arc);
+  EXPECT_EQ(GetCapturedStderr(), "yarledit error: can't remove GraphArc " + std::to_string(arc->GetId()) +
+                                     " from set\nyarledit error: (arc src a, dst b)\n");
+}
+
+// A tree: r -> a, b; a -> c, d (level arcs), and an ordinary arc d -> b.
+class Walks : public Model {
+ protected:
+  void SetUp() override {
+    Model::SetUp();
+    r = Node("r");
+    a = Node("a");
+    b = Node("b");
+    c = Node("c");
+    d = Node("d");
+    Arc(r, a, kLevel);
+    Arc(r, b, kLevel);
+    Arc(a, c, kLevel);
+    Arc(a, d, kLevel);
+    Arc(d, b, 0);
+  }
+  std::vector<GraphNode*> Children(GraphNode* n) {
+    std::vector<GraphNode*> out;
+    for (GraphArc* arc : Adj(n, 3)) out.push_back(arc->GetDestination());
+    return out;
+  }
+  static void Visit(GraphNode* n, void* data) {
+    static_cast<std::vector<GraphNode*>*>(data)->push_back(n);
+  }
+  static void CountArc(GraphArc*, void* data) { ++*static_cast<int*>(data); }
+
+  GraphNode *r, *a, *b, *c, *d;
+};
+
+TEST_F(Walks, DepthFirstTakesTheLastPushedChildFirst) {
+  std::vector<GraphNode*> order;
+  int arcs = 0;
+  GraphNode::PlainDFS(r, 3, Visit, CountArc, &order, &arcs);
+  // The stack delivers a node's children in the reverse of their set order.
+  std::vector<GraphNode*> expected{r};
+  std::vector<GraphNode*> top = Children(r);
+  for (auto it = top.rbegin(); it != top.rend(); ++it) {
+    expected.push_back(*it);
+    std::vector<GraphNode*> below = Children(*it);
+    expected.insert(expected.end(), below.rbegin(), below.rend());
+  }
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(arcs, 4);
+}
+
+TEST_F(Walks, BreadthFirstGoesLevelByLevel) {
+  std::vector<GraphNode*> order;
+  WalkCallbacks cb;
+  cb.nodeVisit = Visit;
+  cb.nodeData = &order;
+  GraphNode::TreeBFS(r, kLevel, 1, cb);
+  std::vector<GraphNode*> expected{r};
+  for (GraphNode* child : Children(r)) expected.push_back(child);
+  for (GraphNode* child : Children(r)) {
+    for (GraphNode* grandchild : Children(child)) expected.push_back(grandchild);
+  }
+  EXPECT_EQ(order, expected);
+
+  // Upwards from a leaf: direction 0 follows the entering level arcs.
+  order.clear();
+  GraphNode::TreeDFS(c, kLevel, 0, cb);
+  EXPECT_EQ(order, (std::vector<GraphNode*>{c, a, r}));
+  // An ordinary type picks kind 0 or 1.
+  order.clear();
+  GraphNode::TreeDFS(d, 0, 1, cb);
+  EXPECT_EQ(order, (std::vector<GraphNode*>{d, b}));
+}
+
+TEST_F(Walks, FilterDecidesWhichNodesEnter) {
+  std::vector<GraphNode*> order;
+  WalkCallbacks cb;
+  cb.nodeVisit = Visit;
+  cb.nodeData = &order;
+  cb.filter = [](GraphNode* n, void* data) { return n != static_cast<GraphNode*>(data) ? 1 : 0; };
+  cb.filterData = a;
+  GraphNode::KindDFS(r, 3, -2, cb);
+  EXPECT_EQ(order, (std::vector<GraphNode*>{r, b}));
+  order.clear();
+  cb.filterData = r;
+  GraphNode::KindBFS(r, 3, -2, cb);
+  EXPECT_TRUE(order.empty());
+}
+
+TEST_F(Walks, TypeSetWalkFollowsChosenTypes) {
+  BitSet types(8);
+  types.SetBit(0);
+  types.SetBit(kLevel);
+  std::vector<GraphNode*> order;
+  WalkCallbacks cb;
+  cb.nodeVisit = Visit;
+  cb.nodeData = &order;
+  GraphNode::TypeSetBFS(a, types, 1, cb);
+  std::vector<GraphNode*> expected{a};
+  for (GraphNode* child : Children(a)) expected.push_back(child);
+  expected.push_back(b);  // from d through the type 0 arc
+  EXPECT_EQ(order, expected);
+  order.clear();
+  types.ClearBit(kLevel);
+  GraphNode::TypeSetDFS(a, types, 1, cb);
+  EXPECT_EQ(order, std::vector<GraphNode*>{a});
+}
+
+TEST_F(Walks, BothDirectionsAtOnceAreRefused) {
+  std::vector<GraphNode*> order;
+  WalkCallbacks cb;
+  cb.nodeVisit = Visit;
+  cb.nodeData = &order;
+  CaptureStderr();
+  GraphNode::TreeDFS(r, kLevel, 2, cb);
+  GraphNode::TreeBFS(r, kLevel, 2, cb);
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: GraphNode::TreeDFS - DFS illegal on IN & OUT arcs simultaneously\n"
+            "yarledit error: GraphNode::TreeBFS - BFS illegal on IN & OUT arcs simultaneously\n");
+  EXPECT_TRUE(order.empty());
+}
+
+TEST_F(Model, UnfilteredWalkStopsOnACycleButRepeatsDagNodes) {
+  GraphNode* x = Node("x");
+  GraphNode* y = Node("y");
+  GraphNode* z = Node("z");
+  Arc(x, y, 0);
+  Arc(y, z, 0);
+  Arc(z, x, 0);
+  Arc(z, z, 0);
+  std::vector<GraphNode*> order;
+  auto visit = [](GraphNode* n, void* data) { static_cast<std::vector<GraphNode*>*>(data)->push_back(n); };
+  GraphNode::PlainDFS(x, 1, visit, nullptr, &order);
+  EXPECT_EQ(order, (std::vector<GraphNode*>{x, y, z}));
+  order.clear();
+  GraphNode::PlainBFS(y, 0, visit, nullptr, &order);
+  EXPECT_EQ(order, (std::vector<GraphNode*>{y, x, z}));
+
+  // A diamond is walked as before: the shared node is reached twice.
+  GraphNode* top = Node("top");
+  GraphNode* left = Node("left");
+  GraphNode* right = Node("right");
+  GraphNode* bottom = Node("bottom");
+  Arc(top, left, 0);
+  Arc(top, right, 0);
+  Arc(left, bottom, 0);
+  Arc(right, bottom, 0);
+  order.clear();
+  GraphNode::PlainBFS(top, 1, visit, nullptr, &order);
+  EXPECT_EQ(std::count(order.begin(), order.end(), bottom), 2);
+  EXPECT_EQ(order.size(), 5u);
+}
+
+TEST_F(Model, ArcTypeIdAndConsistentFlag) {
+  GraphNode* a = Node("a");
+  GraphNode* b = Node("b");
+  GraphArc* arc = Arc(a, b, 3);
+  EXPECT_EQ(arc->GetConsistent(), 1);
+  EXPECT_EQ(arc->GetSource(), a);
+  EXPECT_EQ(arc->GetDestination(), b);
+  CaptureStderr();
+  arc->SetType(256);
+  int afterType = arc->GetType();
+  arc->SetType(-1);
+  int afterNegative = arc->GetType();
+  arc->SetConsistent(2);
+  int afterFlag = arc->GetConsistent();
+  int id = arc->GetId();
+  arc->SetId(-7);
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: bad GraphArc type 256\n"
+            "yarledit error: bad GraphArc type -1\n"
+            "yarledit error: bad GraphArc consistent flag 2\n"
+            "yarledit error: bad GraphArc id -7\n");
+  EXPECT_EQ(afterType, 0);
+  EXPECT_EQ(afterNegative, 255);
+  EXPECT_EQ(afterFlag, 0);
+  EXPECT_EQ(arc->GetId(), id);
+  arc->SetConsistent(1);
+  EXPECT_EQ(arc->GetType(), 255);
+  // Ids beyond any packed field are stored whole and quietly.
+  CaptureStderr();
+  arc->SetId(5000000);
+  arc->SetId(2147483000);
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(arc->GetId(), 2147483000);
+}
+
+TEST_F(Model, ContributorAttributes) {
+  GraphArc* arc = Arc(Node("a"), Node("b"), 0);
+  EXPECT_EQ(arc->GetNumContribs(), 1);
+  EXPECT_EQ(arc->GetContrib(0), arc->GetId());
+  arc->AddContrib(11);
+  arc->AddContrib(12);
+  arc->AddContrib(13);
+  EXPECT_STREQ(arc->GetAttr("NumContribs"), "3");
+  EXPECT_STREQ(arc->GetAttr("C0"), "11");
+  EXPECT_STREQ(arc->GetAttr("C2"), "13");
+  EXPECT_EQ(arc->GetNumContribs(), 3);
+  EXPECT_EQ(arc->GetContrib(1), 12);
+  EXPECT_EQ(arc->NumAttrs(), 4);
+  arc->ClearContribs();
+  EXPECT_EQ(arc->NumAttrs(), 0);
+  arc->ClearContribs();
+  EXPECT_EQ(arc->GetNumContribs(), 1);
+}
+
+// Two collapsed groups g1 {a1, a2} and g2 {b1, sub {b2}}, joined by a composite arc.
+class Contribs : public Model {
+ protected:
+  void SetUp() override {
+    Model::SetUp();
+    g1 = Node("g1");
+    g2 = Node("g2");
+    a1 = Node("a1");
+    a2 = Node("a2");
+    b1 = Node("b1");
+    sub = Node("sub");
+    b2 = Node("b2");
+    Arc(g1, a1, kLevel);
+    Arc(g1, a2, kLevel);
+    Arc(g2, b1, kLevel);
+    Arc(g2, sub, kLevel);
+    Arc(sub, b2, kLevel);
+    a2b2 = Arc(a2, b2, 5);
+    a1b1 = Arc(a1, b1, 0);
+    a1b2 = Arc(a1, b2, 1);
+    Arc(a1, a2, 0);  // inside g1
+    Arc(b1, a1, 0);  // the other way
+    composite = Arc(g1, g2, 6);
+  }
+  std::vector<int> Contributors() {
+    std::vector<int> out;
+    for (int i = 0; i < composite->GetNumContribs(); ++i) out.push_back(composite->GetContrib(i));
+    return out;
+  }
+  // Leaves in id order, then each leaf's arcs in set order.
+  std::vector<int> Expected() {
+    std::vector<int> out;
+    std::vector<GraphNode*> leaves{a1, a2};
+    std::sort(leaves.begin(), leaves.end(),
+              [](GraphNode* x, GraphNode* y) { return x->GetId() < y->GetId(); });
+    for (GraphNode* leaf : leaves) {
+      for (GraphArc* arc : Adj(leaf, 1)) {
+        GraphNode* end = arc->GetDestination();
+        if (end == b1 || end == b2) out.push_back(arc->GetId());
+      }
+    }
+    return out;
+  }
+  GraphNode *g1, *g2, *a1, *a2, *b1, *sub, *b2;
+  GraphArc *a1b1, *a1b2, *a2b2, *composite;
+};
+
+TEST_F(Contribs, CollectsArcsBetweenTheLeavesOfBothEnds) {
+  composite->SetAttr("C9", "stale");
+  composite->AddContrib(1);
+  composite->ComputeContribs();
+  std::vector<int> got = Contributors();
+  EXPECT_EQ(got, Expected());
+  std::vector<int> sorted = got;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> ids{a1b1->GetId(), a1b2->GetId(), a2b2->GetId()};
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(sorted, ids);
+  EXPECT_STREQ(composite->GetAttr("C9"), "stale");
+}
+
+TEST_F(Contribs, APassWithCachedLeavesGivesTheSameOrder) {
+  GraphArc* back = Arc(g2, g1, 6);
+  composite->ComputeContribs();
+  back->ComputeContribs();
+  std::vector<int> plain = Contributors();
+  int plainBack = back->GetNumContribs();
+  GraphArc::BeginContribPass();
+  composite->ComputeContribs();
+  back->ComputeContribs();
+  GraphArc::EndContribPass();
+  EXPECT_EQ(Contributors(), plain);
+  EXPECT_EQ(back->GetNumContribs(), plainBack);
+  EXPECT_EQ(plainBack, 1);
+  EXPECT_NE(back->GetAttr("NumContribs"), nullptr);
+}
+
+TEST_F(Contribs, LeafSetsFollowTheLevelTree) {
+  GraphNodeSet visited, leaves;
+  GraphArc::CollectLeaves(g2, visited, leaves);
+  EXPECT_EQ(leaves.Count(), 2u);
+  int id = b2->GetId();
+  EXPECT_EQ(leaves.Find(&id, compare_id), b2);
+  EXPECT_EQ(visited.Count(), 4u);
+  GraphNodeSet visited2, single;
+  GraphArc::CollectLeaves(a1, visited2, single);
+  EXPECT_EQ(single.Count(), 1u);
+}
+
+TEST_F(Model, IdsComeFromTheOneCounter) {
+  EditorState* state = GetEditorState();
+  GraphNode* n = Node("n");
+  EXPECT_GT(n->GetId(), EditorState::kIdStart);
+  GraphNode* m = Node("m");
+  EXPECT_EQ(m->GetId(), n->GetId() + 1);
+  int next = state->GetIdCounter() + 100;
+  m->SetId(next);
+  GraphArc* arc = Arc(n, m, 0);
+  EXPECT_EQ(arc->GetId(), next + 1);
+  arc->SetId(next + 50);
+  EXPECT_EQ(Node("o")->GetId(), next + 51);
+  // A low id (Root's 1) leaves the counter alone.
+  n->SetId(1);
+  EXPECT_EQ(state->GetIdCounter(), next + 51);
+}
+
+struct FakeView {
+  const YarlWindow* window;
+  int* destroyed;
+  int* drawn;
+};
+
+TEST(ViewLists, FindByWindowAndDestroyTheirViews) {
+  NodeViewList::SetViewRoutines(
+      [](YarlNode* v) {
+        FakeView* f = reinterpret_cast<FakeView*>(v);
+        ++*f->destroyed;
+      },
+      [](const YarlNode* v) { return reinterpret_cast<const FakeView*>(v)->window; });
+  ArcViewList::SetViewRoutines(
+      [](YarlArc* v) { ++*reinterpret_cast<FakeView*>(v)->destroyed; },
+      [](const YarlArc* v) { return reinterpret_cast<const FakeView*>(v)->window; },
+      [](YarlArc* v) { ++*reinterpret_cast<FakeView*>(v)->drawn; });
+  int destroyed = 0, drawn = 0;
+  const YarlWindow* w1 = reinterpret_cast<const YarlWindow*>(0x1000);
+  const YarlWindow* w2 = reinterpret_cast<const YarlWindow*>(0x2000);
+  FakeView v1{w1, &destroyed, &drawn}, v2{w2, &destroyed, &drawn};
+  int nodeLists = NodeViewList::NumInstances();
+  {
+    NodeViewList nodes;
+    EXPECT_EQ(nodes.GetFlag(), 1);
+    EXPECT_EQ(NodeViewList(0).GetFlag(), 0);
+    EXPECT_EQ(NodeViewList::NumInstances(), nodeLists + 1);
+    nodes.Views().Prepend(&v1);
+    nodes.Views().Prepend(&v2);
+    EXPECT_EQ(nodes.Find(w1), reinterpret_cast<YarlNode*>(&v1));
+    EXPECT_EQ(nodes.Find(nullptr), nullptr);
+    ArcViewList arcs;
+    arcs.Prepend(&v1);
+    arcs.Prepend(&v2);
+    EXPECT_EQ(arcs.Find(w2), reinterpret_cast<YarlArc*>(&v2));
+    EXPECT_EQ(arcs.Find(reinterpret_cast<const YarlWindow*>(0x3000)), nullptr);
+    arcs.Draw();
+    EXPECT_EQ(drawn, 2);
+  }
+  EXPECT_EQ(destroyed, 4);
+  EXPECT_EQ(NodeViewList::NumInstances(), nodeLists);
+  NodeViewList::SetViewRoutines(nullptr, nullptr);
+  ArcViewList::SetViewRoutines(nullptr, nullptr, nullptr);
+}
+
+}  // namespace
