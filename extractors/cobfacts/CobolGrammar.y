@@ -491,12 +491,14 @@ section_header
     : section_name T_SECTION PERIOD
     ;
 
-section_name
-    : IDENT { new_section($1); }
-    ;
-
+/* Before section_name: a word followed by neither a period nor SECTION is taken
+   as a paragraph name. */
 paragraph_name
     : IDENT { new_paragraph($1); }
+    ;
+
+section_name
+    : IDENT { new_section($1); }
     ;
 
 sentences
