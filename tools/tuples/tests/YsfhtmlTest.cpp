@@ -229,11 +229,15 @@ TEST(Ysfhtml, RelationInBothListsIsBookmark) {
 TEST(Ysfhtml, Template) {
   TempDir dir;
   dir.Write("a.c", "x\n");
-  dir.Write("t.html", "  \nheader = {<html><body>\\}\n<h1>A\tB</h1>}\nother\nfooter=\n{</body></html>}\n");
+  dir.Write("t.html",
+            "  \nheader = {<html><body bgcolor=\"#fff\"\ttext=red>\\}\n<h1>A\tB</h1>}\nother\n"
+            "footer=\n{</body></html>}\n");
   RunResult r = Ysfhtml(dir, {"-a", "calls", "-b", "type", "-t", "t.html", "-x"}, "type x V a.c,1\n");
   EXPECT_EQ(r.status, 0);
+  // Spaces and tabs inside tags stay as they are.
   EXPECT_EQ(dir.Read("a.c_0001.html"),
-            "<html><body>}\n<h1>A&nbsp;&nbsp;&nbsp;B</h1><br>\nx<br>\n</body></html><br>\n");
+            "<html><body bgcolor=\"#fff\"\ttext=red>}\n<h1>A&nbsp;&nbsp;&nbsp;B</h1><br>\nx<br>\n"
+            "</body></html><br>\n");
 }
 
 struct TemplateCase {
