@@ -57,6 +57,16 @@ class Array : public Collection {
   void Sort();
 
   void SetReleaseRoutine(ReleaseRoutine routine) { release_ = routine; }
+  // Exchanges the slots of two arrays (the hash table regrows this way
+  // without copying them); the release routines stay.
+  void SwapSlots(Array& other) {
+    YarlObject** items = items_;
+    unsigned capacity = capacity_;
+    items_ = other.items_;
+    capacity_ = other.capacity_;
+    other.items_ = items;
+    other.capacity_ = capacity;
+  }
 
   // The slots of all live arrays together.
   static int NumObjectPtrs();

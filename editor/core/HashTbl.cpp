@@ -67,11 +67,13 @@ void HashTbl::AddAt(CollectionIterator&, YarlObject* element) { Add(element); }
 
 void HashTbl::Resize(unsigned n) {
   if (TableSize() >= n) return;
-  Array kept(slots_);
-  unsigned capacity = SetSize(n);
-  slots_.Resize(capacity);
-  slots_.Clear();
-  AddAll(kept);
+  unsigned oldSize = TableSize();
+  Array kept(SetSize(n));
+  kept.SwapSlots(slots_);
+  // Only the hashed half of the old slots holds elements.
+  for (unsigned i = 0; i < oldSize; ++i) {
+    if (YarlObject* e = kept.GetAt(static_cast<int>(i))) Add(e);
+  }
 }
 
 int HashTbl::CountElements() const {

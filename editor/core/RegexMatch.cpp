@@ -346,8 +346,10 @@ bool Advance(const unsigned char* lp, const uint8_t* ep) {
       }
     }
     if (count < low) return false;
+    // When a plain character follows, only the places holding it can go on.
+    int next = *ep == kChar ? ep[1] : -1;
     for (;;) {
-      if (Advance(p, ep)) return true;
+      if ((next < 0 || *p == next) && Advance(p, ep)) return true;
       if (count == low) return false;
       --count;
       p -= unit;
@@ -378,6 +380,12 @@ int RegexStep(const char* text, const RegexExpression& expression) {
     // Only the places that hold the first character can start a match.
     for (const char* p = reinterpret_cast<const char*>(s); (p = std::strchr(p, code[1])) != nullptr; ++p) {
       if (Advance(reinterpret_cast<const unsigned char*>(p), code)) return 1;
+    }
+    return 0;
+  }
+  if (code[0] == kClass) {
+    for (const unsigned char* p = s; *p != '\0'; ++p) {
+      if (InClass(code, *p) && Advance(p, code)) return 1;
     }
     return 0;
   }
