@@ -80,6 +80,11 @@ int CharType::isEqual(const YarlObject* other) const {
 void CharType::Destroy(YarlObject* object) const { delete object; }
 
 void CharType::SetText(char* buffer) {
+  if (buffer == text_ && buffer != nullptr) {
+    // Its own buffer, perhaps written through: keep it and measure it again.
+    length_ = std::strlen(buffer);
+    return;
+  }
   size_t n = buffer != nullptr ? std::strlen(buffer) : 0;
   Take(buffer, n, buffer != nullptr ? n + 1 : 0);
 }

@@ -129,6 +129,13 @@ TEST(CharType, SetTextTakesTheBuffer) {
   EXPECT_EQ(t.Length(), 3u);
   t.Append("er");
   EXPECT_STREQ(t.Text(), "newer");
+  char* own = const_cast<char*>(t.Text());
+  own[3] = '\0';
+  t.SetText(own);
+  EXPECT_STREQ(t.Text(), "new");
+  EXPECT_EQ(t.Length(), 3u);
+  t.SetText(nullptr);
+  EXPECT_EQ(t.Text(), nullptr);
 }
 
 TEST(CharType, PrintsTextAndBlank) {
