@@ -97,6 +97,8 @@ TEST(RealPrograms, RunCleanAndWriteWellFormedFacts) {
       RunResult result = RunProgram(argv, options);
       EXPECT_TRUE(result.status == 0 || result.status == 1 || result.status == 2)
           << "status " << result.status << "\n" << result.err;
+      EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+      EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << result.err;
       for (const std::string& line : Split(result.out, '\n')) {
         std::vector<std::string> fields = Split(line, '\t');
         ASSERT_EQ(fields.size(), located ? 4u : 3u) << line;
