@@ -410,7 +410,7 @@ class PriorityLayout {
 // Gives every edge leaving a real node its polyline; an edge into a dummy
 // chain becomes one new edge to the chain's end (after the node's other edges),
 // and the dummies go with their edges.
-void MakePolylines(Graph* graph, const std::vector<Node*>& nodes) {
+void MakePolylines(const std::vector<Node*>& nodes) {
   for (Node* node : nodes) ForEachOut(node, [](Edge* edge) { edge->user = 0; });
   for (Node* node : nodes) {
     if (node->user != 0) continue;
@@ -435,7 +435,6 @@ void MakePolylines(Graph* graph, const std::vector<Node*>& nodes) {
   }
   for (Node* node : nodes)
     if (node->user != 0) node_delete(node);
-  (void)graph;
 }
 
 }  // namespace
@@ -458,18 +457,29 @@ int layer_layout(Graph* graph, int xsep, int ysep) {
     std::fprintf(stderr, "Graph is too large - %d levels, %d permitted\n", levels, kLevelLimit);
     return -1;
   }
+  // The widths the dummies will give, counted first, so that a graph far too
+  // wide is refused before its dummies fill the memory.
+  std::vector<long long> width(levels + 2, 0), passing(levels + 2, 0);
+  for (Node* node : nodes) {
+    ++width[node->y];
+    ForEachOut(node, [&](Edge* edge) {
+      if (edge->target->y - node->y <= 1) return;
+      ++passing[node->y + 1];
+      --passing[edge->target->y];
+    });
+  }
+  long long widest = 0, passed = 0;
+  for (int l = 0; l <= levels; ++l) {
+    passed += passing[l];
+    widest = std::max(widest, width[l] + passed);
+  }
+  if (widest > kWidthLimit) {
+    std::fprintf(stderr, "Graph is too wide - %lld nodes, %d permitted\n", widest, kWidthLimit);
+    return -1;
+  }
   AddDummies(graph);
   nodes = RingNodes(graph);
   IndexNodes(nodes);
-  std::vector<int> width(levels + 1, 0);
-  for (Node* node : nodes) ++width[node->y];
-  int widest = *std::max_element(width.begin(), width.end());
-  if (widest > kWidthLimit) {
-    std::fprintf(stderr, "Graph is too wide - %d nodes, %d permitted\n", widest, kWidthLimit);
-    for (Node* node : nodes)
-      if (node->user != 0) node_delete(node);
-    return -1;
-  }
   CrossingReduction crossings(nodes, levels);
   std::vector<int> place = crossings.Run();
   std::vector<int> x = PriorityLayout(nodes, crossings.order(), std::move(place)).Run(levels);
@@ -478,7 +488,7 @@ int layer_layout(Graph* graph, int xsep, int ysep) {
     node->x = x[i] * xsep;
     node->y = (node->y + 1) * ysep;
   }
-  MakePolylines(graph, nodes);
+  MakePolylines(nodes);
   return 0;
 }
 

@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"FiveHundredWide", Fan(500, 0), "", 0},
         Failure{"TooWide", Fan(501, 0), "Graph is too wide - 501 nodes, 500 permitted\n", 255},
         Failure{"TooWideWithDummies", Fan(300, 201), "Graph is too wide - 501 nodes, 500 permitted\n", 255},
+        Failure{"FarTooWide", Fan(1, 200000), "Graph is too wide - 200001 nodes, 500 permitted\n", 255},
         // Deep walks run without the call stack.
         Failure{"LongChain", Chain(100000), "Graph is too large - 99999 levels, 500 permitted\n", 255},
         Failure{"LongCycle", Chain(100000).replace(Chain(100000).size() - 4, 0, "100000 \"\" 1 \"\" ;\n"),
