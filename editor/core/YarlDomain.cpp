@@ -190,6 +190,7 @@ int YarlDomain::ChangeArcTypeName(const char* oldName, const char* newName) {
   }
   MapRemove(arcTypeMap_, oldName);
   MapStore(arcTypeMap_, newName, type);
+  delete arcTypeNames_.RemoveAt(type);
   arcTypeNames_.CharArray::SetAt(static_cast<unsigned>(type), newName);
   return type;
 }
@@ -206,6 +207,7 @@ int YarlDomain::ChangeNodeTypeName(const char* oldName, const char* newName) {
   }
   MapRemove(nodeTypeMap_, oldName);
   MapStore(nodeTypeMap_, newName, type);
+  delete nodeTypeNames_.RemoveAt(type);
   nodeTypeNames_.CharArray::SetAt(static_cast<unsigned>(type), newName);
   return type;
 }

@@ -1,0 +1,537 @@
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Config.h"
+#include "Diagnostics.h"
+#include "EditorState.h"
+#include "Fscan.h"
+#include "GraphNode.h"
+#include "RunProgram.h"
+#include "YarlDomain.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Runs before any domain of this process exists.
+TEST(GlobalDomain, SilentBeforeTheFirstDomain) {
+  CaptureStderr();
+  EXPECT_EQ(YinitGetDomain(), nullptr);
+  EXPECT_EQ(GetCapturedStderr(), "");
+}
+
+// A string read through a stdio stream.
+struct Text {
+  explicit Text(const std::string& s) : text(s), file(fmemopen(text.data(), text.size(), "r")) {}
+  ~Text() { std::fclose(file); }
+  std::string text;
+  FILE* file;
+};
+
+TEST(Fscanl, FoldsWhitespaceAndSkipsCommentsAndBlankLines) {
+  Text in("# comment\n\n   a   b\tc  \n# another\nx # not a comment\r\n");
+  char buffer[256] = "unchanged";
+  EXPECT_EQ(fscanl(in.file, buffer, sizeof buffer), 6);
+  EXPECT_STREQ(buffer, "a b c ");
+  EXPECT_EQ(fscanl(in.file, buffer, sizeof buffer), 18);
+  EXPECT_STREQ(buffer, "x # not a comment ");
+  EXPECT_EQ(fscanl(in.file, buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "x # not a comment ");
+}
+
+TEST(Fscanl, EndOfInputInsideACommentLeavesTheBuffer) {
+  Text in("  # only a comment");
+  char buffer[16] = "kept";
+  EXPECT_EQ(fscanl(in.file, buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "kept");
+}
+
+TEST(Fscanl, OverflowIsReportedAlsoWhenTheLineFitsExactly) {
+  Text in("abc\nabcdefg\nz\n");
+  char buffer[4];
+  CaptureStderr();
+  EXPECT_EQ(fscanl(in.file, buffer, sizeof buffer), 3);
+  EXPECT_STREQ(buffer, "abc");
+  EXPECT_EQ(fscanl(in.file, buffer, sizeof buffer), 3);
+  EXPECT_STREQ(buffer, "abc");
+  EXPECT_EQ(fscanl(in.file, buffer, sizeof buffer), 1);
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit alert: fscanl(), buffer overflow, contents are\nabc\n"
+            "yarledit alert: fscanl(), buffer overflow, contents are\nabc\n");
+}
+
+struct TokenCase {
+  const char* input;
+  std::vector<std::pair<int, std::string>> tokens;  // result and text, until the result 0
+};
+
+class Fscans : public testing::TestWithParam<TokenCase> {};
+
+TEST_P(Fscans, ReadsTokens) {
+  Text in(GetParam().input);
+  char buffer[256] = "";
+  for (const auto& expected : GetParam().tokens) {
+    int result = fscans(in.file, buffer, sizeof buffer);
+    EXPECT_EQ(result, expected.first) << GetParam().input;
+    EXPECT_EQ(buffer, expected.second) << GetParam().input;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Fscans,
+    testing::Values(
+        // Quoted tokens keep blanks and backslashes; an empty quoted token answers 0.
+        TokenCase{"a \"b c\" 'd\\'e' \"\" f\n", {{1, "a"}, {1, "b c"}, {1, "d\\'e"}, {0, "d\\'e"}, {1, "f"}}},
+        // The line feed that ends an unquoted token is consumed with it.
+        TokenCase{"a\nb\n", {{1, "a"}, {1, "b"}, {0, "b"}}},
+        TokenCase{"\"a\"\nb", {{1, "a"}, {2, "b"}}},
+        TokenCase{"\n  x # c\ny", {{2, "x"}, {2, "y"}}},
+        TokenCase{"x\n# last line without a line feed", {{1, "x"}, {0, "x"}}},
+        TokenCase{"\"open to the end", {{1, "open to the end"}}},
+        TokenCase{"a#b \"c#d\"", {{1, "a#b"}, {1, "c#d"}}},
+        TokenCase{"x\r\n\r\ny", {{1, "x"}, {2, "y"}}}));
+
+TEST(FscansOverflow, LongTokenIsCut) {
+  Text in(std::string(300, 'q') + " next");
+  char buffer[256];
+  CaptureStderr();
+  EXPECT_EQ(fscans(in.file, buffer, sizeof buffer), 1);
+  std::string err = GetCapturedStderr();
+  EXPECT_EQ(std::string(buffer), std::string(255, 'q'));
+  EXPECT_EQ(err, "yarledit alert: fscans(), buffer overflow, contents are\n" + std::string(255, 'q') + "\n");
+  EXPECT_EQ(fscans(in.file, buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "next");
+}
+
+// A domain directory of the files a test writes; the domain is read from it.
+class Domain : public testing::Test {
+ protected:
+  void SetUp() override {
+    ConfigSet("YARLINIT", dir.path().c_str());
+    ConfigSet("ICONDIR", "/icons");
+    state = GetEditorState();
+  }
+  void TearDown() override { YarlErrorStatus(); }
+  void Write(const std::string& file, const std::string& text) { dir.Write("d/" + file, text); }
+  // Reads the domain "d" and answers what it reported.
+  std::string Load() {
+    mkdir(dir.File("d").c_str(), 0755);
+    CaptureStderr();
+    domain = std::make_unique<YarlDomain>("d");
+    return GetCapturedStderr();
+  }
+  std::string Path(const char* file) { return dir.File("d") + "/" + file; }
+  std::vector<std::string> NodeNames() {
+    std::vector<std::string> out;
+    for (int t = 0; t < domain->NumNodeTypes(); ++t) out.push_back(domain->NodeTypeName(t));
+    return out;
+  }
+  std::vector<std::string> ArcNames() {
+    std::vector<std::string> out;
+    for (int t = 0; t < domain->NumArcTypes(); ++t) out.push_back(domain->ArcTypeName(t));
+    return out;
+  }
+
+  TempDir dir;
+  EditorState* state = nullptr;
+  std::unique_ptr<YarlDomain> domain;
+};
+
+TEST_F(Domain, MissingFilesGiveDefaultsAndAlertsInOrder) {
+  std::string err = Load();
+  EXPECT_EQ(err,
+            "yarledit alert: couldn't open node file " + Path("Yarlnode") + ", using 4 node types\n"
+            "yarledit alert: no nodetype \"Collapse\" was declared, using type 4\n"
+            "yarledit alert: couldn't open arc file " + Path("Yarlarc") + ", using 8 arc types\n"
+            "yarledit alert: no arctype \"composite\" declared, using type 8\n"
+            "yarledit alert: no arctype \"level\" declared, using type \"arctype0\"\n"
+            "yarledit alert: can't read color file " + Path("Yarlcolor") + ", using defaults\n");
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"nodetype0", "nodetype1", "nodetype2", "nodetype3", "Collapse"}));
+  EXPECT_EQ(domain->NumArcTypes(), 9);
+  EXPECT_STREQ(domain->ArcTypeName(7), "arctype7");
+  EXPECT_EQ(state->GetLevelType(), 0);
+  EXPECT_EQ(state->GetCompositeType(), 8);
+  EXPECT_EQ(state->GetCollapseType(), 4);
+  EXPECT_STREQ(domain->NodeTypeIcon(0), "");
+  EXPECT_EQ(domain->NodeTypeIcon(4), nullptr);
+  EXPECT_EQ(domain->ArcSrcType(0), -1);
+  EXPECT_EQ(domain->IsNodeAttr("type"), 1);
+  EXPECT_EQ(domain->IsArcAttr("type"), 1);
+  EXPECT_EQ(domain->NumNodeAttrs(), 0);
+  DomainColor c;
+  EXPECT_EQ(domain->GetArcColor(8, c), 1);
+  EXPECT_EQ(c.red, 65535);
+  EXPECT_EQ(c.green, 0);
+  EXPECT_STREQ(ConfigGet("YARLDOMAIN"), "d");
+}
+
+TEST_F(Domain, NodeFileWithCountIconsAndArchaicLastLine) {
+  Write("Yarlnode", "3\nModule\nFunction main.icon\nVariable var.icon 7\nExtra\n");
+  std::string err = Load();
+  EXPECT_TRUE(Contains(err, "yarledit alert: archaic syntax in file " + Path("Yarlnode") + "\n")) << err;
+  EXPECT_FALSE(Contains(err, "nodetypes declared")) << err;
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Module", "Function", "Variable", "Collapse"}));
+  EXPECT_STREQ(domain->NodeTypeIcon(0), "");
+  EXPECT_STREQ(domain->NodeTypeIcon(1), "/icons/main.icon");
+  EXPECT_STREQ(domain->NodeTypeIcon(2), "/icons/var.icon");
+}
+
+TEST_F(Domain, NodeFileCountsAndRefusedNames) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> names;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"Module\nFunction\n", {"Module", "Function", "Collapse"}, {}},
+      {"5\nA\nB\n", {"A", "B", "Collapse"}, {"yarledit alert: 5 nodetypes declared, but 2 read\n"}},
+      {"A a.icon\n2d x.icon\nB b.icon\n",
+       {"A", "B", "Collapse"},
+       {"yarledit error: NewNodeType, nodetype names must be alphabetic\n",
+        "yarledit error: problem with nodetype count 3 vs 2\n"}},
+      {"", {"Collapse"}, {}},
+      {"A\r\nB\r\nCollapse\r\n", {"A", "B", "Collapse"}, {}},
+  };
+  for (const Case& c : cases) {
+    Write("Yarlnode", c.file);
+    std::string err = Load();
+    EXPECT_EQ(NodeNames(), c.names) << c.file;
+    for (const std::string& m : c.messages) EXPECT_TRUE(Contains(err, m)) << c.file << err;
+  }
+  // The refused name does not shift the icons of the types after it.
+  EXPECT_STREQ(domain->NodeTypeIcon(1), "");
+  Write("Yarlnode", "A a.icon\n2d x.icon\nB b.icon\n");
+  Load();
+  EXPECT_STREQ(domain->NodeTypeIcon(1), "/icons/b.icon");
+}
+
+TEST_F(Domain, ArcFileEndTypesByFieldCount) {
+  Write("Yarlnode", "Module\nFunction\n");
+  Write("Yarlarc",
+        "level\ncall Function Function\nref x Function Module\nuse Module\nbad Nope Function\n"
+        "last y Module Module\n");
+  std::string err = Load();
+  EXPECT_TRUE(Contains(err, "yarledit alert: archaic syntax in file " + Path("Yarlarc") + "\n")) << err;
+  EXPECT_EQ(ArcNames(), (std::vector<std::string>{"level", "call", "ref", "use", "bad", "last", "composite"}));
+  struct Case {
+    const char* name;
+    int src, dst;
+  } cases[] = {{"level", 0, 0}, {"call", 1, 1}, {"ref", 1, 0}, {"use", 0, 0}, {"bad", -1, 1}, {"composite", -1, -1}};
+  for (const Case& c : cases) {
+    int t = domain->ArcType(c.name);
+    EXPECT_EQ(domain->ArcSrcType(t), c.src) << c.name;
+    EXPECT_EQ(domain->ArcDstType(t), c.dst) << c.name;
+  }
+  EXPECT_EQ(state->GetLevelType(), 0);
+  EXPECT_FALSE(Contains(err, "no arctype \"level\"")) << err;
+
+  Write("Yarlarc", "2\ncalls\nlevel\nnever read\n");
+  err = Load();
+  EXPECT_EQ(ArcNames(), (std::vector<std::string>{"calls", "level", "composite"}));
+  EXPECT_EQ(state->GetLevelType(), 1);
+  Write("Yarlarc", "4\ncalls\n");
+  err = Load();
+  EXPECT_TRUE(Contains(err, "yarledit alert: 1 arctypes read, but 4 declared\n")) << err;
+  EXPECT_TRUE(Contains(err, "no arctype \"level\" declared, using type \"calls\"")) << err;
+}
+
+TEST_F(Domain, AttributeFileClasses) {
+  Write("Yarlnode", "Module\n");
+  Write("Yarlarc", "call\n");
+  Write("Yarlattr", "size attr Node loc\nattr call weight # comment\nattr Foo bar attr Object both attr Arc aw\n"
+                    "attr Module mod size\n");
+  std::string err = Load();
+  EXPECT_EQ(err.find("unknown class \"Foo\" in Yarlattr file") != std::string::npos, true) << err;
+  struct Case {
+    const char* name;
+    int node, arc;
+  } cases[] = {{"size", 1, 1}, {"loc", 1, 0},  {"weight", 0, 1}, {"bar", 0, 0},
+               {"both", 1, 1}, {"aw", 0, 1},   {"mod", 1, 0},    {"type", 1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(domain->IsNodeAttr(c.name), c.node) << c.name;
+    EXPECT_EQ(domain->IsArcAttr(c.name), c.arc) << c.name;
+  }
+  EXPECT_EQ(domain->NumNodeAttrs(), 4);
+  AvlIter it = nullptr;
+  std::vector<std::string> names;
+  for (const char* n = domain->FirstArcAttr(it); n != nullptr; n = YarlDomain::NextArcAttr(it)) names.push_back(n);
+  EXPECT_EQ(names, (std::vector<std::string>{"aw", "both", "size", "weight"}));
+
+  struct Broken {
+    const char* file;
+    const char* message;
+  } broken[] = {{"a attr", "missing object class in Yarlattr file"},
+                {"a attr Node", "missing attribute name in Yarlattr file"}};
+  for (const Broken& b : broken) {
+    Write("Yarlattr", b.file);
+    err = Load();
+    EXPECT_TRUE(Contains(err, std::string("yarledit error: ") + b.message + "\n")) << err;
+    EXPECT_EQ(domain->IsNodeAttr("a"), 1);
+  }
+}
+
+TEST_F(Domain, ShortColourFileRepeatsItsLastLine) {
+  Write("Yarlnode", "A\nB\nCollapse\n");
+  Write("Yarlarc", "level\ncomposite\n");
+  Write("Yarlcolor", "1 2 3\r\n# comment\n-1 70000 5\n");
+  std::string err = Load();
+  EXPECT_EQ(err, "");
+  DomainColor c;
+  std::vector<std::vector<int>> got;
+  for (int t = 0; t < 3; ++t) {
+    domain->GetNodeColor(t, c);
+    got.push_back({c.red, c.green, c.blue});
+  }
+  for (int t = 0; t < 2; ++t) {
+    domain->GetArcColor(t, c);
+    got.push_back({c.red, c.green, c.blue});
+  }
+  std::vector<int> second{65535, 70000 & 0xffff, 5};
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{1, 2, 3}, second, second, second, second}));
+
+  Write("Yarlcolor", "1 2 3\nnot numbers\n");
+  err = Load();
+  EXPECT_TRUE(Contains(err, "yarledit error: problem in color file " + Path("Yarlcolor") + "\n")) << err;
+  EXPECT_TRUE(Contains(err, "yarledit error: problem in color file " + Path("Yarlcolor") + " (arcs)\n")) << err;
+  Write("Yarlcolor", "");
+  Load();
+  domain->GetArcColor(1, c);
+  EXPECT_EQ(c.red, 65535);
+  EXPECT_EQ(c.blue, 0);
+}
+
+TEST_F(Domain, LookupsAdditionsAndColourRanges) {
+  Write("Yarlnode", "A\nB\nC\nD\nCollapse\n");
+  Write("Yarlarc", "level\ncomposite\nx\ny\nz\n");
+  Load();
+  EXPECT_EQ(domain->ArcType("anything"), -2);
+  EXPECT_EQ(domain->ArcType("any"), -2);
+  EXPECT_STREQ(domain->ArcTypeName(-2), "any");
+  EXPECT_EQ(domain->ArcTypeName(5), nullptr);
+  EXPECT_EQ(domain->NodeType("7"), -1);
+  EXPECT_EQ(domain->NodeType("3"), 3);
+  EXPECT_EQ(domain->ArcType("7"), 7);
+  EXPECT_EQ(domain->ArcType("nope"), -1);
+  EXPECT_EQ(domain->NodeType("B"), 1);
+  EXPECT_EQ(domain->NodeTypeName(5), nullptr);
+
+  CaptureStderr();
+  EXPECT_EQ(domain->NewArcType("9x"), -1);
+  EXPECT_EQ(domain->NewNodeType("9x"), -1);
+  int first = domain->NewArcType("new");
+  int second = domain->NewArcType("new");
+  int node = domain->NewNodeType("A");
+  std::string err = GetCapturedStderr();
+  EXPECT_EQ(err,
+            "yarledit error: must use an alpha id for arctype names\n"
+            "yarledit error: NewNodeType, nodetype names must be alphabetic\n"
+            "yarledit error: arctype name \"new\" repeated\n"
+            "yarledit error: repeat nodetype name \"A\", for type 5\n");
+  EXPECT_EQ(first, 5);
+  EXPECT_EQ(second, 6);
+  EXPECT_EQ(domain->ArcType("new"), 6);
+  EXPECT_STREQ(domain->ArcTypeName(5), "new");
+  EXPECT_EQ(node, 5);
+  EXPECT_EQ(domain->ArcSrcType(5), -1);
+
+  DomainColor red{1, 2, 3}, out;
+  CaptureStderr();
+  domain->SetArcColor(-1, red);
+  EXPECT_EQ(domain->GetArcColor(7, out), 0);
+  EXPECT_EQ(domain->GetArcColor(5, out), 0);  // added after the colours were read
+  EXPECT_EQ(domain->GetNodeColor(5, out), 0);
+  EXPECT_EQ(domain->GetNodeColor(-1, out), 0);
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: Arc index -1 is out of valid range (0 - 6)\n"
+            "yarledit error: Arc index 7 is out of valid range (0 - 6)\n"
+            "yarledit error: Arc index 5 is out of valid range (0 - 6)\n"
+            "yarledit error: Node index 5 is out of valid range (0 - 5)\n"
+            "yarledit error: Node index -1 is out of valid range (0 - 5)\n");
+  domain->SetArcColor(4, red);
+  EXPECT_EQ(domain->GetArcColor(4, out), 1);
+  EXPECT_EQ(out.blue, 3);
+}
+
+TEST_F(Domain, RenamesRefuseNamesInUseAndChangeNothing) {
+  Write("Yarlnode", "A\nB\nCollapse\n");
+  Write("Yarlarc", "level\ncomposite\ncall\nref\n");
+  Load();
+  EXPECT_EQ(domain->ChangeArcTypeName("call", "invoke"), 2);
+  EXPECT_EQ(domain->ArcType("invoke"), 2);
+  EXPECT_EQ(domain->ArcType("call"), -1);
+  EXPECT_STREQ(domain->ArcTypeName(2), "invoke");
+
+  CaptureStderr();
+  EXPECT_EQ(domain->ChangeArcTypeName("invoke", "ref"), -1);
+  EXPECT_EQ(domain->ChangeNodeTypeName("A", "B"), -1);
+  EXPECT_EQ(domain->ChangeArcTypeName("2", "other"), -1);
+  EXPECT_EQ(domain->ChangeArcTypeName("9", "other"), -1);
+  EXPECT_EQ(domain->ChangeArcTypeName("nope", "other"), -1);
+  EXPECT_EQ(domain->ChangeArcTypeName("anything", "other"), -1);
+  EXPECT_EQ(domain->ChangeNodeTypeName("nope", "other"), -1);
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: repeat arctype, name ref for type 2\n"
+            "yarledit error: repeat nodetype, name B for type 0\n"
+            "yarledit error: problem in ChangeArcTypeName: 2 2 other\n"
+            "yarledit error: problem in ChangeArcTypeName: 9 9 other\n");
+  EXPECT_EQ(domain->ArcType("invoke"), 2);
+  EXPECT_EQ(domain->ArcType("ref"), 3);
+  EXPECT_STREQ(domain->ArcTypeName(3), "ref");
+  EXPECT_EQ(domain->NodeType("A"), 0);
+  EXPECT_EQ(domain->NodeType("B"), 1);
+  EXPECT_EQ(domain->ChangeNodeTypeName("A", "Z"), 0);
+  EXPECT_STREQ(domain->NodeTypeName(0), "Z");
+  EXPECT_EQ(domain->NodeType("A"), -1);
+}
+
+TEST_F(Domain, NodeAttributesThroughTheDomain) {
+  Write("Yarlnode", "A\nB\nCollapse\n");
+  Load();
+  GraphNode* n = new GraphNode("n");
+  state->AddNode(n);
+  domain->WindowSetNodeAttr(n, "type", "B");
+  EXPECT_EQ(n->GetType(), 1);
+  domain->WindowSetNodeAttr(n, "size", "12");
+  EXPECT_STREQ(n->GetAttr("size"), "12");
+  domain->WindowSetNodeAttr(n, "name", "m");
+  EXPECT_EQ(state->NodeByName("m"), n);
+  int id = state->GetIdCounter() + 7;
+  domain->WindowSetNodeAttr(n, "id", std::to_string(id).c_str());
+  EXPECT_EQ(state->NodeById(id), n);
+  CaptureStderr();
+  domain->WindowSetNodeAttr(n, "type", "Nope");
+  domain->WindowSetNodeAttr(nullptr, "type", "A");
+  domain->WindowSetNodeAttr(n, "id", "0");
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: nodetype \"Nope\" undefined\n"
+            "yarledit error: problem in WindowSetNodeAttr()\n"
+            "yarledit alert: id of 0 for node \"m\"\n");
+  EXPECT_EQ(n->GetType(), 1);
+  EXPECT_EQ(state->NodeById(0), n);
+  state->RemoveNode(n);
+  delete n;
+}
+
+TEST_F(Domain, SavedColoursLineUpAfterTypesAreAdded) {
+  Write("Yarlnode", "A\nCollapse\n");
+  Write("Yarlarc", "level\ncomposite\n");
+  Write("Yarlcolor", "1 1 1\n2 2 2\n3 3 3\n4 4 4\n");
+  ConfigSet("YARLDOMAIN", "d");
+  CaptureStderr();
+  YinitSetDomain("d");
+  GetCapturedStderr();
+  YarlDomain* d = YinitGetDomain();
+  d->NewNodeType("Later");
+  d->NewArcType("later");
+  // After a domain change the level type is current and no arc type is chosen.
+  EXPECT_EQ(state->GetArcType(), state->GetLevelType());
+  EXPECT_EQ(state->GetArcTypeSet().Size(), 2);
+  EXPECT_EQ(state->IsArcTypeInSet(1), 0);
+  state->ResetArcTypeSet();
+  EXPECT_EQ(state->GetArcTypeSet().Size(), 3);
+  state->FillArcTypeSet();
+  EXPECT_EQ(state->IsArcTypeInSet(2), 1);
+  EXPECT_EQ(state->IsArcTypeNameInSet("composite"), 1);
+  state->SetArcTypeNameInSet("composite", 0);
+  EXPECT_EQ(state->IsArcTypeInSet(1), 0);
+  state->SetArcTypeInSet(1, 1);
+  EXPECT_EQ(state->IsArcTypeInSet(1), 1);
+  state->ResetArcTypeSet();
+  EXPECT_EQ(state->IsArcTypeInSet(1), 0);
+
+  YinitSaveColors();
+  EXPECT_EQ(dir.Read("d/Yarlcolor"), "1 1 1\n2 2 2\n65535 0 0\n3 3 3\n4 4 4\n65535 0 0\n");
+  // Read back, every arc keeps its colour.
+  Write("Yarlnode", "A\nCollapse\nLater\n");
+  Write("Yarlarc", "level\ncomposite\nlater\n");
+  Load();
+  DomainColor c;
+  domain->GetArcColor(1, c);
+  EXPECT_EQ(c.red, 4);
+
+  ConfigSet("YARLDOMAIN", "/nonexistent/dir");
+  CaptureStderr();
+  YinitSaveColors();
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: Couldn't open color file /nonexistent/dir/Yarlcolor for writing!\n");
+}
+
+TEST_F(Domain, DomainScriptWithoutAndWithAnInterpreter) {
+  std::string odd = "dom [x] $y";
+  dir.Write(odd + "/Yarlycl", "set ::domainScriptRan [llength [info commands set]]\n");
+  ConfigSet("YARLDOMAIN", odd.c_str());
+  std::string path = dir.File(odd) + "/Yarlycl";
+  CaptureStderr();
+  YarlDomain first(nullptr);
+  std::string err = GetCapturedStderr();
+  EXPECT_TRUE(Contains(err, "yarledit error: exec_command - NULL YCL interpreter, command = source {" + path + "}\n"))
+      << err;
+
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  SetYclInterpreter(interp);
+  CaptureStderr();
+  YarlDomain second(nullptr);
+  err = GetCapturedStderr();
+  SetYclInterpreter(nullptr);
+  EXPECT_FALSE(Contains(err, "exec_command")) << err;
+  const char* ran = Tcl_GetVar(interp, "::domainScriptRan", TCL_GLOBAL_ONLY);
+  EXPECT_STREQ(ran, "1");
+  Tcl_DeleteInterp(interp);
+}
+
+}  // namespace
+
+namespace {
+
+// The domains we ship, as the build installs them.
+class Shipped : public testing::TestWithParam<const char*> {};
+
+TEST_P(Shipped, LoadsWithoutAlertsWithTheTypeNumbersTheMetricsAssume) {
+  ConfigSet("YARLINIT", YARL_DATA_DIR "/domain");
+  ConfigSet("ICONDIR", "");
+  CaptureStderr();
+  YarlDomain domain(GetParam());
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EditorState* state = GetEditorState();
+  EXPECT_STREQ(domain.ArcTypeName(0), "calls");       // control
+  EXPECT_STREQ(domain.ArcTypeName(1), "references");  // data
+  EXPECT_STREQ(domain.NodeTypeName(0), "Unknown");    // the type of Root
+  EXPECT_STREQ(domain.NodeTypeName(4), "Variable");
+  EXPECT_STREQ(domain.NodeTypeName(11), "Type");
+  EXPECT_EQ(domain.NodeType("Function"), domain.ArcSrcType(0));
+  EXPECT_EQ(domain.NodeType("Function"), domain.ArcDstType(0));
+  EXPECT_EQ(state->GetLevelType(), domain.ArcType("level"));
+  EXPECT_EQ(domain.ArcSrcType(state->GetLevelType()), 0);
+  EXPECT_EQ(state->GetCollapseType(), domain.NodeType("Collapse"));
+  EXPECT_EQ(state->GetCompositeType(), domain.ArcType("composite"));
+  EXPECT_EQ(domain.IsNodeAttr("loc"), 1);
+  DomainColor c;
+  EXPECT_EQ(domain.GetArcColor(domain.NumArcTypes() - 1, c), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Domains, Shipped, testing::Values("c", "cfacts"));
+
+TEST(ShippedForTupleTools, YsfprologReadsTheSameFiles) {
+  std::string root = YARL_DATA_DIR;
+  root.resize(root.size() - std::string("/Yarl").size());
+  RunResult r = RunProgram({ProgramPath("ysfprolog")},
+                           RunOptions().Input("calls main f\n").Env("YARL", root));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(Contains(r.out, "entity('Function').\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "relation('Function', 'calls', 'Function').\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "relation(_, 'level', _).\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "attribute(_, 'loc').\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "attribute(_, 'lineno').\n")) << r.out;
+}
+
+}  // namespace
