@@ -9,6 +9,16 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
+// Bytes written as they are, in text and in attribute values alike.
+struct PlainTable {
+  bool plain[256] = {};
+  constexpr PlainTable() {
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '&' && c != '<' && c != '>' && c != '"';
+  }
+  constexpr bool operator[](unsigned char c) const { return plain[c]; }
+};
+constexpr PlainTable kPlainXml;
+
 // Warns about a tuple that names an attribute; the element is left out.
 bool WarnAttributeTuple(const YsfTuple& t, bool keepFourth) {
   std::fputs("warning: ignoring YSF atttribute tuple:\n", stderr);
@@ -34,11 +44,9 @@ void PutXmlText(OutBuffer& out, std::string_view text, bool inAttribute) {
   const size_t n = text.size();
   size_t plain = 0;
   for (size_t i = 0; i < n;) {
+    while (i < n && kPlainXml[p[i]]) ++i;
+    if (i == n) break;
     unsigned char c = p[i];
-    if (c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>' && c != '"') {
-      ++i;
-      continue;
-    }
     uint32_t code = c;
     size_t len = c >= 0x80 ? Utf8Sequence(p + i, n - i, &code) : 1;
     if (len > 1 && code != 0xFFFE && code != 0xFFFF) {
@@ -150,22 +158,9 @@ bool PrintNumericGxlElement(OutBuffer& out, const YsfTuple& t, const AttributeNa
 bool PrintGxlElements(OutBuffer& out, const YsfTupleSet& set, const AttributeNames& names,
                       bool keepFourth, bool numeric) {
   FactIds ids;
-  const size_t n = set.size();
-  for (size_t i = 0; i < n;) {
-    YsfTuple t = set[i];
-    bool ok = numeric ? PrintNumericGxlElement(out, t, names, keepFourth, ids)
-                      : PrintGxlElement(out, t, names, keepFourth, ids);
-    if (!ok) return false;
-    ++i;
-    if (!keepFourth) {
-      while (i < n) {
-        YsfTuple next = set[i];
-        if (next.relation != t.relation || next.source != t.source ||
-            next.destination != t.destination)
-          break;
-        ++i;
-      }
-    }
-  }
-  return out.Flush();
+  bool ok = ForEachFact(set, keepFourth, [&](const YsfTuple& t) {
+    return numeric ? PrintNumericGxlElement(out, t, names, keepFourth, ids)
+                   : PrintGxlElement(out, t, names, keepFourth, ids);
+  });
+  return out.Flush() && ok;
 }

@@ -10,6 +10,16 @@ const PoolString& UnknownName() {
   return unknown;
 }
 
+// Bytes that stand for themselves inside a quoted atom.
+struct PlainTable {
+  bool plain[256] = {};
+  constexpr PlainTable() {
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '\'' && c != '\\';
+  }
+  constexpr bool operator[](unsigned char c) const { return plain[c]; }
+};
+constexpr PlainTable kPlainAtom;
+
 void PutHexEscape(OutBuffer& out, uint32_t code) {
   static const char kHex[] = "0123456789abcdef";
   char text[16];
@@ -52,11 +62,9 @@ void PutPrologAtom(OutBuffer& out, std::string_view text) {
   out.Put('\'');
   size_t plain = 0;  // start of the run not yet written
   for (size_t i = 0; i < n;) {
+    while (i < n && kPlainAtom[p[i]]) ++i;
+    if (i == n) break;
     unsigned char c = p[i];
-    if (c >= 0x20 && c < 0x7F && c != '\'' && c != '\\') {
-      ++i;
-      continue;
-    }
     uint32_t code = c;
     size_t len = c >= 0x80 ? Utf8Sequence(p + i, n - i, &code) : 1;
     out.Put(text.substr(plain, i - plain));
@@ -238,23 +246,9 @@ bool PrintNumericPrologFact(OutBuffer& out, const YsfTuple& t, const AttributeNa
 bool PrintPrologFacts(OutBuffer& out, const YsfTupleSet& set, const AttributeNames& names,
                       bool keepFourth, bool numeric) {
   FactIds ids;
-  const size_t n = set.size();
-  for (size_t i = 0; i < n;) {
-    YsfTuple t = set[i];
-    bool ok = numeric ? PrintNumericPrologFact(out, t, names, keepFourth, ids)
-                      : PrintPrologFact(out, t, names, keepFourth, ids);
-    if (!ok) return false;
-    ++i;
-    if (!keepFourth) {
-      // Repeats that differ only in their location.
-      while (i < n) {
-        YsfTuple next = set[i];
-        if (next.relation != t.relation || next.source != t.source ||
-            next.destination != t.destination)
-          break;
-        ++i;
-      }
-    }
-  }
-  return out.Flush();
+  bool ok = ForEachFact(set, keepFourth, [&](const YsfTuple& t) {
+    return numeric ? PrintNumericPrologFact(out, t, names, keepFourth, ids)
+                   : PrintPrologFact(out, t, names, keepFourth, ids);
+  });
+  return out.Flush() && ok;
 }
