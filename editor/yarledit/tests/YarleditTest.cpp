@@ -164,6 +164,16 @@ TEST(Yarledit, PollLoopCallsThePollProcedureOncePerSecond) {
   EXPECT_LT(b, c);
 }
 
+TEST(Yarledit, TerminationUnattendedEndsWithTheSignalNumber) {
+  YarleditSession s;
+  RunResult r = s.RunScript("exec kill -TERM [pid]\nputs survived\nexit 0\n");
+  EXPECT_EQ(r.status, 15);
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()));
+  EXPECT_EQ(r.err,
+            "yarledit: error: signal SIGTERM (15) has occurred.\n"
+            "Quit yarledit? [y/n]: Dump a core file? [y/n]: ");
+}
+
 TEST(Yarledit, ScriptLibraryBuildsWindowsAndAnswersInTestMode) {
   YarleditSession s;
   RunResult r = s.RunScript(
