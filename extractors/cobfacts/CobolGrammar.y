@@ -18,8 +18,11 @@ static int read_token() { return stop_requested() ? 0 : yylex(); }
 
 %define api.value.type {const char*}
 %define parse.error simple
+// The conflicts are those of optional trailing phrases and of statements nested in
+// statements; shifting, which keeps the innermost statement going, settles them.
 %expect 68
 
+// Token numbers as the scanner returns them.
 %token IDENT 257
 %token LITERAL 258
 %token NUMBER 259

@@ -39,5 +39,5 @@ const char* scanner_token_text();
 // True when reading the input failed part-way.
 bool scanner_read_failed();
 
-// Exposed for the tests: the position update over a text and the keyword look-up.
+// Advances the line and column over a text; tabs go to the next multiple of 8.
 void update_position(const char* text, std::size_t length);

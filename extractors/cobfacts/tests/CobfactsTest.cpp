@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,16 @@ const std::string kGolden = std::string(YARL_SOURCE_DIR) + "/extractors/cobfacts
 RunResult Cobfacts(std::vector<std::string> args, const std::string& input = "") {
   args.insert(args.begin(), ProgramPath("cobfacts"));
   return RunProgram(args, RunOptions().Input(input).WorkDir(kSamples));
+}
+
+std::vector<std::string> Split(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
 }
 
 int CountLines(const std::string& text, const std::string& part) {
@@ -47,6 +58,19 @@ TEST(Cobfacts, GoldenSample) {
   EXPECT_EQ(quiet.status, 0);
   EXPECT_EQ(quiet.out, "");
   EXPECT_EQ(quiet.err, kStartMessage);
+}
+
+TEST(Cobfacts, SampleIsValidCobol) {
+  const std::string cobc = "/usr/bin/cobc";
+  if (access(cobc.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << cobc;
+  TempDir work;
+  RunResult result = RunProgram({cobc, "-fsyntax-only", kSamples + "/payroll.cbl"},
+                                RunOptions().WorkDir(work.path()));
+  EXPECT_EQ(result.status, 0) << result.err;
+  // Columns 1 to 6 hold no sequence numbers.
+  for (const std::string& line : Split(ReadFile(kSamples + "/payroll.cbl"))) {
+    EXPECT_EQ(line.substr(0, 6).find_first_not_of(' '), std::string::npos) << line;
+  }
 }
 
 TEST(Cobfacts, GoldenCoversEveryRelation) {
@@ -132,7 +156,7 @@ TEST_P(CobfactsFacts, WritesTheFacts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CobfactsFacts,
+    Cobol, CobfactsFacts,
     testing::Values(
         FactCase{"ParagraphOfProgram", {},
                  "IDENTIFICATION DIVISION.\nPROGRAM-ID. PAY.\nPROCEDURE DIVISION.\nMAIN.\n"
@@ -184,7 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "type\tP\tProgram\ntype\tF\tFile\ntype\tR\tRecord\ncontains\tF\tR\n"
                  "type\tW\tRecord\ntype\tMAIN\tParagraph\nencloses\tP\tMAIN\n"
                  "references\tMAIN\tR\nreferences\tMAIN\tR\ntype\tSECOND\tParagraph\n"
-                 "encloses\tP\tSECOND\n"}),
+                 "encloses\tP\tSECOND\n"},
+        // The performer is the section's name, which the next program's name replaces.
+        FactCase{"PerformerFollowsTheSectionName", {"-j"},
+                 "PROCEDURE DIVISION.\nS SECTION.\n PERFORM A.\n//NEXT JOB\n"
+                 "IDENTIFICATION DIVISION.\nPROGRAM-ID. Q.\nPROCEDURE DIVISION.\n"
+                 "DECLARATIVES.\nD SECTION.\n PERFORM X.\nEND DECLARATIVES.\nMAIN.\n EXIT.\n",
+                 "type\tS\tSection\nperforms\tS\tA\ntype\tQ\tProgram\nperforms\tQ\tX\n"
+                 "type\tMAIN\tParagraph\nencloses\tQ\tMAIN\n"}),
     [](const testing::TestParamInfo<FactCase>& info) { return info.param.name; });
 
 TEST(Cobfacts, LongLiteralStaysOneComponent) {

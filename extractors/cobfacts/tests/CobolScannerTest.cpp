@@ -63,15 +63,15 @@ struct TraceCase {
   std::string trace;
 };
 
-class ScannerTrace : public testing::TestWithParam<TraceCase> {};
+class CobolScannerTrace : public testing::TestWithParam<TraceCase> {};
 
-TEST_P(ScannerTrace, TracesEveryToken) {
+TEST_P(CobolScannerTrace, TracesEveryToken) {
   const TraceCase& c = GetParam();
   EXPECT_EQ(ScanText(c.text, c.options).trace, c.trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ScannerTrace,
+    Cobol, CobolScannerTrace,
     testing::Values(
         TraceCase{"Keyword", "ADD", "", "Returning 267 (ADD)\n"},
         TraceCase{"LowerCaseIsIdentifier", "add", "", "Returning 257 (add)\n"},
@@ -117,14 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "Returning 267 (ADD)\nReturning 260 ()\nReturning 389 (MOVE)\n"}),
     [](const testing::TestParamInfo<TraceCase>& info) { return info.param.name; });
 
-TEST(Scanner, JclLineIsOneToken) {
+TEST(CobolScanner, JclLineIsOneToken) {
   EXPECT_EQ(ScanText("//STEP EXEC\n", "j").tokens, std::vector<int>{529});
   EXPECT_EQ(ScanText("//STEP EXEC\n").tokens, (std::vector<int>{533, 533, 257, 257}));
   // Only a slash in column 1 starts a JCL line.
   EXPECT_EQ(ScanText(" /X", "j").tokens, (std::vector<int>{533, 257}));
 }
 
-TEST(Scanner, CountsLinesAndColumns) {
+TEST(CobolScanner, CountsLinesAndColumns) {
   Scan tab = ScanText("ab\tX");
   EXPECT_EQ(tab.line, 1);
   EXPECT_EQ(tab.column, 9);
@@ -142,9 +142,9 @@ struct LiteralCase {
   int line;
 };
 
-class ScannerLiteral : public testing::TestWithParam<LiteralCase> {};
+class CobolScannerLiteral : public testing::TestWithParam<LiteralCase> {};
 
-TEST_P(ScannerLiteral, KeepsEachLiteralText) {
+TEST_P(CobolScannerLiteral, KeepsEachLiteralText) {
   const LiteralCase& c = GetParam();
   Scan scan = ScanText(c.text);
   EXPECT_EQ(scan.values, c.values);
@@ -152,7 +152,7 @@ TEST_P(ScannerLiteral, KeepsEachLiteralText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ScannerLiteral,
+    Cobol, CobolScannerLiteral,
     testing::Values(
         LiteralCase{"DoubledQuote", "\"IT\"\"S\"", {"\"IT\"S\""}, 1},
         LiteralCase{"OtherQuoteIsOrdinary", "'SAY \"HI\"'", {"'SAY \"HI\"'"}, 1},
@@ -169,11 +169,11 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"EndsAtNul", "'AB\0X"s, {"'AB'", "X"}, 1}),
     [](const testing::TestParamInfo<LiteralCase>& info) { return info.param.name; });
 
-TEST(Scanner, NulAfterLiteralIsItsOwnToken) {
+TEST(CobolScanner, NulAfterLiteralIsItsOwnToken) {
   EXPECT_EQ(ScanText("'AB\0"s).tokens, (std::vector<int>{258, 260}));
 }
 
-TEST(Scanner, LiteralInSequenceAreaDropsLine) {
+TEST(CobolScanner, LiteralInSequenceAreaDropsLine) {
   EXPECT_EQ(ScanText("  'AB\n       X", "7").values, std::vector<std::string>{"X"});
 }
 

@@ -79,7 +79,7 @@ std::vector<fs::path> RealPrograms() {
   return programs;
 }
 
-TEST(RealPrograms, RunCleanAndWriteWellFormedFacts) {
+TEST(CobolRealPrograms, RunCleanAndWriteWellFormedFacts) {
   std::vector<fs::path> programs = RealPrograms();
   if (programs.empty()) GTEST_SKIP() << "no programs in " << kPrograms;
   const std::set<std::string> relations = {"type",  "encloses", "performs", "calls",
@@ -116,7 +116,7 @@ TEST(RealPrograms, RunCleanAndWriteWellFormedFacts) {
   }
 }
 
-TEST(RealPrograms, FilesAndRecordsMatchTheDataDivision) {
+TEST(CobolRealPrograms, FilesAndRecordsMatchTheDataDivision) {
   std::vector<fs::path> programs = RealPrograms();
   if (programs.empty()) GTEST_SKIP() << "no programs in " << kPrograms;
   int checked = 0;
