@@ -226,16 +226,16 @@ HtmlPageWriter::Read HtmlPageWriter::ReadSourceLine() {
 bool HtmlPageWriter::CopyLines(int64_t target) {
   if (!haveSource_) return true;
   if (target == kToEnd ? line_.Empty() : currentLine_ >= target) return true;
-  if (target == kToEnd && source_ == nullptr) {
-    // A missing source has no end: its pages end with the line that waits
-    // for markup.
+  if (target == kToEnd && (source_ == nullptr || sourceEnded_)) {
+    // A missing source has no end, and past the end of a source only markup
+    // can wait: the page ends with the waiting line.
     ++currentLine_;
     bool ok = WriteLine(line_);
     line_.Clear();
     return ok;
   }
   if (sourceEnded_) {
-    // Past the end nothing is left to write.
+    // Past the end no empty lines are made up.
     std::fprintf(stderr, "Unexpected end of file on %s\n", sourceName_.c_str());
     return true;
   }

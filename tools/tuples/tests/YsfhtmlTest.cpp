@@ -365,6 +365,19 @@ TEST(Ysfhtml, EmptyAndMissingSources) {
   EXPECT_EQ(dir.Read("c.c_0001.html"), top + "c1\n<a name=2></a>c2\n" + end);
 }
 
+TEST(Ysfhtml, TuplesPastTheEnd) {
+  TempDir dir;
+  dir.Write("a.c", "a1\na2\n");
+  RunResult r = Ysfhtml(dir, {"-a", "calls", "-b", "type", "-p"},
+                        "calls x y a.c,4\ntype y V a.c,6\ncalls x y a.c,9\n");
+  EXPECT_EQ(r.status, 0);
+  std::string message = "Unexpected end of file on a.c\n";
+  EXPECT_EQ(r.err, message + message + message);
+  EXPECT_EQ(dir.Read("a.c_0001.html"),
+            "<html><head><body bgcolor=#ffffff><pre>a1\na2\n<a name=6></a>"
+            "</pre></body></html>");
+}
+
 TEST(Ysfhtml, Failures) {
   TempDir dir;
   dir.Write("a.c", "x\n");
