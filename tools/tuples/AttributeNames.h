@@ -9,9 +9,7 @@
 class AttributeNames {
  public:
   void Add(PoolString name);
-  bool Contains(PoolString name) const {
-    return name.Id() < member_.size() && member_[name.Id()];
-  }
+  bool Contains(PoolString name) const { return name.Id() < member_.size() && member_[name.Id()]; }
   // The names in text order.
   std::vector<PoolString> Sorted() const;
 

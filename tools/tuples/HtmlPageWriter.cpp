@@ -12,8 +12,8 @@ constexpr char kNameDelimiters[] = "\t !\"#%&'()*+,-./:;<=>?@[\\]`{|}~";
 constexpr size_t kPageBufferSize = 1 << 16;
 
 bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
 }
 
 // The section text after a '{': up to the first '}' without a backslash

@@ -121,19 +121,27 @@ TEST_P(YsfgxlOptions, StatusAndMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Args, YsfgxlOptions,
-    testing::Values(
-        OptionCase{{"-h"}, "", 0, "USAGE", ""},
-        OptionCase{{"-n", "-h4"}, "", 0, "USAGE", ""},
-        OptionCase{{"-4m"}, "", 1, "Invalid argument \"-4m\"\nUSAGE", ""},
-        OptionCase{{"-d"}, "", 1, "Invalid argument \"-d\"\nUSAGE", ""},
-        OptionCase{{"-n", "x.ysf"}, "", 1, "Invalid argument \"x.ysf\"\nUSAGE", ""},
-        OptionCase{{}, "", 0, "", ""},
-        OptionCase{{"-d", "cfacts"}, "uses f g\n", 0, "",
-                   "<arc id=\"#1\" source=\"f\" type=\"uses\" dest=\"g\"></arc>\n"},
-        OptionCase{{"-4"}, "weight f 3 a.c,1\n", 0,
-                   "warning: ignoring YSF atttribute tuple:\nweight\tf\t3\ta.c,1\n", ""},
-        OptionCase{{"-4"}, "lineno f 3\n", 0,
-                   "warning: ignoring YSF atttribute tuple:\nlineno\tf\t3\n", ""}),
+    testing::Values(OptionCase{{"-h"}, "", 0, "USAGE", ""},
+                    OptionCase{{"-n", "-h4"}, "", 0, "USAGE", ""},
+                    OptionCase{{"-4m"}, "", 1, "Invalid argument \"-4m\"\nUSAGE", ""},
+                    OptionCase{{"-d"}, "", 1, "Invalid argument \"-d\"\nUSAGE", ""},
+                    OptionCase{{"-n", "x.ysf"}, "", 1, "Invalid argument \"x.ysf\"\nUSAGE", ""},
+                    OptionCase{{}, "", 0, "", ""},
+                    OptionCase{{"-d", "cfacts"},
+                               "uses f g\n",
+                               0,
+                               "",
+                               "<arc id=\"#1\" source=\"f\" type=\"uses\" dest=\"g\"></arc>\n"},
+                    OptionCase{{"-4"},
+                               "weight f 3 a.c,1\n",
+                               0,
+                               "warning: ignoring YSF atttribute tuple:\nweight\tf\t3\ta.c,1\n",
+                               ""},
+                    OptionCase{{"-4"},
+                               "lineno f 3\n",
+                               0,
+                               "warning: ignoring YSF atttribute tuple:\nlineno\tf\t3\n",
+                               ""}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::to_string(info.index); });
 
 TEST(Ysfgxl, EveryDomainFileIsRequired) {
@@ -150,13 +158,12 @@ TEST(Ysfgxl, EveryDomainFileIsRequired) {
 
 TEST(Ysfgxl, ReadAndWriteFailures) {
   DomainFixture d;
-  RunResult read = RunProgram({ProgramPath("ysfgxl")},
-                              RunOptions().StdinPath("/").Env("YARL", d.root.path()));
+  RunResult read =
+      RunProgram({ProgramPath("ysfgxl")}, RunOptions().StdinPath("/").Env("YARL", d.root.path()));
   EXPECT_EQ(read.status, 1);
-  RunResult full = RunProgram({ProgramPath("ysfgxl")}, RunOptions()
-                                                           .Input("calls f g\n")
-                                                           .StdoutPath("/dev/full")
-                                                           .Env("YARL", d.root.path()));
+  RunResult full = RunProgram(
+      {ProgramPath("ysfgxl")},
+      RunOptions().Input("calls f g\n").StdoutPath("/dev/full").Env("YARL", d.root.path()));
   EXPECT_EQ(full.status, 1);
 }
 
@@ -193,8 +200,7 @@ TEST_P(YsfgxlXml, OutputIsWellFormed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, YsfgxlXml,
-                         testing::Values(std::vector<std::string>{},
-                                         std::vector<std::string>{"-4"},
+                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-4"},
                                          std::vector<std::string>{"-n4"}));
 
 TEST(Ysfgxl, TextsReadBackAsWritten) {
@@ -202,8 +208,7 @@ TEST(Ysfgxl, TextsReadBackAsWritten) {
   RunResult r = d.Run("ysfgxl", {"-4"}, kAwkwardInput);
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(Xmllint(d.root, r.out, "string(//node[@type='Function'][1]/@id)"), "a<b&\"c\">");
-  EXPECT_EQ(Xmllint(d.root, r.out, "string(//node[1]/attr[@name='file']/string)"),
-            "dir/<x>&y.c");
+  EXPECT_EQ(Xmllint(d.root, r.out, "string(//node[1]/attr[@name='file']/string)"), "dir/<x>&y.c");
   EXPECT_EQ(Xmllint(d.root, r.out, "string(//node[@type='T&T']/@id)"), "tab\there");
   EXPECT_EQ(Xmllint(d.root, r.out, "string(//arc[@dest='caf\xC3\xA9']/@source)"), "a<b&\"c\">");
   EXPECT_EQ(Xmllint(d.root, r.out, "string(//arc[@source='x y']/attr[@name='file']/string)"),

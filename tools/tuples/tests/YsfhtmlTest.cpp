@@ -1,7 +1,6 @@
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include <dirent.h>
 
 #include <map>
 #include <regex>
@@ -104,25 +103,23 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"-ba", "x"}, 1, "One or more bookmark types must be specified\nUSAGE"},
         OptionCase{AB({"-t"}), 1, "-t must be followed by a template file name\nUSAGE"},
         OptionCase{AB({"-t", "none.html"}), 1, "Template file (none.html) not found\nUSAGE"},
-        OptionCase{AB({"-s", "0"}), 1, "-l must be followed by a non-negative number of lines\nUSAGE"},
-        OptionCase{AB({"-s", "x"}), 1, "-l must be followed by a non-negative number of lines\nUSAGE"},
+        OptionCase{AB({"-s", "0"}), 1,
+                   "-l must be followed by a non-negative number of lines\nUSAGE"},
+        OptionCase{AB({"-s", "x"}), 1,
+                   "-l must be followed by a non-negative number of lines\nUSAGE"},
         OptionCase{AB({"-x", "12"}), 1, "-x expands tabs to a maximum of 10 spaces\nUSAGE"},
         OptionCase{AB({"-x", "0"}), 1, "-x expands tabs to a maximum of 10 spaces\nUSAGE"},
         OptionCase{AB({"-4q"}), 1, "Invalid argument \"-4q\"\nUSAGE"},
         OptionCase{AB({"in.ysf"}), 1, "Invalid argument \"in.ysf\"\nUSAGE"},
         OptionCase{AB({"-h", "-x", "11"}), 1, "-x expands tabs to a maximum of 10 spaces\nUSAGE"},
-        OptionCase{AB({"-h"}), 0, "USAGE"},
-        OptionCase{AB({"-4lmp", "-t", "t.html"}), 0, ""},
-        OptionCase{AB({"-s", "-x"}), 0, ""},
-        OptionCase{AB({"-s", "5", "-x", "10"}), 0, ""},
+        OptionCase{AB({"-h"}), 0, "USAGE"}, OptionCase{AB({"-4lmp", "-t", "t.html"}), 0, ""},
+        OptionCase{AB({"-s", "-x"}), 0, ""}, OptionCase{AB({"-s", "5", "-x", "10"}), 0, ""},
         OptionCase{{"-pa", "calls,uses", "-xb", "type,def"}, 0, ""}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::to_string(info.index); });
 
 const char* kMainInput = "type f Function a.c,10\ncalls main f a.c,3\n";
 
-std::string MainSource() {
-  return Source(12, {{3, "\tx = f(a < b && c);"}, {10, "int f(int a)"}});
-}
+std::string MainSource() { return Source(12, {{3, "\tx = f(a < b && c);"}, {10, "int f(int a)"}}); }
 
 TEST(Ysfhtml, AnchorsAndLinks) {
   TempDir dir;
@@ -232,7 +229,8 @@ TEST(Ysfhtml, Template) {
   dir.Write("t.html",
             "  \nheader = {<html><body bgcolor=\"#fff\"\ttext=red>\\}\n<h1>A\tB</h1>}\nother\n"
             "footer=\n{</body></html>}\n");
-  RunResult r = Ysfhtml(dir, {"-a", "calls", "-b", "type", "-t", "t.html", "-x"}, "type x V a.c,1\n");
+  RunResult r =
+      Ysfhtml(dir, {"-a", "calls", "-b", "type", "-t", "t.html", "-x"}, "type x V a.c,1\n");
   EXPECT_EQ(r.status, 0);
   // Spaces and tabs inside tags stay as they are.
   EXPECT_EQ(dir.Read("a.c_0001.html"),
@@ -296,7 +294,8 @@ TEST(Ysfhtml, FindNameParts) {
   HtmlPageWriter::InsertLink(line, "v", "p.html", 1);
   std::string html;
   line.Convert(html, 0, true);
-  EXPECT_EQ(html, "x = <a href=\"my%20page.html#7\">lt</a>; y = &amp;<a href=\"p.html\">v</a>-&gt;w;\n");
+  EXPECT_EQ(html,
+            "x = <a href=\"my%20page.html#7\">lt</a>; y = &amp;<a href=\"p.html\">v</a>-&gt;w;\n");
   // A linked name is not found again.
   EXPECT_FALSE(HtmlPageWriter::FindName(line, "lt", &pos, &len));
 }
@@ -320,13 +319,12 @@ TEST(Ysfhtml, LongLinesKeepAnchorsInPlace) {
   TempDir dir;
   std::string longLine(5000, 'x');
   dir.Write("a.c", "f\n" + longLine + " f\n" + longLine + "\nf\n");
-  RunResult r = Ysfhtml(dir, {"-a", "calls", "-b", "type", "-p"},
-                        "calls g f a.c,2\ntype f F a.c,4\n");
+  RunResult r =
+      Ysfhtml(dir, {"-a", "calls", "-b", "type", "-p"}, "calls g f a.c,2\ntype f F a.c,4\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(dir.Read("a.c_0001.html"),
-            "<html><head><body bgcolor=#ffffff><pre>f\n" + longLine +
-                " <a href=\"a.c_0001.html#4\">f</a>\n" + longLine + "\n<a name=4></a>f\n" +
-                "</pre></body></html>");
+  EXPECT_EQ(dir.Read("a.c_0001.html"), "<html><head><body bgcolor=#ffffff><pre>f\n" + longLine +
+                                           " <a href=\"a.c_0001.html#4\">f</a>\n" + longLine +
+                                           "\n<a name=4></a>f\n" + "</pre></body></html>");
   EXPECT_EQ(r.out, "type\tf\tF\nnodeurl\tf\ta.c_0001.html#4\ncalls\tg\tf\n");
 }
 
@@ -339,11 +337,14 @@ TEST(Ysfhtml, SourcesWithTheSamePageNamesStayApart) {
                         "type f V a/b.c,1\ntype g V a_b.c,1\nuses g f a_b.c,1\nuses f g a/b.c,1\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "Page names of a_b.c clash with those of a/b.c: using a_b.c-2_NNNN.html\n");
-  EXPECT_EQ(Files(dir), (std::set<std::string>{"a", "a_b.c", "a_b.c_0001.html", "a_b.c-2_0001.html"}));
-  EXPECT_NE(dir.Read("a_b.c_0001.html").find("int&nbsp;f&nbsp;=&nbsp;<a href=\"a_b.c-2_0001.html\">g</a>;"),
+  EXPECT_EQ(Files(dir),
+            (std::set<std::string>{"a", "a_b.c", "a_b.c_0001.html", "a_b.c-2_0001.html"}));
+  EXPECT_NE(dir.Read("a_b.c_0001.html")
+                .find("int&nbsp;f&nbsp;=&nbsp;<a href=\"a_b.c-2_0001.html\">g</a>;"),
             std::string::npos);
-  EXPECT_NE(dir.Read("a_b.c-2_0001.html").find("int&nbsp;g&nbsp;=&nbsp;<a href=\"a_b.c_0001.html\">f"),
-            std::string::npos);
+  EXPECT_NE(
+      dir.Read("a_b.c-2_0001.html").find("int&nbsp;g&nbsp;=&nbsp;<a href=\"a_b.c_0001.html\">f"),
+      std::string::npos);
   EXPECT_EQ(r.out,
             "type\tf\tV\nnodeurl\tf\ta_b.c_0001.html#1\n"
             "type\tg\tV\nnodeurl\tg\ta_b.c-2_0001.html#1\n"
@@ -392,8 +393,9 @@ TEST(Ysfhtml, Failures) {
   EXPECT_EQ(source.status, 1);
   EXPECT_EQ(source.err, "Read error on d.c\n");
 
-  RunResult full = RunProgram({ProgramPath("ysfhtml"), "-a", "calls", "-b", "type"},
-                              RunOptions().Input("type x V\n").StdoutPath("/dev/full").WorkDir(dir.path()));
+  RunResult full =
+      RunProgram({ProgramPath("ysfhtml"), "-a", "calls", "-b", "type"},
+                 RunOptions().Input("type x V\n").StdoutPath("/dev/full").WorkDir(dir.path()));
   EXPECT_EQ(full.status, 1);
   RunResult read = RunProgram({ProgramPath("ysfhtml"), "-a", "calls", "-b", "type"},
                               RunOptions().StdinPath("/").WorkDir(dir.path()));
@@ -434,7 +436,8 @@ std::string ExpandTabs(const std::string& text, int width) {
   size_t column = 0;
   for (char c : text) {
     if (c == '\t') {
-      do out += ' '; while (++column % width != 0);
+      do out += ' ';
+      while (++column % width != 0);
     } else {
       out += c;
       column = c == '\n' ? 0 : column + 1;
@@ -546,13 +549,14 @@ TEST_P(YsfhtmlPages, LinksResolveAndTextSurvives) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, YsfhtmlPages,
-    testing::Values(CheckCase{{}, false, 0}, CheckCase{{"-p"}, true, 0},
-                    CheckCase{{"-x"}, false, 4}, CheckCase{{"-s"}, false, 0},
-                    CheckCase{{"-s", "7", "-x", "3"}, false, 3},
-                    CheckCase{{"-p", "-s", "5", "-x", "8"}, true, 8},
-                    CheckCase{{"-4lm", "-ps"}, true, 0}),
-    [](const testing::TestParamInfo<CheckCase>& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Options, YsfhtmlPages,
+                         testing::Values(CheckCase{{}, false, 0}, CheckCase{{"-p"}, true, 0},
+                                         CheckCase{{"-x"}, false, 4}, CheckCase{{"-s"}, false, 0},
+                                         CheckCase{{"-s", "7", "-x", "3"}, false, 3},
+                                         CheckCase{{"-p", "-s", "5", "-x", "8"}, true, 8},
+                                         CheckCase{{"-4lm", "-ps"}, true, 0}),
+                         [](const testing::TestParamInfo<CheckCase>& info) {
+                           return std::to_string(info.index);
+                         });
 
 }  // namespace

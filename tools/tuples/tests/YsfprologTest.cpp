@@ -94,15 +94,17 @@ TEST(Ysfprolog, NumericIdsAreConsistent) {
                       "name main x\ncalls a^17 main\n");
   ASSERT_EQ(r.status, 0);
   std::smatch m;
-  std::regex entity("entity\\((\\d+), 'Function'\\)\\.\\nattribute\\((\\d+), 'ysfID', '17'\\)\\."
-                    "\\nattribute\\((\\d+), 'name', 'a'\\)\\.\\nattribute\\((\\d+), 'file', "
-                    "'a.c'\\)\\.\\nattribute\\((\\d+), 'lineno', 5\\)\\.\\n");
+  std::regex entity(
+      "entity\\((\\d+), 'Function'\\)\\.\\nattribute\\((\\d+), 'ysfID', '17'\\)\\."
+      "\\nattribute\\((\\d+), 'name', 'a'\\)\\.\\nattribute\\((\\d+), 'file', "
+      "'a.c'\\)\\.\\nattribute\\((\\d+), 'lineno', 5\\)\\.\\n");
   ASSERT_TRUE(std::regex_search(r.out, m, entity)) << r.out;
   std::string a = m.str(1);
   for (int i = 2; i <= 5; ++i) EXPECT_EQ(m.str(i), a);
   ASSERT_TRUE(std::regex_search(
-      r.out, m, std::regex("entity\\((\\d+), 'Function'\\)\\.\\nattribute\\((\\d+), 'name', "
-                           "'main'\\)\\.\\n")));
+      r.out, m,
+      std::regex("entity\\((\\d+), 'Function'\\)\\.\\nattribute\\((\\d+), 'name', "
+                 "'main'\\)\\.\\n")));
   std::string main = m.str(1);
   EXPECT_EQ(m.str(2), main);
   EXPECT_NE(main, a);
@@ -149,21 +151,21 @@ TEST_P(YsfprologOptions, StatusAndMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Args, YsfprologOptions,
-    testing::Values(
-        OptionCase{{"-h"}, 0, "USAGE"}, OptionCase{{"-4", "-h", "-n"}, 0, "USAGE"},
-        OptionCase{{"-x"}, 1, "Invalid argument \"-x\"\nUSAGE"},
-        OptionCase{{"in.ysf"}, 1, "Invalid argument \"in.ysf\"\nUSAGE"},
-        OptionCase{{"-4", "-d"}, 1, "Invalid argument \"-d\"\nUSAGE"},
-        OptionCase{{"-n4d"}, 1, "Invalid argument \"-n4d\"\nUSAGE"},
-        OptionCase{{"-dq", "cfacts"}, 0, ""}, OptionCase{{"-"}, 0, ""},
-        OptionCase{{"-4n"}, 0, ""}, OptionCase{{}, 0, ""}),
+    testing::Values(OptionCase{{"-h"}, 0, "USAGE"}, OptionCase{{"-4", "-h", "-n"}, 0, "USAGE"},
+                    OptionCase{{"-x"}, 1, "Invalid argument \"-x\"\nUSAGE"},
+                    OptionCase{{"in.ysf"}, 1, "Invalid argument \"in.ysf\"\nUSAGE"},
+                    OptionCase{{"-4", "-d"}, 1, "Invalid argument \"-d\"\nUSAGE"},
+                    OptionCase{{"-n4d"}, 1, "Invalid argument \"-n4d\"\nUSAGE"},
+                    OptionCase{{"-dq", "cfacts"}, 0, ""}, OptionCase{{"-"}, 0, ""},
+                    OptionCase{{"-4n"}, 0, ""}, OptionCase{{}, 0, ""}),
     [](const testing::TestParamInfo<OptionCase>& info) { return std::to_string(info.index); });
 
 TEST(Ysfprolog, DomainPathInMessages) {
   DomainFixture d;
   RunResult r = d.Run("ysfprolog", {"-d", "other"}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "unable to open Yarl domain file " + d.root.path() + "/Yarl/domain/other/Yarlnode.");
+  EXPECT_EQ(r.err,
+            "unable to open Yarl domain file " + d.root.path() + "/Yarl/domain/other/Yarlnode.");
   EXPECT_EQ(r.out, kDeclarations);
 }
 
@@ -172,8 +174,10 @@ TEST(Ysfprolog, MissingArcFileKeepsWhatWasWritten) {
   d.Remove("Yarlarc");
   RunResult r = d.Run("ysfprolog", {}, "calls f g\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "unable to open Yarl domain file " + d.root.path() + "/Yarl/domain/cfacts/Yarlarc.");
-  EXPECT_EQ(r.out, std::string(kDeclarations) + "entity('3').\nentity('Variable').\nentity('Function').\n");
+  EXPECT_EQ(r.err,
+            "unable to open Yarl domain file " + d.root.path() + "/Yarl/domain/cfacts/Yarlarc.");
+  EXPECT_EQ(r.out, std::string(kDeclarations) +
+                       "entity('3').\nentity('Variable').\nentity('Function').\n");
 }
 
 TEST(Ysfprolog, UnreadableDomainFile) {
@@ -182,7 +186,8 @@ TEST(Ysfprolog, UnreadableDomainFile) {
   d.Make("Yarl/domain/cfacts/Yarlattr");
   RunResult r = d.Run("ysfprolog", {}, "");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "error reading Yarl domain file " + d.root.path() + "/Yarl/domain/cfacts/Yarlattr.");
+  EXPECT_EQ(r.err,
+            "error reading Yarl domain file " + d.root.path() + "/Yarl/domain/cfacts/Yarlattr.");
 }
 
 TEST(Ysfprolog, WithoutYarlLooksInWorkingDirectory) {
@@ -198,8 +203,9 @@ TEST(Ysfprolog, WithoutYarlLooksInWorkingDirectory) {
   work.Write("cfacts/Yarlnode", "Module\n");
   work.Write("cfacts/Yarlarc", "");
   work.Write("cfacts/Yarlattr", "");
-  RunResult found = RunProgram({ProgramPath("ysfprolog")},
-                               RunOptions().Input("type m Module\n").Env("YARL", "").WorkDir(work.path()));
+  RunResult found =
+      RunProgram({ProgramPath("ysfprolog")},
+                 RunOptions().Input("type m Module\n").Env("YARL", "").WorkDir(work.path()));
   EXPECT_EQ(found.status, 0);
   std::string notice = "$YARL not set, looking for domain files in ./cfacts.\n";
   EXPECT_EQ(found.err, notice + notice + notice);
@@ -211,10 +217,9 @@ TEST(Ysfprolog, ReadAndWriteFailures) {
   RunResult read = RunProgram({ProgramPath("ysfprolog")},
                               RunOptions().StdinPath("/").Env("YARL", d.root.path()));
   EXPECT_EQ(read.status, 1);
-  RunResult full = RunProgram({ProgramPath("ysfprolog")}, RunOptions()
-                                                              .Input("calls f g\n")
-                                                              .StdoutPath("/dev/full")
-                                                              .Env("YARL", d.root.path()));
+  RunResult full = RunProgram(
+      {ProgramPath("ysfprolog")},
+      RunOptions().Input("calls f g\n").StdoutPath("/dev/full").Env("YARL", d.root.path()));
   EXPECT_EQ(full.status, 1);
 }
 
@@ -228,7 +233,10 @@ const Name kNames[] = {
     {"C:\\src\\a.c", "C:\\src\\a.c"},
     {"'say \"hi\" twice'", "say \"hi\" twice"},
     {"\"tab\there\"", "tab\there"},
-    {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xC3\xB6\xC3\x9F" "e"},
+    {"Gr\xC3\xB6\xC3\x9F"
+     "e",
+     "Gr\xC3\xB6\xC3\x9F"
+     "e"},
     {"\xE6\x97\xA5\xE6\x9C\xAC^7", "\xE6\x97\xA5\xE6\x9C\xAC^7"},
     {"bell\x07", "bell\x07"},
     {"''", ""},
@@ -237,8 +245,9 @@ const Name kNames[] = {
 };
 
 std::string SwiplQuery(const std::string& file, const std::string& goal) {
-  return RunProgram({FindOnPath("swipl"), "-q", "-g", "consult('" + file + "')", "-g", goal, "-t", "halt"},
-                    RunOptions().Env("LANG", "C.UTF-8"))
+  return RunProgram(
+             {FindOnPath("swipl"), "-q", "-g", "consult('" + file + "')", "-g", goal, "-t", "halt"},
+             RunOptions().Env("LANG", "C.UTF-8"))
       .out;
 }
 
@@ -257,18 +266,17 @@ TEST_P(YsfprologInProlog, LoadsWithoutWarningsAndKeepsNames) {
   RunResult r = d.Run("ysfprolog", GetParam(), input);
   ASSERT_EQ(r.status, 0) << r.err;
   d.root.Write("out.pl", r.out);
-  RunResult load = RunProgram({FindOnPath("swipl"), "-q", "-g", "consult('" + d.root.File("out.pl") + "')",
-                               "-t", "halt"},
-                              RunOptions().Env("LANG", "C.UTF-8"));
+  RunResult load = RunProgram(
+      {FindOnPath("swipl"), "-q", "-g", "consult('" + d.root.File("out.pl") + "')", "-t", "halt"},
+      RunOptions().Env("LANG", "C.UTF-8"));
   EXPECT_EQ(load.status, 0);
   EXPECT_EQ(load.err, "");
   EXPECT_EQ(load.out, "");
 
   bool numeric = std::find(GetParam().begin(), GetParam().end(), "-n4") != GetParam().end();
-  std::string names = SwiplQuery(
-      d.root.File("out.pl"),
-      numeric ? "forall(attribute(_, name, N), format('~a~n', [N]))"
-              : "forall(entity(N, 'Function'), format('~a~n', [N]))");
+  std::string names = SwiplQuery(d.root.File("out.pl"),
+                                 numeric ? "forall(attribute(_, name, N), format('~a~n', [N]))"
+                                         : "forall(entity(N, 'Function'), format('~a~n', [N]))");
   std::multiset<std::string> expected, got;
   for (const Name& n : kNames) {
     std::string text = n.text;
@@ -289,8 +297,7 @@ TEST_P(YsfprologInProlog, LoadsWithoutWarningsAndKeepsNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, YsfprologInProlog,
-                         testing::Values(std::vector<std::string>{},
-                                         std::vector<std::string>{"-4"},
+                         testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-4"},
                                          std::vector<std::string>{"-n4"}));
 
 }  // namespace

@@ -46,7 +46,8 @@ Options ParseOptions(int argc, char** argv, HtmlPageWriter& writer) {
     for (const char* c = arg + 1; *c != '\0' && !o.error; ++c) {
       // The value of a letter is the next argument, when the letter ends its
       // own argument and the next one is not an option.
-      const char* value = c[1] == '\0' && i + 1 < argc && argv[i + 1][0] != '-' ? argv[i + 1] : nullptr;
+      const char* value =
+          c[1] == '\0' && i + 1 < argc && argv[i + 1][0] != '-' ? argv[i + 1] : nullptr;
       switch (*c) {
         case 'h': o.help = true; break;
         case 'l': o.combineLoc = true; break;
