@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "StringPool.h"
@@ -19,19 +18,6 @@ struct ConverterOptions {
 // Scans the arguments; an invalid one is reported on the standard error stream
 // and sets error.
 ConverterOptions ParseConverterOptions(int argc, char** argv);
-
-// Numbers for node names and relation tuples. A name's number is derived from
-// its pooled handle, so it needs no table; relation numbers start above every
-// handle that exists when numbering starts, so none equals a node's number.
-class FactIds {
- public:
-  FactIds() : next_(StringPool::Instance().Size() + 1) {}
-  static uint64_t NodeId(PoolString name) { return uint64_t{name.Id()} + 1; }
-  uint64_t NextRelationId() { return next_++; }
-
- private:
-  uint64_t next_;
-};
 
 // Calls print for each tuple in set order until it answers false. Without
 // locations, repeats of one relation, source and destination (they differ only

@@ -5,6 +5,7 @@
 
 #include "AttributeNames.h"
 #include "ConverterOptions.h"
+#include "FactIds.h"
 #include "OutBuffer.h"
 #include "TupleSet.h"
 #include "YsfTuple.h"

@@ -220,3 +220,29 @@ TEST(Ysfgxl, TextsReadBackAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped C domain, under its tuple-tool name, and the sample facts.
+TEST(Converters, ShippedDomainAndSampleFacts) {
+  DomainFixture d;
+  for (const char* file : {"Yarlnode", "Yarlarc", "Yarlattr"}) {
+    d.Domain(file, ReadFile(std::string(YARL_SOURCE_DIR) + "/samples/domain/c/" + file));
+  }
+  std::string facts = ReadFile(std::string(YARL_SOURCE_DIR) + "/samples/ysf/payroll.ysf");
+  RunResult prolog = d.Run("ysfprolog", {"-4"}, facts);
+  ASSERT_EQ(prolog.status, 0);
+  EXPECT_NE(prolog.out.find("entity('main', 'Function').\n"), std::string::npos);
+  d.root.Write("payroll.pl", prolog.out);
+  RunResult load = RunProgram(
+      {FindOnPath("swipl"), "-q", "-g", "consult('" + d.root.File("payroll.pl") + "')", "-t",
+       "halt"});
+  EXPECT_EQ(load.status, 0);
+  EXPECT_EQ(load.err, "");
+
+  RunResult gxl = d.Run("ysfgxl", {"-n4"}, facts);
+  ASSERT_EQ(gxl.status, 0);
+  Xmllint(d.root, gxl.out, "");
+}
+
+}  // namespace
