@@ -26,8 +26,19 @@ int AddressOrder(const void* a, const void* b) {
 // The leaves below a node in id order, as CollectLeaves yields them.
 using LeafList = std::vector<GraphNode*>;
 
+// For one source node of the pass: the leaves below it, and their arcs to childless
+// nodes filed under every node above such an end, each list in contributor order. A
+// childless node is a leaf of D exactly when D lies above it, so the contributors of
+// source -> D are the list filed under D; a childless D is looked for among the ends.
+struct SourceArcs {
+  LeafList leaves;
+  std::unordered_map<const GraphNode*, std::vector<int>> byAncestor;
+};
+
 struct ContribPass {
-  std::unordered_map<const GraphNode*, LeafList> leaves;
+  std::unordered_map<const GraphNode*, SourceArcs> sources;
+  // The nodes above each parent met, itself included.
+  std::unordered_map<const GraphNode*, std::vector<GraphNode*>> above;
 };
 
 ContribPass* contribPass = nullptr;
@@ -44,10 +55,55 @@ LeafList LeavesOf(GraphNode* node) {
   return out;
 }
 
-const LeafList& CachedLeavesOf(GraphNode* node) {
-  auto found = contribPass->leaves.find(node);
-  if (found != contribPass->leaves.end()) return found->second;
-  return contribPass->leaves.emplace(node, LeavesOf(node)).first->second;
+// The node and every node above it through the entering level arcs, each once.
+void NodesAbove(GraphNode* node, std::vector<GraphNode*>& out) {
+  out.clear();
+  out.push_back(node);
+  for (size_t i = 0; i < out.size(); ++i) {
+    AvlIter it = nullptr;
+    for (GraphArc* arc = out[i]->FirstAdj(it, 2); arc != nullptr; arc = out[i]->NextAdj(it, 2)) {
+      GraphNode* parent = arc->GetSource();
+      if (parent != nullptr && std::find(out.begin(), out.end(), parent) == out.end()) out.push_back(parent);
+    }
+  }
+}
+
+const std::vector<GraphNode*>& AboveOf(GraphNode* node) {
+  auto found = contribPass->above.find(node);
+  if (found != contribPass->above.end()) return found->second;
+  std::vector<GraphNode*>& list = contribPass->above[node];
+  NodesAbove(node, list);
+  return list;
+}
+
+// Every node above the end, through the cached lists of its parents.
+void Ancestors(GraphNode* end, std::vector<GraphNode*>& out) {
+  out.clear();
+  AvlIter it = nullptr;
+  for (GraphArc* arc = end->FirstAdj(it, 2); arc != nullptr; arc = end->NextAdj(it, 2)) {
+    if (arc->GetSource() == nullptr) continue;
+    for (GraphNode* node : AboveOf(arc->GetSource())) {
+      if (node != end && std::find(out.begin(), out.end(), node) == out.end()) out.push_back(node);
+    }
+  }
+}
+
+const SourceArcs& ArcsFrom(GraphNode* source) {
+  auto found = contribPass->sources.find(source);
+  if (found != contribPass->sources.end()) return found->second;
+  SourceArcs& filed = contribPass->sources[source];
+  filed.leaves = LeavesOf(source);
+  std::vector<GraphNode*> above;
+  for (GraphNode* leaf : filed.leaves) {
+    AvlIter it = nullptr;
+    for (GraphArc* arc = leaf->FirstAdj(it, 1); arc != nullptr; arc = leaf->NextAdj(it, 1)) {
+      GraphNode* end = arc->GetDestination();
+      if (end == nullptr || end->AnyAdj(3) != nullptr) continue;
+      Ancestors(end, above);
+      for (GraphNode* node : above) filed.byAncestor[node].push_back(arc->GetId());
+    }
+  }
+  return filed;
 }
 
 bool HoldsId(const LeafList& list, int id) {
@@ -198,22 +254,34 @@ void GraphArc::CollectLeaves(GraphNode* node, GraphNodeSet& visited, GraphNodeSe
 
 void GraphArc::ComputeContribs() {
   ClearContribs();
-  LeafList sourceLeaves, destinationLeaves;
-  const LeafList* from = &sourceLeaves;
-  const LeafList* to = &destinationLeaves;
   if (contribPass != nullptr) {
-    from = &CachedLeavesOf(source_);
-    to = &CachedLeavesOf(destination_);
-  } else {
-    sourceLeaves = LeavesOf(source_);
-    destinationLeaves = LeavesOf(destination_);
+    if (source_ == nullptr || destination_ == nullptr) return;
+    const SourceArcs& filed = ArcsFrom(source_);
+    if (destination_->AnyAdj(3) != nullptr) {
+      auto found = filed.byAncestor.find(destination_);
+      if (found == filed.byAncestor.end()) return;
+      for (int id : found->second) AddContrib(id);
+      return;
+    }
+    int id = destination_->GetId();
+    std::vector<int> ids;
+    for (GraphNode* leaf : filed.leaves) {
+      AvlIter it = nullptr;
+      for (GraphArc* arc = leaf->FirstAdj(it, 1); arc != nullptr; arc = leaf->NextAdj(it, 1)) {
+        if (arc->GetDestination() != nullptr && arc->GetDestination()->GetId() == id) ids.push_back(arc->GetId());
+      }
+    }
+    for (int contrib : ids) AddContrib(contrib);
+    return;
   }
+  LeafList from = LeavesOf(source_);
+  LeafList to = LeavesOf(destination_);
   std::vector<int> found;
-  for (GraphNode* leaf : *from) {
+  for (GraphNode* leaf : from) {
     AvlIter it = nullptr;
     for (GraphArc* arc = leaf->FirstAdj(it, 1); arc != nullptr; arc = leaf->NextAdj(it, 1)) {
       GraphNode* end = arc->GetDestination();
-      if (end != nullptr && HoldsId(*to, end->GetId())) found.push_back(arc->GetId());
+      if (end != nullptr && HoldsId(to, end->GetId())) found.push_back(arc->GetId());
     }
   }
   for (int id : found) AddContrib(id);

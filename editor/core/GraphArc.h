@@ -54,9 +54,10 @@ class GraphArc {
   // sets hold nodes keyed by id.
   static void CollectLeaves(GraphNode* node, GraphNodeSet& visited, GraphNodeSet& leaves);
 
-  // A cache of leaf sets for one recomputation pass over many composite arcs: while
-  // one is open, ComputeContribs collects the leaves below each node once. The pass
-  // must not change the model; closing it drops the cache.
+  // A cache for one recomputation pass over many composite arcs: while one is open,
+  // ComputeContribs collects the leaves below each source node once and files their
+  // arcs by every node above each arc's end, so no leaf set is gathered twice. The
+  // pass must not change the model; closing it drops the cache.
   static void BeginContribPass();
   static void EndContribPass();
 

@@ -566,19 +566,31 @@ TEST_F(Contribs, CollectsArcsBetweenTheLeavesOfBothEnds) {
 }
 
 TEST_F(Contribs, APassWithCachedLeavesGivesTheSameOrder) {
-  GraphArc* back = Arc(g2, g1, 6);
-  composite->ComputeContribs();
-  back->ComputeContribs();
-  std::vector<int> plain = Contributors();
-  int plainBack = back->GetNumContribs();
+  // Between groups, back the other way, from a group to a leaf, from a leaf to a group.
+  std::vector<GraphArc*> composites{composite, Arc(g2, g1, 6), Arc(g1, b2, 6), Arc(a1, g2, 6),
+                                    Arc(sub, g1, 6)};
+  std::vector<std::vector<int>> plain;
+  for (GraphArc* c : composites) {
+    c->ComputeContribs();
+    std::vector<int> ids;
+    for (int i = 0; i < c->GetNumContribs(); ++i) ids.push_back(c->GetContrib(i));
+    plain.push_back(ids);
+  }
   GraphArc::BeginContribPass();
-  composite->ComputeContribs();
-  back->ComputeContribs();
+  for (GraphArc* c : composites) c->ComputeContribs();
   GraphArc::EndContribPass();
-  EXPECT_EQ(Contributors(), plain);
-  EXPECT_EQ(back->GetNumContribs(), plainBack);
-  EXPECT_EQ(plainBack, 1);
-  EXPECT_NE(back->GetAttr("NumContribs"), nullptr);
+  for (size_t k = 0; k < composites.size(); ++k) {
+    std::vector<int> ids;
+    for (int i = 0; i < composites[k]->GetNumContribs(); ++i) ids.push_back(composites[k]->GetContrib(i));
+    EXPECT_EQ(ids, plain[k]) << k;
+  }
+  EXPECT_EQ(plain[0].size(), 3u);
+  EXPECT_EQ(plain[1].size(), 1u);  // b1 -> a1
+  EXPECT_EQ(plain[2].size(), 2u);  // a1 -> b2 and a2 -> b2
+  EXPECT_EQ(plain[3].size(), 2u);  // a1 -> b1 and a1 -> b2
+  // Nothing found: the arc stands for itself.
+  EXPECT_EQ(plain[4], std::vector<int>{composites[4]->GetId()});
+  EXPECT_NE(composites[1]->GetAttr("NumContribs"), nullptr);
 }
 
 TEST_F(Contribs, LeafSetsFollowTheLevelTree) {
