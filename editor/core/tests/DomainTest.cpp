@@ -465,6 +465,29 @@ TEST_F(Domain, SavedColoursLineUpAfterTypesAreAdded) {
             "yarledit error: Couldn't open color file /nonexistent/dir/Yarlcolor for writing!\n");
 }
 
+std::vector<std::pair<void*, std::string>> shown;
+
+TEST_F(Domain, ChangingTheDomainShowsTheLevelTypeInEveryWindow) {
+  Write("Yarlarc", "calls\nlevel\n");
+  int w1 = 1, w2 = 2;
+  state->Windows()->Prepend(&w1);
+  state->Windows()->Prepend(&w2);
+  EditorState::SetShowArcType([](void* window, const char* name) { shown.emplace_back(window, name); });
+  ConfigSet("YARLDOMAIN", "d");
+  mkdir(dir.File("d").c_str(), 0755);
+  CaptureStderr();
+  YinitSetDomain(nullptr);
+  GetCapturedStderr();
+  EXPECT_EQ(state->GetArcType(), 1);
+  EXPECT_EQ(shown, (std::vector<std::pair<void*, std::string>>{{&w2, "level"}, {&w1, "level"}}));
+  shown.clear();
+  state->SetArcType(-2);
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown.front().second, "any");
+  EditorState::SetShowArcType(nullptr);
+  state->Windows()->Empty();
+}
+
 TEST_F(Domain, DomainScriptWithoutAndWithAnInterpreter) {
   std::string odd = "dom [x] $y";
   dir.Write(odd + "/Yarlycl", "set ::domainScriptRan [llength [info commands set]]\n");
