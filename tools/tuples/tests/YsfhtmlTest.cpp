@@ -182,6 +182,30 @@ TEST(Ysfhtml, MaximumPageSize) {
   EXPECT_EQ(middle.find("line&nbsp;99"), std::string::npos);
   std::string last = dir.Read("a.c_0099.html");
   EXPECT_NE(last.find("line&nbsp;120<br>\n</body></html><br>\n"), std::string::npos);
+
+  // A bookmark starts a page too, and the count starts again there.
+  TempDir marked;
+  marked.Write("a.c", Source(120, {}));
+  r = Ysfhtml(marked, {"-a", "calls", "-b", "type", "-s", "50"}, "type g F a.c,20\n");
+  EXPECT_EQ(r.out, "type\tg\tF\nnodeurl\tg\ta.c_0020.html#1\n");
+  EXPECT_EQ(Files(marked), (std::set<std::string>{"a.c", "a.c_0001.html", "a.c_0020.html",
+                                                  "a.c_0069.html", "a.c_0118.html"}));
+}
+
+TEST(Ysfhtml, FirstBookmarkOfANodeWins) {
+  TempDir dir;
+  dir.Write("a.c", "x\nint v;\nint v;\nv = 1;\n");
+  // "def" bookmarks are keyed by their destination, "type" ones by their source.
+  RunResult r = Ysfhtml(dir, {"-a", "uses", "-b", "def,type"},
+                        "type v Var a.c,3\nuses m v a.c,4\ndef a.c v a.c,2\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.Read("a.c_0001.html"),
+            "<html><head><body bgcolor=#ffffff><br>\nx<br>\n<a name=2></a>int&nbsp;v;<br>\n"
+            "<a name=3></a>int&nbsp;v;<br>\n<a href=\"a.c_0001.html#2\">v</a>&nbsp;=&nbsp;1;<br>\n"
+            "</body></html><br>\n");
+  EXPECT_EQ(r.out,
+            "type\tv\tVar\nnodeurl\tv\ta.c_0001.html#3\n"
+            "def\ta.c\tv\nnodeurl\ta.c\ta.c_0001.html#2\nuses\tm\tv\n");
 }
 
 TEST(Ysfhtml, PageNamesFromPaths) {
