@@ -359,6 +359,15 @@ TEST_F(Domain, LookupsAdditionsAndColourRanges) {
   domain->SetArcColor(4, red);
   EXPECT_EQ(domain->GetArcColor(4, out), 1);
   EXPECT_EQ(out.blue, 3);
+
+  CaptureStderr();
+  EXPECT_EQ(domain->Printout(0), 0);
+  EXPECT_EQ(domain->Hash(), 0u);
+  EXPECT_EQ(domain->isEqual(domain.get()), 0);
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: YarlDomain::Printout - Not implemented\n"
+            "yarledit error: YarlDomain::Hash - Not implemented\n"
+            "yarledit error: YarlDomain::isEqual - Not implemented\n");
 }
 
 TEST_F(Domain, RenamesRefuseNamesInUseAndChangeNothing) {
