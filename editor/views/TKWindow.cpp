@@ -1,0 +1,974 @@
+#include "TKWindow.h"
+
+#include <tk.h>
+#include <tkInt.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BckStore.h"
+#include "Config.h"
+#include "Diagnostics.h"
+#include "List.h"
+#include "YarlColorMap.h"
+
+namespace {
+
+// The handler through which the canvas widget repaints itself.
+constexpr unsigned long kCanvasHandlerMask = ExposureMask | StructureNotifyMask | FocusChangeMask;
+// Beyond this, coordinates are clipped before they reach 16-bit X requests.
+constexpr int kSafeCoordinate = 16000;
+// Inputs are bounded so that sums of coordinates and sizes cannot overflow.
+constexpr int kMaxCoordinate = 1 << 28;
+
+// Class-wide state, made by the first window.
+bool firstDone = false;
+Display* display = nullptr;
+GC gc = nullptr;
+unsigned long canvasPixel = 0;
+unsigned long blackPixel = 0;
+// Drawn where a colour map has no entry (and before one exists).
+unsigned long fallbackPixel = 0;
+Tk_Cursor watchCursor = nullptr;
+Tk_Cursor arrowCursor = nullptr;
+Tk_Font font = nullptr;
+char* fontName = nullptr;
+int drawingCounter = 0;
+List windows;
+bool (*shiftHook)() = nullptr;
+
+// What the exclusive-or context holds, so unchanged attributes cost no request.
+unsigned long currentForeground = 0;
+int currentWidth = -1;
+
+// Text: glyphs rendered into a scratch pixmap cleared to 0, then combined with the
+// exclusive-or context, since the font renderer ignores the drawing function.
+Pixmap scratch = None;
+GC scratchGc = nullptr;
+int scratchWidth = 0;
+int scratchHeight = 0;
+
+// The canvas widget still has to free itself when its window goes; only that event is
+// passed on to its handler.
+struct ForwardedHandler {
+  Tk_EventProc* proc;
+  ClientData data;
+};
+
+void ForwardDestroy(ClientData data, XEvent* event) {
+  ForwardedHandler* forward = static_cast<ForwardedHandler*>(data);
+  if (event->type != DestroyNotify) return;
+  forward->proc(forward->data, event);
+  delete forward;
+}
+
+int Bound(int v) { return std::max(-kMaxCoordinate, std::min(kMaxCoordinate, v)); }
+
+void SetForeground(unsigned long figurePixel) {
+  // The two exclusive-or passes (canvas colour, then the figure's) in one.
+  unsigned long pixel = canvasPixel ^ figurePixel;
+  if (pixel != currentForeground) {
+    XSetForeground(display, gc, pixel);
+    currentForeground = pixel;
+  }
+}
+
+void SetLineWidth(int width) {
+  if (width != currentWidth) {
+    XSetLineAttributes(display, gc, static_cast<unsigned>(width), LineSolid, CapNotLast,
+                       JoinBevel);
+    currentWidth = width;
+  }
+}
+
+void CopyMode(unsigned long pixel) {
+  XSetFunction(display, gc, GXcopy);
+  XSetForeground(display, gc, pixel);
+  currentForeground = pixel;
+}
+
+void XorMode() { XSetFunction(display, gc, GXxor); }
+
+unsigned long NodePixel(int index) {
+  YarlColorMap* map = GetColorMap();
+  return map != nullptr && map->Count() > 0 ? map->NodePixel(index) : fallbackPixel;
+}
+
+unsigned long ArcPixel(int index) {
+  YarlColorMap* map = GetColorMap();
+  return map != nullptr && map->Count() > 0 ? map->ArcPixel(index) : fallbackPixel;
+}
+
+unsigned long ContrastPixel() {
+  YarlColorMap* map = GetColorMap();
+  return map != nullptr && map->Count() > 0 ? map->ContrastPixel() : fallbackPixel;
+}
+
+// Liang-Barsky: cuts the segment to the rectangle, keeping its slope.
+bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, double ymin,
+                 double xmax, double ymax) {
+  double dx = x2 - x1;
+  double dy = y2 - y1;
+  double t0 = 0.0;
+  double t1 = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - xmin, xmax - x1, y1 - ymin, ymax - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+  }
+  double nx1 = x1 + t0 * dx;
+  double ny1 = y1 + t0 * dy;
+  double nx2 = x1 + t1 * dx;
+  double ny2 = y1 + t1 * dy;
+  x1 = nx1;
+  y1 = ny1;
+  x2 = nx2;
+  y2 = ny2;
+  return true;
+}
+
+bool Safe(int v) { return v >= -kSafeCoordinate && v <= kSafeCoordinate; }
+
+// Fills segs[n] with the segment, clipped to the drawable when it reaches beyond what X
+// coordinates hold; false when nothing of it is left.
+bool MakeSegment(XSegment& seg, int x1, int y1, int x2, int y2, int width, int height,
+                 int margin) {
+  if (!(Safe(x1) && Safe(y1) && Safe(x2) && Safe(y2))) {
+    double a = x1;
+    double b = y1;
+    double c = x2;
+    double d = y2;
+    if (!ClipSegment(a, b, c, d, -margin, -margin, width + margin, height + margin)) return false;
+    x1 = static_cast<int>(a < 0 ? a - 0.5 : a + 0.5);
+    y1 = static_cast<int>(b < 0 ? b - 0.5 : b + 0.5);
+    x2 = static_cast<int>(c < 0 ? c - 0.5 : c + 0.5);
+    y2 = static_cast<int>(d < 0 ? d - 0.5 : d + 0.5);
+  }
+  seg.x1 = static_cast<short>(x1);
+  seg.y1 = static_cast<short>(y1);
+  seg.x2 = static_cast<short>(x2);
+  seg.y2 = static_cast<short>(y2);
+  return true;
+}
+
+// Texts enter a command as one word and reach the script exactly: in plain braces when
+// that is safe, else quoted as a list element with backslashes.
+std::string Word(const char* text) {
+  if (text == nullptr) text = "";
+  int depth = 0;
+  bool braces = true;
+  for (const char* p = text; *p != '\0' && braces; ++p) {
+    if (*p == '\\') {
+      if (p[1] == '\0' || p[1] == '\n') braces = false;
+      else ++p;
+    } else if (*p == '{') {
+      ++depth;
+    } else if (*p == '}') {
+      if (--depth < 0) braces = false;
+    }
+  }
+  if (braces && depth == 0) return std::string("{") + text + "}";
+  int flags = 0;
+  int size = Tcl_ScanElement(text, &flags);
+  std::string out(static_cast<size_t>(size) + 1, '\0');
+  int n = Tcl_ConvertElement(text, &out[0], flags | TCL_DONT_USE_BRACES);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+Tk_Window LookUp(const std::string& path) {
+  Tcl_Interp* interp = YclInterpreter();
+  if (interp == nullptr) return nullptr;
+  Tk_Window main = Tk_MainWindow(interp);
+  if (main == nullptr) return nullptr;
+  Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+  Tk_Window found = Tk_NameToWindow(interp, path.c_str(), main);
+  Tcl_RestoreInterpState(interp, state);
+  return found;
+}
+
+std::vector<TKWindow*> LiveWindows() {
+  std::vector<TKWindow*> all;
+  static std::vector<TKWindow*>* collecting = nullptr;
+  collecting = &all;
+  windows.ForEach([](void* w) -> void* {
+    collecting->push_back(static_cast<TKWindow*>(w));
+    return nullptr;
+  });
+  collecting = nullptr;
+  return all;
+}
+
+void EnsureScratch(Drawable on, int width, int height, int depth) {
+  if (scratch != None && width <= scratchWidth && height <= scratchHeight) return;
+  if (scratch != None) Tk_FreePixmap(display, scratch);
+  scratchWidth = std::max(width, scratchWidth);
+  scratchHeight = std::max(height, scratchHeight);
+  scratch = Tk_GetPixmap(display, on, scratchWidth, scratchHeight, depth);
+  if (scratchGc == nullptr) {
+    XGCValues values{};
+    values.function = GXcopy;
+    values.graphics_exposures = False;
+    scratchGc = XCreateGC(display, scratch, GCFunction | GCGraphicsExposures, &values);
+  }
+}
+
+void RunCommand(const std::string& command) { exec_command(command.c_str()); }
+
+}  // namespace
+
+TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int x, int y)
+    : BaseWindow("tk") {
+  ClearDirty();
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, ".window%d", GetId());
+  path_.Assign(buffer);
+  std::string path = buffer;
+
+  int frameWidth = 0;
+  int frameHeight = 0;
+  int canvasDefaultWidth = 0;
+  int canvasDefaultHeight = 0;
+  GetRootFrameDim(&frameWidth, &frameHeight);
+  GetRootWindowDim(&canvasDefaultWidth, &canvasDefaultHeight);
+  if (width == 0) width = frameWidth;
+  if (height == 0) height = frameHeight;
+  scrollWidth_ = scrollWidth;
+  scrollHeight_ = scrollHeight;
+  int canvasWidth = width + (canvasDefaultWidth - frameWidth);
+  int canvasHeight = height + (canvasDefaultHeight - frameHeight);
+
+  std::snprintf(buffer, sizeof buffer, "canvas_build %s %d \"\" %d %d %d %d %d %d", path.c_str(),
+                GetId(), canvasWidth, canvasHeight, scrollWidth, scrollHeight, x, y);
+  exec_command(buffer);
+
+  toplevel_ = LookUp(path);
+  if (toplevel_ == nullptr) {
+    LogError("NULL base window for tk window");
+  } else {
+    Tk_MapWindow(toplevel_);
+    Tk_CreateEventHandler(toplevel_, StructureNotifyMask, DestroyedProc, this);
+  }
+  Tk_Window canvas = LookUp(path + ".frame.canvas");
+  Tk_Window xscroll = LookUp(path + ".frame.xscroll");
+  Tk_Window yscroll = LookUp(path + ".frame.yscroll");
+  if (toplevel_ == nullptr || canvas == nullptr || xscroll == nullptr || yscroll == nullptr) {
+    LogError("Null canvaswin || xscrollwin || yscrollwin in DrawBox");
+    return;
+  }
+  canvas_ = canvas;
+
+  TkEventHandler* found = nullptr;
+  for (TkEventHandler* h = reinterpret_cast<TkWindow*>(canvas)->handlerList; h != nullptr;
+       h = h->nextPtr) {
+    if (h->mask == kCanvasHandlerMask) {
+      found = h;
+      break;
+    }
+  }
+  if (found == nullptr) {
+    LogError("default canvas event handler is not deleted");
+  } else {
+    ForwardedHandler* forward = new ForwardedHandler{found->proc, found->clientData};
+    Tk_DeleteEventHandler(canvas, kCanvasHandlerMask, forward->proc, forward->data);
+    Tk_CreateEventHandler(canvas, StructureNotifyMask, ForwardDestroy, forward);
+  }
+  Tk_MapWindow(canvas);
+  if (!Tk_IsMapped(canvas)) LogTrace("canvas is not mapped");
+  // A repaint the canvas scheduled before its handler went would paint over the first
+  // drawing.
+  exec_command("update idletasks");
+  if (canvas_ == nullptr) return;  // destroyed by a script meanwhile
+  Tk_MakeWindowExist(canvas);
+
+  if (!firstDone) {
+    firstDone = true;
+    display = Tk_Display(canvas);
+    ColorEntry canvasColor;
+    GetCanvasColor(canvasColor);
+    canvasPixel = canvasColor.pixel;
+    ColorEntry black;
+    GetBackgroundColor(black);
+    blackPixel = black.pixel;
+    bool dark = canvasColor.red == 0 && canvasColor.green == 0 && canvasColor.blue == 0;
+    int screen = Tk_ScreenNumber(canvas);
+    fallbackPixel = dark ? WhitePixel(display, screen) : BlackPixel(display, screen);
+    XGCValues values{};
+    values.function = GXxor;
+    values.foreground = canvasPixel;
+    values.background = blackPixel;
+    values.line_style = LineSolid;
+    // Copies come from pixmaps, which are never obscured.
+    values.graphics_exposures = False;
+    gc = XCreateGC(display, Tk_WindowId(canvas),
+                   GCFunction | GCForeground | GCBackground | GCLineStyle | GCGraphicsExposures,
+                   &values);
+    currentForeground = canvasPixel;
+    Tcl_Interp* interp = YclInterpreter();
+    watchCursor = Tk_GetCursor(interp, toplevel_, Tk_GetUid("watch"));
+    arrowCursor = Tk_GetCursor(interp, toplevel_, Tk_GetUid("arrow"));
+    const char* configured = ConfigGet("GRAPHFONT");
+    std::string name = configured != nullptr && configured[0] != '\0'
+                           ? configured
+                           : "-*-helvetica-medium-r-normal--*-120-*-*-*-*-*-*";
+    SetFont(name.c_str());
+    if (font == nullptr) SetFont("fixed");
+  }
+
+  store_ = new BckStore(display, Tk_WindowId(canvas), scrollWidth, scrollHeight,
+                        Tk_Depth(canvas));
+  x_ = x;
+  y_ = y;
+  width_ = width;
+  height_ = height;
+  windows.Prepend(this);
+  listed_ = true;
+  Clear();
+  canvasWidth_ = Tk_Width(canvas);
+  canvasHeight_ = Tk_Height(canvas);
+  LogTrace("TKWindow - done window construction");
+}
+
+TKWindow::~TKWindow() {
+  delete store_;
+  store_ = nullptr;
+  if (toplevel_ != nullptr) {
+    Tk_DeleteEventHandler(toplevel_, StructureNotifyMask, DestroyedProc, this);
+    RunCommand(std::string("bind ") + path_.Text() + " <Destroy> {}");
+    RunCommand(std::string("bind ") + path_.Text() + " <Expose> {}");
+    Tk_DestroyWindow(toplevel_);
+    toplevel_ = nullptr;
+    canvas_ = nullptr;
+  }
+  if (listed_) windows.Remove(this);
+}
+
+void TKWindow::DestroyedProc(void* data, XEvent* event) {
+  if (event->type != DestroyNotify) return;
+  TKWindow* self = static_cast<TKWindow*>(data);
+  self->toplevel_ = nullptr;
+  self->canvas_ = nullptr;
+}
+
+const char* TKWindow::GetTitle() const { return title_.Text() != nullptr ? title_.Text() : ""; }
+
+void TKWindow::SetTitle(const char* text) {
+  title_.Assign(text != nullptr ? text : "");
+  if (!Usable()) return;
+  RunCommand(std::string("wm title ") + path_.Text() + " " + Word(text));
+}
+
+void TKWindow::NormalCursor() {
+  if (Usable() && arrowCursor != nullptr) Tk_DefineCursor(toplevel_, arrowCursor);
+}
+
+void TKWindow::BusyCursor() {
+  if (Usable() && watchCursor != nullptr) Tk_DefineCursor(toplevel_, watchCursor);
+}
+
+void TKWindow::ShowMessage(const char* text) {
+  if (!Usable()) return;
+  RunCommand(std::string(path_.Text()) + ".frame.text configure -text " + Word(text));
+}
+
+void TKWindow::ClearMessage() { ShowMessage(""); }
+
+void TKWindow::Restack(int aboveOrBelow, BaseWindow* other) {
+  if (!Usable()) return;
+  TKWindow* sibling = dynamic_cast<TKWindow*>(other);
+  Tk_Window otherTop = sibling != nullptr ? sibling->toplevel_ : nullptr;
+  Tk_RestackWindow(toplevel_, aboveOrBelow == kBelow ? Below : Above, otherTop);
+}
+
+void TKWindow::DestroyChildren() {
+  if (!Usable()) return;
+  RunCommand(std::string("canvas_destroy_children ") + path_.Text());
+}
+
+void TKWindow::Hide() {
+  if (!Usable()) return;
+  RunCommand(std::string("wm withdraw ") + path_.Text());
+}
+
+void TKWindow::Show() {
+  if (!Usable()) return;
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d+%d+%d", path_.Text(), width_,
+                height_, x_, y_);
+  exec_command(buffer);
+  if (!iconified_) RunCommand(std::string("wm deiconify ") + path_.Text());
+}
+
+void TKWindow::GetPosition(int& x, int& y) {
+  x = x_;
+  y = y_;
+}
+
+void TKWindow::Move(int x, int y) { SetGeometry(x, y, width_, height_); }
+
+void TKWindow::SetGeometry(int x, int y, int width, int height) {
+  if (!Usable()) return;
+  if (x == Tk_X(toplevel_) && y == Tk_Y(toplevel_) && width == Tk_Width(toplevel_) &&
+      height == Tk_Height(toplevel_)) {
+    return;
+  }
+  canvasWidth_ = Tk_Width(canvas_);
+  canvasHeight_ = Tk_Height(canvas_);
+  x_ = x;
+  y_ = y;
+  width_ = width;
+  height_ = height;
+  if (!iconified_) {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d+%d+%d", path_.Text(), width,
+                  height, x, y);
+    exec_command(buffer);
+  }
+}
+
+const char* TKWindow::GetFont() { return fontName != nullptr ? fontName : ""; }
+
+void TKWindow::SetFont(const char* name) {
+  if (name == nullptr) name = "";
+  LogTrace("SetFont <%s>", name);
+  Tcl_Interp* interp = YclInterpreter();
+  if (canvas_ == nullptr || interp == nullptr) {
+    LogError("Unable to find specified canvas font %s.", name);
+    return;
+  }
+  Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+  Tk_Font found = Tk_GetFont(interp, canvas_, name);
+  Tcl_RestoreInterpState(interp, state);
+  if (found == nullptr) {
+    LogError("Unable to find specified canvas font %s.", name);
+    return;
+  }
+  if (font != nullptr) Tk_FreeFont(font);
+  font = found;
+  size_t n = std::strlen(name);
+  char* copy = new char[n + 1];
+  std::memcpy(copy, name, n + 1);
+  delete[] fontName;
+  fontName = copy;
+  Font id = Tk_FontId(font);
+  if (gc != nullptr && id != None) XSetFont(display, gc, id);
+}
+
+void TKWindow::SetIconified(int flag) {
+  if (!Usable()) return;
+  char value = static_cast<char>(flag != 0);
+  if (value == iconified_) return;
+  iconified_ = value;
+  if (iconified_) {
+    RunCommand(std::string("wm iconify ") + path_.Text());
+  } else {
+    Show();
+  }
+}
+
+void TKWindow::ScrollTo(int offset, bool horizontal) {
+  if (!Usable()) return;
+  int vw = 0;
+  int vh = 0;
+  GetCanvasSize(vw, vh);
+  int visible = horizontal ? vw : vh;
+  int size = horizontal ? scrollWidth_ : scrollHeight_;
+  if (static_cast<long long>(offset) + visible >= size) offset = size - visible;
+  if (offset < 0) offset = 0;
+  double total = size != 0 ? size : 1;
+  char buffer[200];
+  std::snprintf(buffer, sizeof buffer, "%s.frame.%cscroll set %f %f", path_.Text(),
+                horizontal ? 'x' : 'y', offset / total, (offset + visible) / total);
+  exec_command(buffer);
+  (horizontal ? xOffset_ : yOffset_) = offset;
+}
+
+void TKWindow::SetXOffset(int offset) { ScrollTo(offset, true); }
+
+void TKWindow::SetYOffset(int offset) { ScrollTo(offset, false); }
+
+YarlPoint TKWindow::Window2Canvas2d(int x, int y) { return {x + xOffset_, y + yOffset_, 0}; }
+
+YarlPoint TKWindow::Canvas2Window2d(int x, int y) { return {x - xOffset_, y - yOffset_, 0}; }
+
+YarlPoint TKWindow::Window2Canvas(int x, int y, int z) { return {x + xOffset_, y + yOffset_, z}; }
+
+YarlPoint TKWindow::Canvas2Window(int x, int y, int z) { return {x - xOffset_, y - yOffset_, z}; }
+
+int TKWindow::GetDepth() { return canvas_ != nullptr ? Tk_Depth(canvas_) : 0; }
+
+void TKWindow::GetSize(uint16_t& width, uint16_t& height) {
+  width = static_cast<uint16_t>(width_);
+  height = static_cast<uint16_t>(height_);
+}
+
+void TKWindow::Resize(int width, int height) { SetGeometry(x_, y_, width, height); }
+
+void TKWindow::GetCanvasSize(int& width, int& height) {
+  int w = canvas_ != nullptr ? Tk_Width(canvas_) : 0;
+  int h = canvas_ != nullptr ? Tk_Height(canvas_) : 0;
+  if ((w == canvasWidth_ && h == canvasHeight_) || w <= 1 || h <= 1) {
+    int frameWidth = 0;
+    int frameHeight = 0;
+    int canvasDefaultWidth = 0;
+    int canvasDefaultHeight = 0;
+    GetRootFrameDim(&frameWidth, &frameHeight);
+    GetRootWindowDim(&canvasDefaultWidth, &canvasDefaultHeight);
+    w = width_ - (frameWidth - canvasDefaultWidth);
+    h = height_ - (frameHeight - canvasDefaultHeight);
+  }
+  width = w + 15;
+  height = h + 15;
+}
+
+void TKWindow::DrawableSize(bool onPixmap, int& width, int& height) const {
+  if (onPixmap) {
+    width = store_->GetWidth();
+    height = store_->GetHeight();
+  } else {
+    width = Tk_Width(canvas_);
+    height = Tk_Height(canvas_);
+  }
+}
+
+void TKWindow::Clear() {
+  if (!Usable()) return;
+  CopyMode(canvasPixel);
+  unsigned fillWidth = static_cast<unsigned>(std::max(0, std::min(scrollWidth_, 32767)));
+  unsigned fillHeight = static_cast<unsigned>(std::max(0, std::min(scrollHeight_, 32767)));
+  if (drawDirect_ && canvas_ != nullptr && fillWidth > 0 && fillHeight > 0) {
+    XFillRectangle(display, Tk_WindowId(canvas_), gc, 0, 0, fillWidth, fillHeight);
+  }
+  UpdateBackingStore();
+  if (store_->IsMapped()) {
+    if (fillWidth > 0 && fillHeight > 0) {
+      XFillRectangle(display, store_->GetDrawable(), gc, 0, 0, fillWidth, fillHeight);
+    }
+    if (!drawDirect_) {
+      YarlPoint corner = Window2Canvas2d(0, 0);
+      int vw = 0;
+      int vh = 0;
+      GetCanvasSize(vw, vh);
+      AddDirty(corner.x, corner.y, vw, vh);
+    }
+  }
+  XorMode();
+}
+
+void TKWindow::RectangleOn(unsigned long drawable, bool onPixmap, int x, int y, int w, int h,
+                           bool filled, unsigned long pixel) {
+  int dw = 0;
+  int dh = 0;
+  DrawableSize(onPixmap, dw, dh);
+  SetForeground(pixel);
+  if (filled) {
+    // One request sets the pixels of h lines one pixel wide.
+    long long x0 = std::max(0, x);
+    long long y0 = std::max(0, y);
+    long long x1 = std::min<long long>(static_cast<long long>(x) + w, dw);
+    long long y1 = std::min<long long>(static_cast<long long>(y) + h, dh);
+    if (x1 <= x0 || y1 <= y0) return;
+    XFillRectangle(display, drawable, gc, static_cast<int>(x0), static_cast<int>(y0),
+                   static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
+    return;
+  }
+  int margin = currentWidth + 2;
+  XSegment segs[4];
+  int n = 0;
+  n += MakeSegment(segs[n], x, y, x + w, y, dw, dh, margin);
+  n += MakeSegment(segs[n], x + w, y, x + w, y + h, dw, dh, margin);
+  n += MakeSegment(segs[n], x, y + h, x + w, y + h, dw, dh, margin);
+  n += MakeSegment(segs[n], x, y + h, x, y, dw, dh, margin);
+  if (n > 0) XDrawSegments(display, drawable, gc, segs, n);
+}
+
+void TKWindow::LineOn(unsigned long drawable, bool onPixmap, int x1, int y1, int x2, int y2,
+                      int width, unsigned long pixel) {
+  int dw = 0;
+  int dh = 0;
+  DrawableSize(onPixmap, dw, dh);
+  XSegment seg;
+  if (!MakeSegment(seg, x1, y1, x2, y2, dw, dh, width + 2)) return;
+  SetForeground(pixel);
+  XDrawLine(display, drawable, gc, seg.x1, seg.y1, seg.x2, seg.y2);
+}
+
+void TKWindow::TextOn(unsigned long drawable, bool onPixmap, const char* text, int left, int top,
+                      int w, int h, int ascent, unsigned long pixel) {
+  if (font == nullptr || w <= 0 || h <= 0) return;
+  int dw = 0;
+  int dh = 0;
+  DrawableSize(onPixmap, dw, dh);
+  int ix = std::max(0, left);
+  int iy = std::max(0, top);
+  long long ex = std::min<long long>(static_cast<long long>(left) + w, dw);
+  long long ey = std::min<long long>(static_cast<long long>(top) + h, dh);
+  if (ex <= ix || ey <= iy) return;
+  int iw = static_cast<int>(ex - ix);
+  int ih = static_cast<int>(ey - iy);
+  EnsureScratch(drawable, iw, ih, Tk_Depth(canvas_));
+  XSetForeground(display, scratchGc, 0);
+  XFillRectangle(display, scratch, scratchGc, 0, 0, static_cast<unsigned>(iw),
+                 static_cast<unsigned>(ih));
+  XSetForeground(display, scratchGc, canvasPixel ^ pixel);
+  const char* s = text;
+  int n = static_cast<int>(std::strlen(text));
+  int dx = left - ix;
+  if (dx < -kSafeCoordinate || w > kSafeCoordinate) {
+    // Only the characters over the visible part are drawn, so glyph positions stay small.
+    int skipped = 0;
+    int bytes = Tk_MeasureChars(font, s, n, ix - left, 0, &skipped);
+    s += bytes;
+    n -= bytes;
+    dx += skipped;
+    int used = 0;
+    n = Tk_MeasureChars(font, s, n, iw - dx, TK_PARTIAL_OK, &used);
+  }
+  Tk_DrawChars(display, scratch, scratchGc, font, s, n, dx, top + ascent - iy);
+  XCopyArea(display, scratch, drawable, gc, 0, 0, static_cast<unsigned>(iw),
+            static_cast<unsigned>(ih), ix, iy);
+}
+
+void TKWindow::DrawBox(int x, int y, int z, int size, int color, int selected) {
+  if (drawingCounter != 0) return;
+  if (counting_) ++drawSum_;
+  x = Bound(x);
+  y = Bound(y);
+  size = Bound(size);
+  DrawRectangle(x, y, z, x + size, y + size, z + size, selected ? 3 : 1, color, 0);
+}
+
+void TKWindow::DrawRectangle(int x1, int y1, int, int x2, int y2, int, int lineWidth, int color,
+                             int screenOnly) {
+  if (drawingCounter != 0 || !Usable()) return;
+  if (!Tk_IsMapped(canvas_)) LogTrace("canvas is not mapped");
+  if (x1 == x2 || y1 == y2) return;
+  x1 = Bound(x1);
+  y1 = Bound(y1);
+  x2 = Bound(x2);
+  y2 = Bound(y2);
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  int w = x2 - x1;
+  int h = y2 - y1;
+  unsigned long pixel = NodePixel(color);
+  bool filled = lineWidth >= 2;
+  int fx = x1;
+  int fy = y1;
+  int fw = w;
+  int fh = h;
+  if (!filled) {
+    SetLineWidth(lineWidth <= 0 ? 0 : 1);
+    fw = w - 1;
+    fh = h - 1;
+  }
+  if (!screenOnly && store_->IsMapped()) {
+    AddDirty(x1, y1, w, h);
+    RectangleOn(store_->GetDrawable(), true, fx, fy, fw, fh, filled, pixel);
+  }
+  if (screenOnly || drawDirect_) {
+    YarlPoint p = Canvas2Window(fx, fy, 0);
+    RectangleOn(Tk_WindowId(canvas_), false, p.x, p.y, fw, fh, filled, pixel);
+  }
+}
+
+void TKWindow::DrawLine(int x1, int y1, int, int x2, int y2, int, int lineWidth, int color) {
+  if (drawingCounter != 0 || !Usable()) return;
+  if (lineWidth < 1) lineWidth = 1;
+  lineWidth = std::min(lineWidth, 32767);
+  unsigned long pixel = ArcPixel(color);
+  SetLineWidth(lineWidth);
+  if (counting_) ++drawSum_;
+  x1 = Bound(x1);
+  y1 = Bound(y1);
+  x2 = Bound(x2);
+  y2 = Bound(y2);
+  if (store_->IsMapped()) {
+    int e = (lineWidth + 1) & ~1;
+    int bx = std::min(x1, x2) - e / 2;
+    int by = std::min(y1, y2) - e / 2;
+    int bw = std::abs(x2 - x1) + e;
+    int bh = std::abs(y2 - y1) + e;
+    AddDirty(bx, by, bw, bh);
+    LineOn(store_->GetDrawable(), true, x1, y1, x2, y2, lineWidth, pixel);
+    if (drawDirect_) CopyFromStore(bx, by, bw, bh);
+    return;
+  }
+  if (drawDirect_) {
+    YarlPoint a = Canvas2Window(x1, y1, 0);
+    YarlPoint b = Canvas2Window(x2, y2, 0);
+    LineOn(Tk_WindowId(canvas_), false, a.x, a.y, b.x, b.y, lineWidth, pixel);
+  }
+}
+
+void TKWindow::DrawText(const char* text, int x, int y, int) {
+  if (drawingCounter != 0 || !Usable()) return;
+  if (text == nullptr) text = "";
+  unsigned long pixel = ContrastPixel();
+  int w = 0;
+  int h = 0;
+  int a = 0;
+  TextExtents(text, &w, &h, &a);
+  x = Bound(x);
+  y = Bound(y);
+  int left = x - w / 2;
+  if (counting_) ++drawSum_;
+  if (store_->IsMapped()) {
+    AddDirty(left, y, w, h);
+    TextOn(store_->GetDrawable(), true, text, left, y, w, h, a, pixel);
+    if (drawDirect_) CopyFromStore(left, y, w, h);
+    return;
+  }
+  if (drawDirect_) {
+    YarlPoint p = Canvas2Window(left, y, 0);
+    TextOn(Tk_WindowId(canvas_), false, text, p.x, p.y, w, h, a, pixel);
+  }
+}
+
+void TKWindow::DrawTextAnchored(const char* text, int x, int y, int z, int anchor) {
+  if (drawingCounter != 0 || !Usable()) return;
+  if (text == nullptr) text = "";
+  int w = 0;
+  int h = 0;
+  int a = 0;
+  TextExtents(text, &w, &h, &a);
+  x = Bound(x);
+  y = Bound(y);
+  switch (anchor) {
+    case 1: y += a; break;
+    case 2: x -= w / 2; y += a; break;
+    case 3: x -= w / 2; break;
+    case 4: x += w / 2; y += a; break;
+    case 5: x += w / 2; break;
+    case 6: y += a / 2; break;
+    default: break;
+  }
+  DrawText(text, x, y, z);
+}
+
+void TKWindow::TextExtents(const char* text, int* width, int* height, int* ascent) {
+  if (font == nullptr) {
+    if (width != nullptr) *width = 0;
+    if (height != nullptr) *height = 0;
+    if (ascent != nullptr) *ascent = 0;
+    return;
+  }
+  if (width != nullptr) {
+    *width = text != nullptr ? Tk_TextWidth(font, text, static_cast<int>(std::strlen(text))) : 0;
+  }
+  if (height != nullptr || ascent != nullptr) {
+    Tk_FontMetrics metrics;
+    Tk_GetFontMetrics(font, &metrics);
+    if (height != nullptr) *height = metrics.ascent + metrics.descent;
+    if (ascent != nullptr) *ascent = metrics.ascent;
+  }
+}
+
+bool TKWindow::DrawingSuppressed() { return drawingCounter != 0; }
+
+void TKWindow::Drawing(int flag) {
+  if (flag == 0) {
+    ++drawingCounter;
+  } else if (--drawingCounter < 0) {
+    LogAlert("unbalanced Drawing() commands");
+    drawingCounter = 0;
+  }
+}
+
+void TKWindow::BufferAll(int flag) {
+  for (TKWindow* w : LiveWindows()) w->Buffering(flag);
+}
+
+void TKWindow::Updating(int) {}
+
+void TKWindow::Redrawing(int) {}
+
+void TKWindow::Buffering(int flag) {
+  buffering_ = counting_ = flag;
+  drawDirect_ = 1;
+  if (store_ != nullptr && store_->IsMapped()) {
+    drawDirect_ = flag == 0;
+    if (drawDirect_ && dirtyWidth_ != 0 && dirtyHeight_ != 0) {
+      CopyFromStore(dirtyX_, dirtyY_, dirtyWidth_, dirtyHeight_);
+    }
+  }
+  if (!drawDirect_) ClearDirty();
+  if (!counting_) ++drawSamples_;
+}
+
+void TKWindow::BufferingNoCopy(int flag) {
+  buffering_ = flag;
+  drawDirect_ = store_ != nullptr && store_->IsMapped() ? flag == 0 : 1;
+  if (!drawDirect_) ClearDirty();
+}
+
+bool TKWindow::HasBackingStore() { return store_ != nullptr && store_->IsMapped(); }
+
+void TKWindow::CopyFromStore(int x, int y, int width, int height) {
+  if (!HasBackingStore() || canvas_ == nullptr) return;
+  int vw = 0;
+  int vh = 0;
+  GetCanvasSize(vw, vh);
+  AddDirty(x, y, width, height);
+  YarlPoint w = Canvas2Window2d(dirtyX_, dirtyY_);
+  if (w.x < 0) {
+    int start = Window2Canvas2d(0, w.y).x;
+    dirtyWidth_ -= start - dirtyX_;
+    dirtyX_ = start;
+    w.x = 0;
+  }
+  if (w.y < 0) {
+    int start = Window2Canvas2d(w.x, 0).y;
+    dirtyHeight_ -= start - dirtyY_;
+    dirtyY_ = start;
+    w.y = 0;
+  }
+  if (static_cast<long long>(w.x) + dirtyWidth_ > vw) dirtyWidth_ = vw - w.x;
+  if (static_cast<long long>(w.y) + dirtyHeight_ > vh) dirtyHeight_ = vh - w.y;
+  if (dirtyWidth_ > 0 && dirtyHeight_ > 0) {
+    XSetFunction(display, gc, GXcopy);
+    XCopyArea(display, store_->GetDrawable(), Tk_WindowId(canvas_), gc, dirtyX_, dirtyY_,
+              static_cast<unsigned>(dirtyWidth_), static_cast<unsigned>(dirtyHeight_), w.x, w.y);
+    XorMode();
+    ClearDirty();
+  }
+}
+
+void TKWindow::RefreshAll() {
+  int vw = 0;
+  int vh = 0;
+  GetCanvasSize(vw, vh);
+  CopyFromStore(xOffset_, yOffset_, vw, vh);
+}
+
+void TKWindow::DropStore() {
+  if (store_ != nullptr) store_->Unmap();
+  drawDirect_ = 1;
+  ClearDirty();
+}
+
+bool TKWindow::ShiftDown() {
+  if (shiftHook != nullptr) return shiftHook();
+  if (canvas_ == nullptr) return false;
+  Window root;
+  Window child;
+  int rootX;
+  int rootY;
+  int winX;
+  int winY;
+  unsigned mask = 0;
+  XQueryPointer(display, Tk_WindowId(canvas_), &root, &child, &rootX, &rootY, &winX, &winY,
+                &mask);
+  return (mask & ShiftMask) != 0;
+}
+
+void TKWindow::UpdateBackingStore() {
+  if (store_ == nullptr) return;
+  int budget = BckStore::Available();
+  unsigned average = drawSamples_ != 0 ? drawSum_ / static_cast<unsigned>(drawSamples_) : drawSum_;
+  drawSum_ = average;
+  drawSamples_ = 1;
+  bool holds = store_->IsMapped();
+  if (!holds && (average < 20 || budget <= 0)) return;
+  if (budget >= 2) {
+    if (!holds) store_->Map();
+    if (store_->IsMapped()) drawDirect_ = buffering_ == 0;
+    return;
+  }
+  TKWindow* busiest = this;
+  unsigned best = average;
+  for (TKWindow* w : LiveWindows()) {
+    if (w == this || w->store_ == nullptr || w->store_->IsMapped()) continue;
+    unsigned a = w->drawSamples_ != 0 ? w->drawSum_ / static_cast<unsigned>(w->drawSamples_)
+                                      : w->drawSum_;
+    if (a > best) {
+      best = a;
+      busiest = w;
+    }
+  }
+  if (holds) {
+    if (busiest == this) return;
+    store_->Unmap();
+    drawDirect_ = 1;
+    buffering_ = 0;
+  } else if (busiest == this) {
+    store_->Map();
+    if (store_->IsMapped()) drawDirect_ = buffering_ == 0;
+  }
+}
+
+void TKWindow::ClearDirty() {
+  dirtyX_ = dirtyY_ = INT32_MAX;
+  dirtyWidth_ = dirtyHeight_ = 0;
+}
+
+void TKWindow::AddDirty(int x, int y, int width, int height) {
+  long long nx = x;
+  long long ny = y;
+  long long nw = width;
+  long long nh = height;
+  if (nw < 0) {
+    nx += nw;
+    nw = -nw;
+  }
+  if (nh < 0) {
+    ny += nh;
+    nh = -nh;
+  }
+  if (dirtyWidth_ != 0 && dirtyHeight_ != 0) {
+    long long x0 = std::min<long long>(dirtyX_, nx);
+    long long y0 = std::min<long long>(dirtyY_, ny);
+    long long x1 = std::max<long long>(static_cast<long long>(dirtyX_) + dirtyWidth_, nx + nw);
+    long long y1 = std::max<long long>(static_cast<long long>(dirtyY_) + dirtyHeight_, ny + nh);
+    nx = x0;
+    ny = y0;
+    nw = x1 - x0;
+    nh = y1 - y0;
+  }
+  auto clamp = [](long long v) {
+    return static_cast<int>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v)));
+  };
+  dirtyX_ = clamp(nx);
+  dirtyY_ = clamp(ny);
+  dirtyWidth_ = clamp(nw);
+  dirtyHeight_ = clamp(nh);
+}
+
+void TKWindow::GetDirty(int& x, int& y, int& width, int& height) const {
+  x = dirtyX_;
+  y = dirtyY_;
+  width = dirtyWidth_;
+  height = dirtyHeight_;
+}
+
+unsigned long TKWindow::CanvasWindow() const {
+  return canvas_ != nullptr ? Tk_WindowId(canvas_) : 0;
+}
+
+Display* TKWindow::GetDisplay() { return display; }
+
+unsigned long TKWindow::CanvasPixel() { return canvasPixel; }
+
+int TKWindow::DrawingCounter() { return drawingCounter; }
+
+void TKWindow::ForEachWindow(void (*visit)(TKWindow* window, void* data), void* data) {
+  for (TKWindow* w : LiveWindows()) visit(w, data);
+}
+
+void TKWindow::SetShiftHook(bool (*hook)()) { shiftHook = hook; }

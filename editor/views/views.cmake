@@ -1,0 +1,5 @@
+list(APPEND YARL_VIEWS_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/WindowRoutines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/YarlNode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/YarlArc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SortNodes.cpp)
