@@ -12,8 +12,11 @@
 
 #include "Config.h"
 #include "Diagnostics.h"
+#include "ClipBoard.h"
+#include "EditorState.h"
 #include "Mem.h"
 #include "Signal.h"
+#include "YarlDomain.h"
 
 namespace {
 
@@ -22,20 +25,20 @@ std::vector<char*> tkArgv;
 
 // Steps of the start-up that the later parts of the editor fill in.
 
-// Filled by the editor state: creates the one EditorState and runs its Init.
-void StepCreateEditorState() {}
-// Filled by the domain model: the first load of the configured domain.
-void StepLoadFirstDomain() {}
+// Creates the one EditorState and runs its Init.
+void StepCreateEditorState() { CreateEditorState(); }
+// The first load of the configured domain, before the interpreter exists.
+void StepLoadFirstDomain() { YinitCreateDomain(); }
 // Filled by the command layer: registers the 25 YCL commands with the interpreter.
 void StepRegisterCommands(Tcl_Interp*) {}
-// Filled by the base window: creates the clipboard node.
-void StepCreateClipNode() {}
+// Creates the clipboard node; its window comes with the base window.
+void StepCreateClipNode() { GetClipNode(); }
 // Filled by the base window: creates the base window.
 void StepCreateBaseWindow() {}
 // Filled by the editor state: resets the editor state.
 void StepResetEditorState() {}
-// Filled by the domain model: loads the configured domain again, with "-dm" applied.
-void StepLoadConfiguredDomain() {}
+// Loads the configured domain again, now with "-dm" applied.
+void StepLoadConfiguredDomain() { YinitSetDomain(nullptr); }
 // Filled by the base window: Root, the colour map, the "-ysf" load, the base window shown.
 void StepInitEditor() {}
 // Filled by the editor state: closes every window, the base window last.

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -70,6 +71,10 @@ YarleditSession::YarleditSession() {
   for (const char* d : {"Yarl/domain/c", "Yarl/db", "Yarl/tmp", "Yarl/icons", "bin"}) {
     MakeDirs(dir_.File("root/") + d);
   }
+  // The shipped C domain, so that start-up loads a whole domain without alerts.
+  std::filesystem::copy(std::string(YARL_DATA_DIR) + "/domain/c", dir_.File("root/Yarl/domain/c"),
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
   std::string ycl = std::string(YARL_DATA_DIR) + "/ycl";
   config_["YARLYCL"] = ycl + "/rc.ycl";
   config_["YARLSTY"] = ycl + "/sty/yarl.ycl";

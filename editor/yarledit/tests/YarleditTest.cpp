@@ -41,7 +41,8 @@ TEST(Yarledit, TracesTheStartUpWithV) {
             "yarledit: setting up YCL interpreter\n"
             "yarledit: initializing YARLYCL, " + ycl + "\n"
             "yarledit: initializing YARLSTY\n"
-            "yarledit: initializing YARLUSTY\n");
+            "yarledit: initializing YARLUSTY\n"
+            "yarledit: Creating clipnode\n");
   EXPECT_EQ(r.out, Banner(s.ConfigPath()) + "user style\n");
 }
 
