@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Cobfacts.h"
 #include "CobolFacts.h"
 #include "CobolGrammar.hpp"
 #include "CobolKeywords.h"
@@ -175,6 +176,28 @@ TEST(CobolScanner, NulAfterLiteralIsItsOwnToken) {
 
 TEST(CobolScanner, LiteralInSequenceAreaDropsLine) {
   EXPECT_EQ(ScanText("  'AB\n       X", "7").values, std::vector<std::string>{"X"});
+}
+
+// Each write that reaches the stream's file: one per flush.
+ssize_t RecordWrite(void* cookie, const char* data, size_t size) {
+  static_cast<std::vector<std::string>*>(cookie)->emplace_back(data, size);
+  return static_cast<ssize_t>(size);
+}
+
+TEST(CobolScanner, FlushesFactsAtEachLineStart) {
+  std::vector<std::string> writes;
+  cookie_io_functions_t io = {nullptr, RecordWrite, nullptr, nullptr};
+  std::FILE* out = fopencookie(&writes, "w", io);
+  ASSERT_NE(out, nullptr);
+  cobfacts_set_streams(out, stderr);
+  fact_options = CobolFactOptions();
+  const std::string program = "PROCEDURE DIVISION.\nP.\n PERFORM A.\n PERFORM B.\n";
+  EXPECT_EQ(parse_bytes(program.data(), program.size(), "test"), 0);
+  std::fclose(out);
+  cobfacts_set_streams(nullptr, nullptr);
+  // The facts of each line leave before the scanner reads on into the next one.
+  EXPECT_EQ(writes, (std::vector<std::string>{"type\tP\tParagraph\n", "performs\tP\tA\n",
+                                              "performs\tP\tB\n"}));
 }
 
 }  // namespace
