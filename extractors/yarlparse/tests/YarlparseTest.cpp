@@ -298,7 +298,7 @@ TEST_F(YarlparseReal, CobolThroughCobfacts) {
   RunResult r = Run({"-pcobfacts", "-4", "-o", "facts.ysf", program}, "cat");
   EXPECT_EQ(r.status, 0) << r.err;
   std::string facts = ReadFile(dir_.File("facts.ysf"));
-  EXPECT_NE(facts.find("\tProgram\t<stdin>,"), std::string::npos) << facts.substr(0, 400);
+  EXPECT_NE(facts.find("\tParagraph\t<stdin>,"), std::string::npos) << facts.substr(0, 400);
 
   r = Run({"-pcobfacts", "-h"}, "cat");
   EXPECT_EQ(r.status, 0);
