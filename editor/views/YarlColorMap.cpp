@@ -115,6 +115,11 @@ int GetBackgroundColor(ColorEntry& out) {
   return c.status;
 }
 
+void ForgetCanvasColors() {
+  canvasColor = CachedColor();
+  backgroundColor = CachedColor();
+}
+
 YarlColorMap::YarlColorMap() = default;
 
 YarlColorMap::~YarlColorMap() {

@@ -67,3 +67,5 @@ void SetColorMap(YarlColorMap* map);
 int GetCanvasColor(ColorEntry& out);
 // The colour "black", allocated on first use; 1 on success, 0 (record zeroed) on failure.
 int GetBackgroundColor(ColorEntry& out);
+// Lets the next lookups decide the two colours again (for tests).
+void ForgetCanvasColors();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ArcViewList.h"
+#include "Cursors.h"
 #include "EditorState.h"
 #include "GraphArc.h"
 #include "GraphNode.h"
@@ -386,6 +387,36 @@ TEST_F(Sorting, ComparatorsGiveTheSignOfTheDifference) {
   EXPECT_LT(CompareNodeX(a, b), 0);
   EXPECT_GT(CompareNodeX(b, a), 0);
   EXPECT_EQ(CompareNodeY(a, b), 0);
+}
+
+TEST_F(Views, CursorsChangeOnlyWhenTheKindChanges) {
+  ItemList* list = GetEditorState()->Windows();
+  EXPECT_FALSE(ShiftKeyDown());
+  FakeWindow second;
+  list->Prepend(Window(window_));
+  list->Prepend(Window(second));
+  EditorSetCursor(CURSOR_NORMAL);  // already the kind set: nothing
+  EditorSetCursor(CURSOR_BUSY);
+  EditorSetCursor(CURSOR_BUSY);
+  EXPECT_EQ(EditorCursorKind(), CURSOR_BUSY);
+  EditorSetCursor(7);  // no window changes, but the kind is remembered
+  EditorSetCursor(CURSOR_NORMAL);
+  for (FakeWindow* w : {&window_, &second}) {
+    std::vector<std::string> cursors;
+    for (const std::string& call : w->surface.Calls()) {
+      if (call.find("Cursor") != std::string::npos) cursors.push_back(call);
+    }
+    EXPECT_EQ(cursors, (std::vector<std::string>{"BusyCursor", "NormalCursor"}));
+  }
+  // The Shift key is asked of the first window's surface.
+  second.surface.SetShift(true);
+  EXPECT_TRUE(ShiftKeyDown());
+  list->Remove(Window(second));
+  EXPECT_FALSE(ShiftKeyDown());
+  list->Remove(Window(window_));
+  CaptureStderr();
+  EXPECT_EQ(OpenNodeEditor(nullptr), 0);
+  EXPECT_NE(GetCapturedStderr().find("alert: Node editor not supported"), std::string::npos);
 }
 
 }  // namespace
