@@ -563,6 +563,51 @@ long AvlSet::PoolBytes() { return poolBytes; }
 
 AttrPairSet::~AttrPairSet() { FindIf(free_attr_pair); }
 
+int AttrStore(AttrPairSet*& set, const char* name, const char* value) {
+  if (set == nullptr) set = new AttrPairSet;
+  AttrPair* pair = new AttrPair(name, value);
+  void* old = set->Store(pair->name, pair, compare_name);
+  if (old == nullptr) return 0;
+  free_attr_pair(old);
+  return 1;
+}
+
+const char* AttrValue(AttrPairSet* set, const char* name) {
+  if (set == nullptr || name == nullptr) return nullptr;
+  const AttrPair* pair = static_cast<const AttrPair*>(set->Find(name, compare_name));
+  return pair != nullptr ? pair->value : nullptr;
+}
+
+int AttrDelete(AttrPairSet* set, const char* name) {
+  if (set == nullptr || name == nullptr) return 0;
+  void* pair = set->Remove(name, nullptr, compare_name);
+  if (pair == nullptr) return 0;
+  free_attr_pair(pair);
+  return 1;
+}
+
+const char* AttrFirst(AttrPairSet* set, AvlIter& iter) {
+  iter = nullptr;
+  if (set == nullptr) return nullptr;
+  const AttrPair* pair = static_cast<const AttrPair*>(set->First(iter));
+  return pair != nullptr ? pair->name : nullptr;
+}
+
+const char* AttrNext(AvlIter& iter) {
+  const AttrPair* pair = static_cast<const AttrPair*>(AvlSet::Next(iter));
+  return pair != nullptr ? pair->name : nullptr;
+}
+
+int AttrCount(const AttrPairSet* set) {
+  return set != nullptr ? static_cast<int>(set->Count()) : 0;
+}
+
+int AttrPrint(AttrPairSet* set) {
+  if (set == nullptr) return -1;
+  set->Check(print_attr_pair);
+  return 0;
+}
+
 int compare_name(const void* key, const void* element) {
   return std::strcmp(static_cast<const char*>(key), *static_cast<const char* const*>(element));
 }

@@ -101,6 +101,17 @@ class AttrPairSet : public AvlSet {
   ~AttrPairSet();
 };
 
+// The attribute operations of nodes and arcs, on a set made on the first store.
+// Store answers 1 when it replaced a value, 0 when the name was new.
+int AttrStore(AttrPairSet*& set, const char* name, const char* value);
+const char* AttrValue(AttrPairSet* set, const char* name);
+int AttrDelete(AttrPairSet* set, const char* name);
+const char* AttrFirst(AttrPairSet* set, AvlIter& iter);
+const char* AttrNext(AvlIter& iter);
+int AttrCount(const AttrPairSet* set);
+// Prints every pair on the standard output; -1 without a set.
+int AttrPrint(AttrPairSet* set);
+
 // The standard comparators.
 int compare_name(const void* key, const void* element);    // key: string; element: string in first word
 int compare_label(const void* key, const void* element);   // key: string; element: GraphNode

@@ -160,48 +160,19 @@ GraphNode* GraphArc::OtherEnd(const GraphNode* node) const {
   return nullptr;
 }
 
-int GraphArc::SetAttr(const char* name, const char* value) {
-  if (attrs_ == nullptr) attrs_ = new AttrPairSet;
-  AttrPair* pair = new AttrPair(name, value);
-  void* old = attrs_->Store(pair->name, pair, compare_name);
-  if (old == nullptr) return 0;
-  free_attr_pair(old);
-  return 1;
-}
+int GraphArc::SetAttr(const char* name, const char* value) { return AttrStore(attrs_, name, value); }
 
-const char* GraphArc::GetAttr(const char* name) const {
-  if (attrs_ == nullptr || name == nullptr) return nullptr;
-  const AttrPair* pair = static_cast<const AttrPair*>(attrs_->Find(name, compare_name));
-  return pair != nullptr ? pair->value : nullptr;
-}
+const char* GraphArc::GetAttr(const char* name) const { return AttrValue(attrs_, name); }
 
-int GraphArc::DelAttr(const char* name) {
-  if (attrs_ == nullptr || name == nullptr) return 0;
-  void* pair = attrs_->Remove(name, nullptr, compare_name);
-  if (pair == nullptr) return 0;
-  free_attr_pair(pair);
-  return 1;
-}
+int GraphArc::DelAttr(const char* name) { return AttrDelete(attrs_, name); }
 
-const char* GraphArc::FirstAttr(AvlIter& iter) const {
-  iter = nullptr;
-  if (attrs_ == nullptr) return nullptr;
-  const AttrPair* pair = static_cast<const AttrPair*>(attrs_->First(iter));
-  return pair != nullptr ? pair->name : nullptr;
-}
+const char* GraphArc::FirstAttr(AvlIter& iter) const { return AttrFirst(attrs_, iter); }
 
-const char* GraphArc::NextAttr(AvlIter& iter) {
-  const AttrPair* pair = static_cast<const AttrPair*>(AvlSet::Next(iter));
-  return pair != nullptr ? pair->name : nullptr;
-}
+const char* GraphArc::NextAttr(AvlIter& iter) { return AttrNext(iter); }
 
-int GraphArc::NumAttrs() const { return attrs_ != nullptr ? static_cast<int>(attrs_->Count()) : 0; }
+int GraphArc::NumAttrs() const { return AttrCount(attrs_); }
 
-int GraphArc::PrintAttrs() const {
-  if (attrs_ == nullptr) return -1;
-  attrs_->Check(print_attr_pair);
-  return 0;
-}
+int GraphArc::PrintAttrs() const { return AttrPrint(attrs_); }
 
 void GraphArc::AddContrib(int id) {
   const char* count = GetAttr("NumContribs");

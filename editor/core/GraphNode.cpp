@@ -405,48 +405,19 @@ void GraphNode::GetSuccessor(HashNodeList& list, int kind, int type) {
   }
 }
 
-int GraphNode::SetAttr(const char* name, const char* value) {
-  if (attrs_ == nullptr) attrs_ = new AttrPairSet;
-  AttrPair* pair = new AttrPair(name, value);
-  void* old = attrs_->Store(pair->name, pair, compare_name);
-  if (old == nullptr) return 0;
-  free_attr_pair(old);
-  return 1;
-}
+int GraphNode::SetAttr(const char* name, const char* value) { return AttrStore(attrs_, name, value); }
 
-const char* GraphNode::GetAttr(const char* name) const {
-  if (attrs_ == nullptr || name == nullptr) return nullptr;
-  const AttrPair* pair = static_cast<const AttrPair*>(attrs_->Find(name, compare_name));
-  return pair != nullptr ? pair->value : nullptr;
-}
+const char* GraphNode::GetAttr(const char* name) const { return AttrValue(attrs_, name); }
 
-int GraphNode::DelAttr(const char* name) {
-  if (attrs_ == nullptr || name == nullptr) return 0;
-  void* pair = attrs_->Remove(name, nullptr, compare_name);
-  if (pair == nullptr) return 0;
-  free_attr_pair(pair);
-  return 1;
-}
+int GraphNode::DelAttr(const char* name) { return AttrDelete(attrs_, name); }
 
-const char* GraphNode::FirstAttr(AvlIter& iter) const {
-  iter = nullptr;
-  if (attrs_ == nullptr) return nullptr;
-  const AttrPair* pair = static_cast<const AttrPair*>(attrs_->First(iter));
-  return pair != nullptr ? pair->name : nullptr;
-}
+const char* GraphNode::FirstAttr(AvlIter& iter) const { return AttrFirst(attrs_, iter); }
 
-const char* GraphNode::NextAttr(AvlIter& iter) {
-  const AttrPair* pair = static_cast<const AttrPair*>(AvlSet::Next(iter));
-  return pair != nullptr ? pair->name : nullptr;
-}
+const char* GraphNode::NextAttr(AvlIter& iter) { return AttrNext(iter); }
 
-int GraphNode::NumAttrs() const { return attrs_ != nullptr ? static_cast<int>(attrs_->Count()) : 0; }
+int GraphNode::NumAttrs() const { return AttrCount(attrs_); }
 
-int GraphNode::PrintAttrs() const {
-  if (attrs_ == nullptr) return -1;
-  attrs_->Check(print_attr_pair);
-  return 0;
-}
+int GraphNode::PrintAttrs() const { return AttrPrint(attrs_); }
 
 void GraphNode::KindDFS(GraphNode* start, int kind, int type, const WalkCallbacks& callbacks) {
   KindWalk(start, kind, type, true, callbacks);
