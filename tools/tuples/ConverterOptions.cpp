@@ -32,3 +32,14 @@ ConverterOptions ParseConverterOptions(int argc, char** argv) {
   }
   return o;
 }
+
+void AddOptionAttributes(const ConverterOptions& options, AttributeNames& names) {
+  if (options.numeric) {
+    names.Add(PoolString("ysfID"));
+    names.Add(PoolString("name"));
+  }
+  if (options.keepFourth) {
+    names.Add(PoolString("file"));
+    names.Add(PoolString("lineno"));
+  }
+}

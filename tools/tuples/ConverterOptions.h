@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "AttributeNames.h"
 #include "StringPool.h"
 #include "TupleSet.h"
 #include "YsfTuple.h"
@@ -18,6 +19,10 @@ struct ConverterOptions {
 // Scans the arguments; an invalid one is reported on the standard error stream
 // and sets error.
 ConverterOptions ParseConverterOptions(int argc, char** argv);
+
+// The attribute names the options themselves write: "ysfID" and "name" with
+// -n, "file" and "lineno" with -4.
+void AddOptionAttributes(const ConverterOptions& options, AttributeNames& names);
 
 // Calls print for each tuple in set order until it answers false. Without
 // locations, repeats of one relation, source and destination (they differ only

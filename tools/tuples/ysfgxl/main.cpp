@@ -24,14 +24,7 @@ void Usage(const char* name) {
 
 int Run(const ConverterOptions& o) {
   AttributeNames names;
-  if (o.numeric) {
-    names.Add(PoolString("ysfID"));
-    names.Add(PoolString("name"));
-  }
-  if (o.keepFourth) {
-    names.Add(PoolString("file"));
-    names.Add(PoolString("lineno"));
-  }
+  AddOptionAttributes(o, names);
   {
     YsfTupleSet nodes, arcs;
     if (!ReadDomainFiles(o.domain, nodes, arcs, names)) return 1;

@@ -24,14 +24,7 @@ int Run(const ConverterOptions& o) {
   OutBuffer out(stdout);
   PrintPrologDeclarations(out);
   AttributeNames names;
-  if (o.numeric) {
-    names.Add(PoolString("ysfID"));
-    names.Add(PoolString("name"));
-  }
-  if (o.keepFourth) {
-    names.Add(PoolString("file"));
-    names.Add(PoolString("lineno"));
-  }
+  AddOptionAttributes(o, names);
   if (!LoadDomain(out, o.domain, names)) return 1;
   YsfTupleSet set;
   if (!ReadYsfTuples(stdin, set, o.keepFourth, false)) return 1;
