@@ -46,6 +46,10 @@ std::string TempDir::Read(const std::string& name) const { return ReadFile(File(
 
 std::string ProgramPath(const std::string& name) { return std::string(YARL_BIN_DIR) + "/" + name; }
 
+std::string UsageOf(const std::string& program, std::string format) {
+  return format.replace(format.find("%s"), 2, ProgramPath(program));
+}
+
 RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options) {
   TempDir io;
   std::string in = options.stdinPath.empty() ? io.File("in") : options.stdinPath;

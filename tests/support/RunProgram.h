@@ -35,6 +35,9 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
 // A program of the build tree, by name.
 std::string ProgramPath(const std::string& name);
 
+// A usage text as the program prints it: its "%s" filled with the program's path.
+std::string UsageOf(const std::string& program, std::string format);
+
 // A fresh empty directory under the system's temporary folder, removed by the destructor.
 class TempDir {
  public:

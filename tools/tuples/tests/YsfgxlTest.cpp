@@ -12,11 +12,7 @@ const char* kUsage =
     "\t-d use domain <domain> [cfacts]\n"
     "\t-n use numeric IDs for nodes, convert YSF IDs to atrributes\n";
 
-std::string Usage() {
-  std::string u = kUsage;
-  u.replace(u.find("%s"), 2, ProgramPath("ysfgxl"));
-  return u;
-}
+std::string Usage() { return UsageOf("ysfgxl", kUsage); }
 
 std::string Normalise(const std::string& text) {
   return NormaliseIds(text, "(?:<(?:arc|node) id=|(?:source|dest)=)\"(\\d+)\"");

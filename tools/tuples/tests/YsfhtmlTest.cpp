@@ -26,11 +26,7 @@ const char* kUsage =
     "\t-t template\tuse HTML template file\n"
     "\t-x numSpaces\texpand tabs to spaces (default is 4 spaces)\n";
 
-std::string Usage() {
-  std::string u = kUsage;
-  u.replace(u.find("%s"), 2, ProgramPath("ysfhtml"));
-  return u;
-}
+std::string Usage() { return UsageOf("ysfhtml", kUsage); }
 
 RunResult Ysfhtml(const TempDir& dir, std::vector<std::string> args, const std::string& input) {
   args.insert(args.begin(), ProgramPath("ysfhtml"));

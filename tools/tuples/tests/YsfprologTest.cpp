@@ -32,11 +32,7 @@ const char* kUsage =
     "\t-d use domain <domain> [cfacts]\n"
     "\t-n use numeric IDs for nodes, convert YSF IDs to atrributes\n";
 
-std::string Usage() {
-  std::string u = kUsage;
-  u.replace(u.find("%s"), 2, ProgramPath("ysfprolog"));
-  return u;
-}
+std::string Usage() { return UsageOf("ysfprolog", kUsage); }
 
 std::string Normalise(const std::string& text) {
   return NormaliseIds(text, "(?:relation|attribute)\\((\\d+),");

@@ -12,11 +12,7 @@ const char* kUsage =
     "\t-m combine duplicate arcs into single \"multiarc\" type\n"
     "\t-4 preserve 4-tuples (overrides -l and -m)\n";
 
-std::string Usage() {
-  std::string u = kUsage;
-  u.replace(u.find("%s"), 2, ProgramPath("ysfsort"));
-  return u;
-}
+std::string Usage() { return UsageOf("ysfsort", kUsage); }
 
 struct OptionCase {
   std::vector<std::string> args;
