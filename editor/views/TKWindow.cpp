@@ -78,9 +78,17 @@ void SetForeground(unsigned long figurePixel) {
   }
 }
 
-void SetLineWidth(int width) {
+// The width the next figure is drawn with; the context gets it when a figure is sent.
+int wantedWidth = 0;
+
+void SetLineWidth(int width) { wantedWidth = width; }
+
+void ApplyLineWidth(int width) {
   if (width != currentWidth) {
-    XSetLineAttributes(display, gc, static_cast<unsigned>(width), LineSolid, CapNotLast,
+    // One pixel wide is drawn with the server's thin-line algorithm: the same pixels on
+    // axis-parallel lines, and several times faster than a wide line of width 1.
+    XSetLineAttributes(display, gc, static_cast<unsigned>(width == 1 ? 0 : width), LineSolid,
+                       CapNotLast,
                        JoinBevel);
     currentWidth = width;
   }
@@ -231,6 +239,63 @@ void EnsureScratch(Drawable on, int width, int height, int depth) {
 
 void RunCommand(const std::string& command) { exec_command(command.c_str()); }
 
+// While a window buffers, figures of one drawable, width and colour are gathered and sent
+// in one request. Exclusive-or drawing does not depend on the order of its figures, so
+// the pixels are those of drawing them one by one; whatever copies, clears or frees a
+// drawable sends the gathered figures first, and so does the event loop when idle.
+struct Batch {
+  Drawable drawable;
+  int width;  // -1: filled rectangles
+  unsigned long pixel;
+  std::vector<XSegment> segments;
+  std::vector<XRectangle> rectangles;
+};
+
+std::vector<Batch> batches;
+bool flushScheduled = false;
+
+void FlushWhenIdle(ClientData);
+
+void FlushBatches() {
+  if (flushScheduled) {
+    Tcl_CancelIdleCall(FlushWhenIdle, nullptr);
+    flushScheduled = false;
+  }
+  for (Batch& b : batches) {
+    SetForeground(b.pixel);
+    if (b.width < 0) {
+      if (!b.rectangles.empty()) {
+        XFillRectangles(display, b.drawable, gc, b.rectangles.data(),
+                        static_cast<int>(b.rectangles.size()));
+      }
+    } else {
+      ApplyLineWidth(b.width);
+      if (!b.segments.empty()) {
+        XDrawSegments(display, b.drawable, gc, b.segments.data(),
+                      static_cast<int>(b.segments.size()));
+      }
+    }
+  }
+  batches.clear();
+}
+
+void FlushWhenIdle(ClientData) {
+  flushScheduled = false;
+  FlushBatches();
+}
+
+Batch& BatchFor(Drawable drawable, int width, unsigned long pixel) {
+  if (!flushScheduled) {
+    Tcl_DoWhenIdle(FlushWhenIdle, nullptr);
+    flushScheduled = true;
+  }
+  for (Batch& b : batches) {
+    if (b.drawable == drawable && b.width == width && b.pixel == pixel) return b;
+  }
+  batches.push_back(Batch{drawable, width, pixel, {}, {}});
+  return batches.back();
+}
+
 }  // namespace
 
 TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int x, int y)
@@ -346,6 +411,7 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
 }
 
 TKWindow::~TKWindow() {
+  FlushBatches();
   delete store_;
   store_ = nullptr;
   if (toplevel_ != nullptr) {
@@ -361,6 +427,7 @@ TKWindow::~TKWindow() {
 
 void TKWindow::DestroyedProc(void* data, XEvent* event) {
   if (event->type != DestroyNotify) return;
+  FlushBatches();
   TKWindow* self = static_cast<TKWindow*>(data);
   self->toplevel_ = nullptr;
   self->canvas_ = nullptr;
@@ -549,6 +616,7 @@ void TKWindow::DrawableSize(bool onPixmap, int& width, int& height) const {
 
 void TKWindow::Clear() {
   if (!Usable()) return;
+  FlushBatches();
   CopyMode(canvasPixel);
   unsigned fillWidth = static_cast<unsigned>(std::max(0, std::min(scrollWidth_, 32767)));
   unsigned fillHeight = static_cast<unsigned>(std::max(0, std::min(scrollHeight_, 32767)));
@@ -584,18 +652,50 @@ void TKWindow::RectangleOn(unsigned long drawable, bool onPixmap, int x, int y, 
     long long x1 = std::min<long long>(static_cast<long long>(x) + w, dw);
     long long y1 = std::min<long long>(static_cast<long long>(y) + h, dh);
     if (x1 <= x0 || y1 <= y0) return;
+    if (buffering_) {
+      BatchFor(drawable, -1, pixel)
+          .rectangles.push_back(XRectangle{static_cast<short>(x0), static_cast<short>(y0),
+                                           static_cast<unsigned short>(x1 - x0),
+                                           static_cast<unsigned short>(y1 - y0)});
+      return;
+    }
     XFillRectangle(display, drawable, gc, static_cast<int>(x0), static_cast<int>(y0),
                    static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0));
     return;
   }
-  int margin = currentWidth + 2;
+  // A one-pixel outline is four one-pixel bars, filled: the pixels of the four sides
+  // walked round the rectangle with CapNotLast, each drawn once, and fills are the fastest
+  // request the server has. (Two sides starting at one corner would erase it.)
+  if (w >= 1 && h >= 1 && Safe(x) && Safe(y) && Safe(x + w) && Safe(y + h)) {
+    auto bar = [](int bx, int by, int bw, int bh) {
+      return XRectangle{static_cast<short>(bx), static_cast<short>(by),
+                        static_cast<unsigned short>(bw), static_cast<unsigned short>(bh)};
+    };
+    XRectangle sides[4] = {bar(x, y, w, 1), bar(x + w, y, 1, h), bar(x + 1, y + h, w, 1),
+                           bar(x, y + 1, 1, h)};
+    if (buffering_) {
+      Batch& b = BatchFor(drawable, -1, pixel);
+      b.rectangles.insert(b.rectangles.end(), sides, sides + 4);
+      return;
+    }
+    XFillRectangles(display, drawable, gc, sides, 4);
+    return;
+  }
+  int margin = wantedWidth + 2;
   XSegment segs[4];
   int n = 0;
   n += MakeSegment(segs[n], x, y, x + w, y, dw, dh, margin);
   n += MakeSegment(segs[n], x + w, y, x + w, y + h, dw, dh, margin);
-  n += MakeSegment(segs[n], x, y + h, x + w, y + h, dw, dh, margin);
+  n += MakeSegment(segs[n], x + w, y + h, x, y + h, dw, dh, margin);
   n += MakeSegment(segs[n], x, y + h, x, y, dw, dh, margin);
-  if (n > 0) XDrawSegments(display, drawable, gc, segs, n);
+  if (n == 0) return;
+  if (buffering_) {
+    Batch& b = BatchFor(drawable, wantedWidth, pixel);
+    b.segments.insert(b.segments.end(), segs, segs + n);
+    return;
+  }
+  ApplyLineWidth(wantedWidth);
+  XDrawSegments(display, drawable, gc, segs, n);
 }
 
 void TKWindow::LineOn(unsigned long drawable, bool onPixmap, int x1, int y1, int x2, int y2,
@@ -605,6 +705,11 @@ void TKWindow::LineOn(unsigned long drawable, bool onPixmap, int x1, int y1, int
   DrawableSize(onPixmap, dw, dh);
   XSegment seg;
   if (!MakeSegment(seg, x1, y1, x2, y2, dw, dh, width + 2)) return;
+  if (buffering_) {
+    BatchFor(drawable, wantedWidth, pixel).segments.push_back(seg);
+    return;
+  }
+  ApplyLineWidth(wantedWidth);
   SetForeground(pixel);
   XDrawLine(display, drawable, gc, seg.x1, seg.y1, seg.x2, seg.y2);
 }
@@ -800,6 +905,7 @@ void TKWindow::Updating(int) {}
 void TKWindow::Redrawing(int) {}
 
 void TKWindow::Buffering(int flag) {
+  FlushBatches();
   buffering_ = counting_ = flag;
   drawDirect_ = 1;
   if (store_ != nullptr && store_->IsMapped()) {
@@ -813,6 +919,7 @@ void TKWindow::Buffering(int flag) {
 }
 
 void TKWindow::BufferingNoCopy(int flag) {
+  FlushBatches();
   buffering_ = flag;
   drawDirect_ = store_ != nullptr && store_->IsMapped() ? flag == 0 : 1;
   if (!drawDirect_) ClearDirty();
@@ -822,6 +929,7 @@ bool TKWindow::HasBackingStore() { return store_ != nullptr && store_->IsMapped(
 
 void TKWindow::CopyFromStore(int x, int y, int width, int height) {
   if (!HasBackingStore() || canvas_ == nullptr) return;
+  FlushBatches();
   int vw = 0;
   int vh = 0;
   GetCanvasSize(vw, vh);
@@ -858,6 +966,7 @@ void TKWindow::RefreshAll() {
 }
 
 void TKWindow::DropStore() {
+  FlushBatches();
   if (store_ != nullptr) store_->Unmap();
   drawDirect_ = 1;
   ClearDirty();

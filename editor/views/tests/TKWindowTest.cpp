@@ -78,7 +78,7 @@ class Surface : public testing::Test {
   static Pixels Screen(TKWindow* w) { return Snap(w->CanvasWindow(), 400, 300); }
   static Pixels Store(TKWindow* w) { return Snap(w->Store()->GetDrawable(), 600, 500); }
   // The pixels that differ from the canvas colour, as a bounding box.
-  static bool Box(TKWindow* w, int& x0, int& y0, int& x1, int& y1) {
+  static bool Box(TKWindow* w, int& x0, int& y0, int& x1, int& y1, int* count = nullptr) {
     Display* d = TKWindow::GetDisplay();
     XSync(d, False);
     XImage* image = XGetImage(d, w->CanvasWindow(), 0, 0, 400, 300, AllPlanes, ZPixmap);
@@ -89,6 +89,7 @@ class Surface : public testing::Test {
       for (int x = 0; x < 400; ++x) {
         if (XGetPixel(image, x, y) == TKWindow::CanvasPixel()) continue;
         any = true;
+        if (count != nullptr) ++*count;
         x0 = std::min(x0, x);
         y0 = std::min(y0, y);
         x1 = std::max(x1, x);
@@ -250,6 +251,30 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) +
              (std::get<1>(info.param) ? "Stored" : "Direct");
     });
+
+TEST_F(Surface, OutlinesAndFillsCoverTheirRectangleOnce) {
+  for (bool buffered : {false, true}) {
+    TKWindow* w = buffered ? MakeStored() : Make();
+    w->Buffering(buffered);
+    w->DrawRectangle(10, 10, 0, 30, 30, 0, 1, 0, 0);  // an outline 20 pixels square
+    w->Buffering(0);
+    int x0, y0, x1, y1;
+    int count = 0;
+    ASSERT_TRUE(Box(w, x0, y0, x1, y1, &count));
+    EXPECT_EQ(x0, 10);
+    EXPECT_EQ(y0, 10);
+    EXPECT_EQ(x1, 29);
+    EXPECT_EQ(y1, 29);
+    EXPECT_EQ(count, 4 * 19);  // every pixel of the border, corners included
+    w->DrawRectangle(10, 10, 0, 30, 30, 0, 1, 0, 0);
+    w->DrawBox(40, 50, 0, 20, 0, 1);  // filled: 20 lines of 20 pixels
+    count = 0;
+    ASSERT_TRUE(Box(w, x0, y0, x1, y1, &count));
+    EXPECT_EQ(count, 400);
+    EXPECT_EQ(x0, 40);
+    EXPECT_EQ(y1, 69);
+  }
+}
 
 TEST_F(Surface, BufferedDrawingReachesTheScreenWhenBufferingEnds) {
   TKWindow* direct = MakeStored();
