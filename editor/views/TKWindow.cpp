@@ -386,8 +386,10 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
                    &values);
     currentForeground = canvasPixel;
     Tcl_Interp* interp = YclInterpreter();
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
     watchCursor = Tk_GetCursor(interp, toplevel_, Tk_GetUid("watch"));
     arrowCursor = Tk_GetCursor(interp, toplevel_, Tk_GetUid("arrow"));
+    Tcl_RestoreInterpState(interp, state);
     const char* configured = ConfigGet("GRAPHFONT");
     std::string name = configured != nullptr && configured[0] != '\0'
                            ? configured
@@ -514,8 +516,9 @@ const char* TKWindow::GetFont() { return fontName != nullptr ? fontName : ""; }
 void TKWindow::SetFont(const char* name) {
   if (name == nullptr) name = "";
   LogTrace("SetFont <%s>", name);
+  if (canvas_ == nullptr) return;
   Tcl_Interp* interp = YclInterpreter();
-  if (canvas_ == nullptr || interp == nullptr) {
+  if (interp == nullptr) {
     LogError("Unable to find specified canvas font %s.", name);
     return;
   }
