@@ -15,6 +15,7 @@ namespace {
 
 EditorState* theEditorState = nullptr;
 EditorState::ShowArcType showArcType = nullptr;
+EditorState::ViewRoutines viewRoutines;
 
 const char* LabelOf(const GraphNode* node) {
   return node->GetLabel() != nullptr ? node->GetLabel() : "";
@@ -37,6 +38,46 @@ EditorState* GetEditorState() {
 EditorState* CreateEditorState() { return GetEditorState(); }
 
 void EditorState::SetShowArcType(ShowArcType show) { showArcType = show; }
+
+void EditorState::SetViewRoutines(const ViewRoutines& routines) { viewRoutines = routines; }
+
+void EditorState::GetSelectedViews(List* list, const YarlWindow* window) {
+  if (list == nullptr || selected_ == nullptr) return;
+  AvlIter it = nullptr;
+  for (void* n = selected_->First(it); n != nullptr; n = AvlSet::Next(it)) {
+    NodeViewList* views = static_cast<GraphNode*>(n)->GetViews();
+    if (views == nullptr) continue;
+    if (YarlNode* view = views->Find(window)) list->Prepend(view);
+  }
+}
+
+void EditorState::SelectArc(YarlArc* view) {
+  if (view == nullptr) return;
+  if (viewRoutines.drawArc != nullptr) viewRoutines.drawArc(view);
+  selectedArc_ = view;
+  if (viewRoutines.drawArc != nullptr) viewRoutines.drawArc(view);
+}
+
+void EditorState::DeselectArc() {
+  YarlArc* view = selectedArc_;
+  if (view == nullptr) return;
+  if (viewRoutines.drawArc != nullptr) viewRoutines.drawArc(view);
+  selectedArc_ = nullptr;
+  if (viewRoutines.drawArc != nullptr) viewRoutines.drawArc(view);
+}
+
+void EditorState::FilterNode(YarlNode* view) {
+  if (view == nullptr) return;
+  filtered_->Prepend(view);
+  if (viewRoutines.setFiltered != nullptr) viewRoutines.setFiltered(view, 1);
+}
+
+void EditorState::UnfilterNode(YarlNode* view) {
+  if (view == nullptr) return;
+  if (viewRoutines.setFiltered != nullptr) viewRoutines.setFiltered(view, 0);
+  while (filtered_->Remove(view) != nullptr) {
+  }
+}
 
 EditorState::EditorState() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "ArcTypeSet.h"
 #include "AvlSet.h"
@@ -11,6 +12,8 @@
 class GraphArc;
 class GraphNode;
 class YarlArc;
+class YarlNode;
+class YarlWindow;
 
 // The one editor state of a run: the registries of nodes (by id and by name) and
 // arcs (by id), the id counter that nodes and arcs share, the window list, the
@@ -105,6 +108,49 @@ class EditorState : public YarlObject {
   void FillArcTypeSet();
   const ArcTypeSet& GetArcTypeSet() const { return arcTypeSet_; }
 
+  // Selection, window list and reset. They draw views and reach windows, so the view
+  // layer defines them (EditorStateViews.cpp); this library calls none of them.
+  void SelectNode(GraphNode* node);
+  void DeselectNode(GraphNode* node);
+  void SelectView(YarlNode* view);
+  void DeselectView(YarlNode* view);
+  // Toggles every unhidden, unfiltered node view of the window that overlaps the
+  // rectangle of the two world corners.
+  void SelectInRect(YarlWindow* window, const int first[3], const int second[3]);
+  void ClearSelection();
+  void InvertSelection();
+  GraphNode* FirstSelected(AvlIter& iter) const;
+  static GraphNode* NextSelected(AvlIter& iter);
+  int SelectedCount() const;
+  // Empties the list, then puts each selected node at its head (descending ids).
+  void GetSelectedNodes(List* list);
+  // Both act on the active window's views, or on every view with the all-views setting.
+  void DrawNodeSet(AvlSet* nodes);
+  void MoveNodeSet(AvlSet* nodes, int dx, int dy);
+  void SelectGraphArc(GraphArc* arc);
+  void DeselectGraphArc(GraphArc* arc);
+  void FilterNodes(List* views);
+  void FilterWindowNodes(List* views, YarlWindow* window);
+  void UnfilterWindow(YarlWindow* window);
+  void UnfilterAll();
+  YarlNode* FirstFiltered();
+  YarlNode* NextFiltered();
+  int FilteredCount() const;
+  void AddWindow(YarlWindow* window);
+  void RemoveWindow(YarlWindow* window);
+  bool HasWindow(YarlWindow* window) const;
+  YarlWindow* FirstWindow();
+  YarlWindow* NextWindow();
+  YarlWindow* WindowById(int number);
+  void RedisplayAll();
+  void CloseWindow(YarlWindow* window);
+  void CloseAllButBase();
+  void CloseAllWindows();
+  // Frees every node and arc of the model once and sets the id counter back.
+  void Reset();
+  int WriteGlobal(FILE* file);
+  int ReadGlobal(FILE* file);
+
   ItemList* Windows() { return windows_; }
   AvlSet* SelectedNodes() { return selected_; }
   List* FilteredViews() { return filtered_; }
@@ -115,6 +161,23 @@ class EditorState : public YarlObject {
   // message line; this library lies below the windows.
   using ShowArcType = void (*)(void* window, const char* name);
   static void SetShowArcType(ShowArcType show);
+
+  // Adds at the head of the list the view in the window of every selected node that has
+  // one; the list is not emptied first.
+  void GetSelectedViews(List* list, const YarlWindow* window);
+  // The selected arc and the filtered views are drawn and flagged by the view layer,
+  // which lends these routines.
+  struct ViewRoutines {
+    void (*drawArc)(YarlArc* view) = nullptr;
+    void (*setFiltered)(YarlNode* view, int on) = nullptr;
+  };
+  static void SetViewRoutines(const ViewRoutines& routines);
+  // Draws the arc, selects it, draws it again; an arc selected before stays drawn so.
+  void SelectArc(YarlArc* view);
+  // Draws the selected arc, forgets it, draws it again.
+  void DeselectArc();
+  void FilterNode(YarlNode* view);
+  void UnfilterNode(YarlNode* view);
 
  private:
   bool IdRegistryHolds(const GraphNode* node) const;
