@@ -1,11 +1,16 @@
 #include "SpringEmbed.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 // Every quantity is a single-precision float, evaluated left to right as
 // written (k² · w² as ((k · k) · w) · w, a step of t along a force F as
@@ -21,10 +26,6 @@ constexpr int kIterationLimit = 1000;
 
 struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
-};
-
-struct Vec {
-  float x, y;
 };
 
 template <class Visit>
@@ -49,24 +50,25 @@ void ForEachIn(Node* node, Visit visit) {
 
 float Weight(const Edge* edge) { return *reinterpret_cast<const float*>(edge->user); }
 
-float Length(Vec v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+// Places and forces of the nodes, by index: x values, then y values.
+struct Plane {
+  float* x;
+  float* y;
+};
 
-// Nodes at the same place are taken 1 apart on both axes; so are nodes whose
-// squared distance is too small for a float.
-Vec Apart(const Vec& from, const Vec& to, float& squared) {
-  Vec d{to.x - from.x, to.y - from.y};
-  squared = d.x * d.x + d.y * d.y;
-  if (squared == 0.0f) {
-    d = {1.0f, 1.0f};
-    squared = 2.0f;
-  }
-  return d;
-}
+constexpr int kBlock = 4;
 
 class Embedder {
  public:
-  Embedder(Graph* graph, std::vector<Node*> nodes, Vec* position, Vec* force)
-      : graph_(graph), nodes_(std::move(nodes)), p_(position), f_(force), neighbourOf_(nodes_.size(), -1) {}
+  Embedder(Graph* graph, std::vector<Node*> nodes, Plane position, Plane force)
+      : graph_(graph),
+        nodes_(std::move(nodes)),
+        n_(static_cast<int>(nodes_.size())),
+        p_(position),
+        f_(force),
+        neighbourOf_(static_cast<size_t>(n_) * kBlock, -1),
+        deferredX_(static_cast<size_t>(n_) * kBlock),
+        deferredY_(static_cast<size_t>(n_) * kBlock) {}
 
   void Run() {
     float largest = Forces();
@@ -83,52 +85,176 @@ class Embedder {
   }
 
  private:
-  void Attract(int i, int j, float w) {
-    float squared;
-    Vec d = Apart(p_[i], p_[j], squared);
+  // Nodes at the same place are taken 1 apart on both axes; so are nodes whose
+  // squared distance is too small for a float.
+  void Apart(int i, int j, float& dx, float& dy, float& squared) const {
+    dx = p_.x[j] - p_.x[i];
+    dy = p_.y[j] - p_.y[i];
+    squared = dx * dx + dy * dy;
+    if (squared == 0.0f) {
+      dx = dy = 1.0f;
+      squared = 2.0f;
+    }
+  }
+
+  // The pull and push along an edge from i to j: what F[i] gains and F[j] loses.
+  void EdgeForce(int i, int j, float w, float& mx, float& my) const {
+    float dx, dy, squared;
+    Apart(i, j, dx, dy, squared);
     float r = std::sqrt(squared);
     float l = r / (kEdgeLength * w);
     float e = kEdgeLength * kEdgeLength * w * w / squared;
-    Vec m{d.x * l - d.x * e, d.y * l - d.y * e};
-    f_[i].x += m.x;
-    f_[i].y += m.y;
-    f_[j].x -= m.x;
-    f_[j].y -= m.y;
-    neighbourOf_[j] = i;
+    mx = dx * l - dx * e;
+    my = dy * l - dy * e;
   }
 
   void Repel(int i, int j) {
-    float squared;
-    Vec d = Apart(p_[i], p_[j], squared);
+    float dx, dy, squared;
+    Apart(i, j, dx, dy, squared);
     float g = kEdgeLength * kEdgeLength / squared;
-    Vec m{d.x * g, d.y * g};
-    f_[i].x -= m.x;
-    f_[i].y -= m.y;
-    f_[j].x += m.x;
-    f_[j].y += m.y;
+    float mx = dx * g, my = dy * g;
+    f_.x[i] -= mx;
+    f_.y[i] -= my;
+    f_.x[j] += mx;
+    f_.y[j] += my;
   }
 
-  // Each pair of nodes once: along an edge pull and push, otherwise push.
-  float Forces() {
-    const int n = static_cast<int>(nodes_.size());
-    for (int i = 0; i < n; ++i) f_[i] = {0.0f, 0.0f};
-    for (int i = 0; i < n; ++i) {
-      Node* u = nodes_[i];
-      ForEachOut(u, [&](Edge* edge) {
-        if (edge->target->number > i) Attract(i, edge->target->number, Weight(edge));
-      });
-      if (graph_->directed) {
-        ForEachIn(u, [&](Edge* edge) {
-          if (edge->source->number > i) Attract(i, edge->source->number, Weight(edge));
-        });
+  bool Neighbour(int i, int j) const { return neighbourOf_[static_cast<size_t>(j) * kBlock + i % kBlock] == i; }
+
+  // The edge terms of node i's turn. With `deferFrom`, the term of a neighbour
+  // from that index on is kept for the neighbour instead of being applied.
+  void EdgeTerms(int i, int deferFrom) {
+    auto pull = [&](Node* other, Edge* edge) {
+      int j = other->number;
+      if (j <= i) return;
+      float mx, my;
+      EdgeForce(i, j, Weight(edge), mx, my);
+      f_.x[i] += mx;
+      f_.y[i] += my;
+      size_t slot = static_cast<size_t>(j) * kBlock + i % kBlock;
+      if (j < deferFrom) {
+        f_.x[j] -= mx;
+        f_.y[j] -= my;
+      } else {
+        deferredX_[slot] = mx;
+        deferredY_[slot] = my;
       }
-      for (int j = i + 1; j < n; ++j)
-        if (neighbourOf_[j] != i) Repel(i, j);
+      neighbourOf_[slot] = i;
+    };
+    ForEachOut(nodes_[i], [&](Edge* edge) { pull(edge->target, edge); });
+    if (graph_->directed) ForEachIn(nodes_[i], [&](Edge* edge) { pull(edge->source, edge); });
+  }
+
+  // Each pair of nodes once, node by node in ring order: along an edge pull and
+  // push, otherwise push. Nodes are taken kBlock at a time: their turns run in
+  // order up to the end of the block, then every later node meets the block's
+  // nodes in order. Every force thus receives its terms in the same order as
+  // node by node, so the sums are the same to the last bit.
+  float Forces() {
+    std::fill(f_.x, f_.x + n_, 0.0f);
+    std::fill(f_.y, f_.y + n_, 0.0f);
+    int i0 = 0;
+    for (; i0 + kBlock <= n_; i0 += kBlock) {
+      const int i1 = i0 + kBlock;
+      for (int i = i0; i < i1; ++i) {
+        EdgeTerms(i, i1);
+        for (int j = i + 1; j < i1; ++j)
+          if (!Neighbour(i, j)) Repel(i, j);
+      }
+      MeetBlock(i0);
+    }
+    for (int i = i0; i < n_; ++i) {
+      EdgeTerms(i, n_);
+      for (int j = i + 1; j < n_; ++j)
+        if (!Neighbour(i, j)) Repel(i, j);
     }
     float largest = 0.0f;
-    for (int i = 0; i < n; ++i) largest = std::fmax(largest, Length(f_[i]));
+    for (int i = 0; i < n_; ++i) largest = std::fmax(largest, Length(i));
     return largest;
   }
+
+  // Every node from the end of the block on meets the block's nodes, in order.
+  // Vector lanes never change a result: each lane is one sum, and every sum
+  // still takes its terms in order.
+  void MeetBlock(int i0) {
+    int from = i0 + kBlock;
+#if defined(__SSE2__) && defined(__GNUC__)
+    from = MeetFour(i0);
+#endif
+    for (int j = from; j < n_; ++j)
+      for (int i = i0; i < i0 + kBlock; ++i) {
+        if (!Neighbour(i, j)) {
+          Repel(i, j);
+        } else {
+          size_t slot = static_cast<size_t>(j) * kBlock + i % kBlock;
+          f_.x[j] -= deferredX_[slot];
+          f_.y[j] -= deferredY_[slot];
+        }
+      }
+  }
+
+#if defined(__SSE2__) && defined(__GNUC__)
+  // The block's four nodes (one lane each) meet four later nodes at a time; the
+  // terms for the later nodes are transposed so that each adds its four in
+  // block order. Answers the first node not met.
+  int MeetFour(int first) {
+    const __m128 kk = _mm_set1_ps(kEdgeLength * kEdgeLength);
+    const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), zero = _mm_setzero_ps();
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128i rows = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
+    const __m128 px = _mm_loadu_ps(p_.x + first), py = _mm_loadu_ps(p_.y + first);
+    __m128 fx = _mm_loadu_ps(f_.x + first), fy = _mm_loadu_ps(f_.y + first);
+    auto pick = [](__m128 mask, __m128 yes, __m128 no) {
+      return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+    };
+    int j = first + kBlock;
+    for (; j + 4 <= n_; j += 4) {
+      __m128 tx[4], ty[4];
+      for (int c = 0; c < 4; ++c) {
+        const size_t slot = static_cast<size_t>(j + c) * kBlock;
+        __m128 dx = _mm_sub_ps(_mm_set1_ps(p_.x[j + c]), px);
+        __m128 dy = _mm_sub_ps(_mm_set1_ps(p_.y[j + c]), py);
+        __m128 squared = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+        __m128 same = _mm_cmpeq_ps(squared, zero);
+        if (_mm_movemask_ps(same) != 0) {
+          dx = pick(same, one, dx);
+          dy = pick(same, one, dy);
+          squared = pick(same, two, squared);
+        }
+        __m128 g = _mm_div_ps(kk, squared);
+        __m128 mx = _mm_mul_ps(dx, g), my = _mm_mul_ps(dy, g);
+        __m128 edge = _mm_castsi128_ps(
+            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(neighbourOf_.data() + slot)), rows));
+        if (_mm_movemask_ps(edge) == 0) {
+          fx = _mm_sub_ps(fx, mx);
+          fy = _mm_sub_ps(fy, my);
+          tx[c] = mx;
+          ty[c] = my;
+          continue;
+        }
+        // An edge's terms were added to the block's node already.
+        fx = _mm_sub_ps(fx, _mm_andnot_ps(edge, mx));
+        fy = _mm_sub_ps(fy, _mm_andnot_ps(edge, my));
+        tx[c] = pick(edge, _mm_xor_ps(_mm_loadu_ps(deferredX_.data() + slot), sign), mx);
+        ty[c] = pick(edge, _mm_xor_ps(_mm_loadu_ps(deferredY_.data() + slot), sign), my);
+      }
+      _MM_TRANSPOSE4_PS(tx[0], tx[1], tx[2], tx[3]);
+      _MM_TRANSPOSE4_PS(ty[0], ty[1], ty[2], ty[3]);
+      __m128 gx = _mm_loadu_ps(f_.x + j), gy = _mm_loadu_ps(f_.y + j);
+      for (int r = 0; r < 4; ++r) {
+        gx = _mm_add_ps(gx, tx[r]);
+        gy = _mm_add_ps(gy, ty[r]);
+      }
+      _mm_storeu_ps(f_.x + j, gx);
+      _mm_storeu_ps(f_.y + j, gy);
+    }
+    _mm_storeu_ps(f_.x + first, fx);
+    _mm_storeu_ps(f_.y + first, fy);
+    return j;
+  }
+#endif
+
+  float Length(int i) const { return std::sqrt(f_.x[i] * f_.x[i] + f_.y[i] * f_.y[i]); }
 
   // Damped for good once the largest force swings back and forth.
   float Temperature(float f) {
@@ -147,22 +273,31 @@ class Embedder {
   // A node moves by its force, at most t along it; a zero force, or one too
   // large to have a direction, moves nothing, and no node leaves the floats.
   void Move(float t) {
-    const int n = static_cast<int>(nodes_.size());
-    for (int i = 0; i < n; ++i) {
-      float length = Length(f_[i]);
+    for (int i = 0; i < n_; ++i) {
+      float length = Length(i);
       if (length == 0.0f || !std::isfinite(length)) continue;
-      Vec step = f_[i];
-      if (!(length < t)) step = {f_[i].x / length * t, f_[i].y / length * t};
-      Vec to{p_[i].x + step.x, p_[i].y + step.y};
-      if (std::isfinite(to.x) && std::isfinite(to.y)) p_[i] = to;
+      float sx = f_.x[i], sy = f_.y[i];
+      if (!(length < t)) {
+        sx = f_.x[i] / length * t;
+        sy = f_.y[i] / length * t;
+      }
+      float x = p_.x[i] + sx, y = p_.y[i] + sy;
+      if (std::isfinite(x) && std::isfinite(y)) {
+        p_.x[i] = x;
+        p_.y[i] = y;
+      }
     }
   }
 
   Graph* graph_;
   std::vector<Node*> nodes_;
-  Vec* p_;
-  Vec* f_;
-  std::vector<int> neighbourOf_;  // the turn in which a node was last reached by an edge
+  int n_;
+  Plane p_;
+  Plane f_;
+  // For node j and a place r in a block, the node i (i % kBlock == r, i < j)
+  // whose edge reaches j, with that edge's term for j.
+  std::vector<int> neighbourOf_;
+  std::vector<float> deferredX_, deferredY_;
   float history_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   int mode_ = 1;
 };
@@ -248,17 +383,20 @@ int spring_embed(Graph* graph) {
   }
 
   const size_t n = nodes.size();
-  std::unique_ptr<Vec, FreeDeleter> position(static_cast<Vec*>(std::calloc(n, sizeof(Vec))));
-  std::unique_ptr<Vec, FreeDeleter> force(static_cast<Vec*>(std::calloc(n, sizeof(Vec))));
+  std::unique_ptr<float, FreeDeleter> position(static_cast<float*>(std::calloc(2 * n + 1, sizeof(float))));
+  std::unique_ptr<float, FreeDeleter> force(static_cast<float*>(std::calloc(2 * n + 1, sizeof(float))));
   if (!position || !force) return Fail("Springembedder : not enough memory avaiable !\n");
-  for (size_t i = 0; i < n; ++i)
-    position.get()[i] = {static_cast<float>(nodes[i]->x), static_cast<float>(nodes[i]->y)};
+  Plane p{position.get(), position.get() + n};
+  for (size_t i = 0; i < n; ++i) {
+    p.x[i] = static_cast<float>(nodes[i]->x);
+    p.y[i] = static_cast<float>(nodes[i]->y);
+  }
 
-  Embedder(graph, nodes, position.get(), force.get()).Run();
+  Embedder(graph, nodes, p, Plane{force.get(), force.get() + n}).Run();
 
   for (size_t i = 0; i < n; ++i) {
-    nodes[i]->x = ToInt(position.get()[i].x);
-    nodes[i]->y = ToInt(position.get()[i].y);
+    nodes[i]->x = ToInt(p.x[i]);
+    nodes[i]->y = ToInt(p.y[i]);
   }
   for (Node* u : nodes) ForEachOut(u, [](Edge* edge) { edge->user = 0; });
   return 0;

@@ -46,7 +46,7 @@ def connected_graph(n, rng):
     for v in range(1, n):
         u = rng.randrange(max(0, v - 20), v)
         pairs.add((u, v))
-    while len(pairs) < n - 1 + n // 2:
+    while len(pairs) < min(n - 1 + n // 2, n * (n - 1) // 2):
         a, b = rng.randrange(n), rng.randrange(n)
         if a != b and (a, b) not in pairs and (b, a) not in pairs:
             pairs.add((a, b))
