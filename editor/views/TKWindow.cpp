@@ -49,7 +49,9 @@ int currentWidth = -1;
 // Text: glyphs rendered into a scratch pixmap cleared to 0, then combined with the
 // exclusive-or context, since the font renderer ignores the drawing function.
 Pixmap scratch = None;
-GC scratchGc = nullptr;
+GC scratchGc = nullptr;   // the glyphs' colour
+GC scratchClear = nullptr;  // pixel 0
+unsigned long scratchPixel = 0;
 int scratchWidth = 0;
 int scratchHeight = 0;
 
@@ -234,6 +236,9 @@ void EnsureScratch(Drawable on, int width, int height, int depth) {
     values.function = GXcopy;
     values.graphics_exposures = False;
     scratchGc = XCreateGC(display, scratch, GCFunction | GCGraphicsExposures, &values);
+    scratchClear = XCreateGC(display, scratch, GCFunction | GCGraphicsExposures, &values);
+    XSetForeground(display, scratchClear, 0);
+    XSetForeground(display, scratchGc, 0);
   }
 }
 
@@ -731,10 +736,12 @@ void TKWindow::TextOn(unsigned long drawable, bool onPixmap, const char* text, i
   int iw = static_cast<int>(ex - ix);
   int ih = static_cast<int>(ey - iy);
   EnsureScratch(drawable, iw, ih, Tk_Depth(canvas_));
-  XSetForeground(display, scratchGc, 0);
-  XFillRectangle(display, scratch, scratchGc, 0, 0, static_cast<unsigned>(iw),
+  XFillRectangle(display, scratch, scratchClear, 0, 0, static_cast<unsigned>(iw),
                  static_cast<unsigned>(ih));
-  XSetForeground(display, scratchGc, canvasPixel ^ pixel);
+  if ((canvasPixel ^ pixel) != scratchPixel) {
+    scratchPixel = canvasPixel ^ pixel;
+    XSetForeground(display, scratchGc, scratchPixel);
+  }
   const char* s = text;
   int n = static_cast<int>(std::strlen(text));
   int dx = left - ix;
