@@ -60,10 +60,14 @@ class Lexer {
       }
       ++pos_;
       switch (c) {
-        case '=': return Token::Equals;
-        case ';': return Token::Semicolon;
-        case ',': return Token::Comma;
-        default: return Token::Bad;
+        case '=':
+          return Token::Equals;
+        case ';':
+          return Token::Semicolon;
+        case ',':
+          return Token::Comma;
+        default:
+          return Token::Bad;
       }
     }
   }

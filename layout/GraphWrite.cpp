@@ -37,8 +37,6 @@ void graph_write(FILE* stream, Graph* graph, GraphPrinter graphPrinter, NodePrin
 
 void print_no_attrs(FILE*, Graph*) {}
 
-void print_node_position(FILE* stream, Node* node) {
-  std::fprintf(stream, "{$ %d %d $}", node->x, node->y);
-}
+void print_node_position(FILE* stream, Node* node) { std::fprintf(stream, "{$ %d %d $}", node->x, node->y); }
 
 void print_no_edge_attrs(FILE*, Edge*) {}

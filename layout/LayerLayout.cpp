@@ -495,7 +495,8 @@ int layer_layout(Graph* graph, int xsep, int ysep) {
 void print_edge_bends(FILE* stream, Edge* edge) {
   std::fputs("{$ EL ", stream);
   if (const Polyline* line = PolylineOf(edge)) {
-    for (size_t i = 0; i + 1 < line->size(); i += 2) std::fprintf(stream, "%d %d ", (*line)[i], (*line)[i + 1]);
+    for (size_t i = 0; i + 1 < line->size(); i += 2)
+      std::fprintf(stream, "%d %d ", (*line)[i], (*line)[i + 1]);
   }
   std::fputs(" $}", stream);
 }

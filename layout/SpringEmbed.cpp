@@ -119,7 +119,9 @@ class Embedder {
     f_.y[j] += my;
   }
 
-  bool Neighbour(int i, int j) const { return neighbourOf_[static_cast<size_t>(j) * kBlock + i % kBlock] == i; }
+  bool Neighbour(int i, int j) const {
+    return neighbourOf_[static_cast<size_t>(j) * kBlock + i % kBlock] == i;
+  }
 
   // The edge terms of node i's turn. With `deferFrom`, the term of a neighbour
   // from that index on is kept for the neighbour instead of being applied.
@@ -223,8 +225,8 @@ class Embedder {
         }
         __m128 g = _mm_div_ps(kk, squared);
         __m128 mx = _mm_mul_ps(dx, g), my = _mm_mul_ps(dy, g);
-        __m128 edge = _mm_castsi128_ps(
-            _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(neighbourOf_.data() + slot)), rows));
+        __m128 edge = _mm_castsi128_ps(_mm_cmpeq_epi32(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(neighbourOf_.data() + slot)), rows));
         if (_mm_movemask_ps(edge) == 0) {
           fx = _mm_sub_ps(fx, mx);
           fy = _mm_sub_ps(fy, my);

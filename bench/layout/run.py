@@ -2,10 +2,10 @@
 """Times the layout filters as whole processes beside Graphviz, on generated graphs.
 
 layerlayout beside `dot -Tplain` on layered DAGs with short edges; springlayout
-beside `fdp` and `neato` on connected graphs without multiple edges, all started
-from the same distinct positions. Times are the median of several runs; every run
-must end with status 0. Crossings and the spread of edge lengths come from one
-counter (layout_measure) for every program.
+beside `fdp` and `neato` (without overlap removal) on connected graphs without
+multiple edges, all started from the same distinct positions. Times are the
+median of several runs; every run must end with status 0. Crossings and the
+spread of edge lengths come from one counter (layout_measure) for every program.
 
 usage: bench/layout/run.py [BUILD_DIR] [--runs N] [--quick]
 """
@@ -122,7 +122,8 @@ def measure(measurer, mode, n, edges, places):
     text = ["%d %d" % (n, len(edges))]
     text += ["%d %r %r" % (v, places[v][0], places[v][1]) for v in range(n)]
     text += ["%d %d" % e for e in edges]
-    p = subprocess.run([measurer, mode], input="\n".join(text) + "\n", capture_output=True, text=True, check=True)
+    p = subprocess.run([measurer, mode], input="\n".join(text) + "\n", capture_output=True, text=True,
+                       check=True)
     words = p.stdout.split()
     return dict(zip(words[::2], words[1::2]))
 
@@ -133,8 +134,8 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="small sizes only")
     args = parser.parse_args()
-    subprocess.run(["cmake", "--build", args.build, "--target", "layerlayout", "springlayout", "layout_measure"],
-                   check=True, stdout=subprocess.DEVNULL)
+    targets = ["layerlayout", "springlayout", "layout_measure"]
+    subprocess.run(["cmake", "--build", args.build, "--target"] + targets, check=True, stdout=subprocess.DEVNULL)
     ensure_graphviz()
     bin_dir = os.path.join(args.build, "bin")
     measurer = os.path.join(args.build, "bench", "layout", "layout_measure")
@@ -142,8 +143,8 @@ def main():
     tmp = tempfile.mkdtemp(prefix="layout-bench-")
 
     print("layerlayout beside dot -Tplain: layered DAGs with short edges, 50 nodes a layer")
-    print("%7s %7s %6s | %9s %9s %7s | %10s %10s" % (
-        "nodes", "edges", "layers", "ours s", "dot s", "ratio", "ours cross", "dot cross"))
+    print("%7s %7s %6s | %9s %9s %7s | %10s %10s"
+          % ("nodes", "edges", "layers", "ours s", "dot s", "ratio", "ours cross", "dot cross"))
     for n in ([1000] if args.quick else [1000, 5000, 20000]):
         edges = layered_dag(n, 50, rng)
         g, d = os.path.join(tmp, "dag.graph"), os.path.join(tmp, "dag.dot")
@@ -162,7 +163,8 @@ def main():
     print()
     print("springlayout beside fdp and neato: connected graphs without multiple edges, same start")
     print("iteration caps: springlayout 1000 (stops once the largest force is 3.0 or less); "
-          "fdp maxiter 600; neato maxiter 200 (stress majorization); Graphviz defaults")
+          "fdp maxiter 600; neato maxiter 200 (stress majorization); Graphviz defaults otherwise,")
+    print("but no overlap removal (-Goverlap=true), which springlayout does not do either")
     print("%6s %6s | %-27s | %-27s | %-27s" % ("nodes", "edges", "springlayout s/cross/cv", "fdp s/cross/cv",
                                                "neato s/cross/cv"))
     for n in ([100, 250] if args.quick else [100, 250, 500, 1000, 2000]):
@@ -175,8 +177,10 @@ def main():
             f.write(dot_text(n, edges, start, directed=False))
         runs = args.runs if n <= 500 else max(1, min(args.runs, 3))
         cells = []
-        for cmd, parse in (([os.path.join(bin_dir, "springlayout")], graph_places), (["fdp", "-Tplain"], plain_places),
-                           (["neato", "-Tplain"], plain_places)):
+        programs = (([os.path.join(bin_dir, "springlayout")], graph_places),
+                    (["fdp", "-Tplain", "-Goverlap=true"], plain_places),
+                    (["neato", "-Tplain", "-Goverlap=true"], plain_places))
+        for cmd, parse in programs:
             seconds, out = timed(cmd, d if parse is plain_places else g, runs)
             m = measure(measurer, "straight", n, edges, parse(out))
             cells.append("%8.3f %8s %8s" % (seconds, m["crossings"], m["length_cv"]))

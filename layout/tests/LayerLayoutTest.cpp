@@ -34,8 +34,8 @@ TEST_P(LayerGolden, Output) {
 
 void PrintTo(const Golden& c, std::ostream* os) { *os << c.name; }
 
-// Worked out by hand; nodes are written in order of first mention. In "Pushed", D (two in-edges) is placed first and moves
-// right towards the mean of B and C, pushing E along.
+// Worked out by hand; nodes are written in order of first mention. In "Pushed", D (two in-edges) is placed
+// first and moves right towards the mean of B and C, pushing E along.
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayerGolden,
     testing::Values(
@@ -111,7 +111,8 @@ const char* kCycle = "There are cycles in the graph\nNo hierarchical layout poss
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayerFailure,
     testing::Values(
-        Failure{"Undirected", "GRAPH \"u\" = UNDIRECTED 1 \"a\" 2 \"\" ; END", "Graph is not directed\n", 255},
+        Failure{"Undirected", "GRAPH \"u\" = UNDIRECTED 1 \"a\" 2 \"\" ; END", "Graph is not directed\n",
+                255},
         Failure{"SelfLoop", "GRAPH \"l\" = 1 \"a\" 2 \"\" ; 2 \"b\" 2 \"\" ; END", kCycle, 255},
         Failure{"Cycle", "GRAPH \"c\" = 1 \"a\" 2 \"\" ; 2 \"b\" 3 \"\" ; 3 \"c\" 2 \"\" ; END", kCycle, 255},
         Failure{"CycleWithoutSource", "GRAPH \"c\" = 1 \"a\" 2 \"\" ; 2 \"b\" 1 \"\" ; END", kCycle, 255},
@@ -150,9 +151,9 @@ TEST(LayerLayout, ManyEqualPaths) {
 // A random acyclic graph in GRAPH text, with everything needed to check its layout.
 struct Dag {
   int n = 0;
-  std::vector<int> number;                           // node -> number in the text
+  std::vector<int> number;                                    // node -> number in the text
   std::vector<std::vector<std::pair<int, std::string>>> out;  // node -> (target, label) in text order
-  std::vector<int> ring;                             // nodes in order of first mention
+  std::vector<int> ring;                                      // nodes in order of first mention
   std::string text;
 };
 

@@ -50,8 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NaturalLengthUndirected",
              "GRAPH \"n\" = UNDIRECTED 9 {$ 0 0 $} \"a\" ; 4 {$ 258 0 $} \"b\" 9 \"e\" 4 \"loop\" ; END",
              "GRAPH \"n\" = UNDIRECTED\n0 {$ 0 0 $}\"a\" 1  \"e\" ;\n1 {$ 258 0 $}\"b\" ;\nEND\n", "", 0},
-        Case{"SelfLoopPullsNothing", "GRAPH \"n\" = 9 {$ 0 0 $} \"a\" 9 \"\" 4 \"e\" ; 4 {$ 258 0 $} \"b\" ; END",
-             "GRAPH \"n\" = DIRECTED\n0 {$ 0 0 $}\"a\" 0  \"\" 1  \"e\" ;\n1 {$ 258 0 $}\"b\" ;\nEND\n", "", 0},
+        Case{"SelfLoopPullsNothing",
+             "GRAPH \"n\" = 9 {$ 0 0 $} \"a\" 9 \"\" 4 \"e\" ; 4 {$ 258 0 $} \"b\" ; END",
+             "GRAPH \"n\" = DIRECTED\n0 {$ 0 0 $}\"a\" 0  \"\" 1  \"e\" ;\n1 {$ 258 0 $}\"b\" ;\nEND\n", "",
+             0},
         // Pins the exact arithmetic: any change of precision or order shows here.
         Case{"Square",
              "GRAPH \"sq\" = UNDIRECTED\n1 {$ 0 0 $} \"a\" 2 \"ab\" 4 \"ad\" 3 \"ac\" ;\n"
@@ -62,14 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
              "4 {$ 22 543 $}\"e\" ;\nEND\n",
              "", 0},
         Case{"NoNodes", "GRAPH \"e\" = END", "", "No graph selected\n", 255},
-        Case{"NotConnected", "GRAPH \"c\" = 1 \"a\" 2 \"\" ; 3 \"c\" ; END", "", "Graph is not connected\n", 255},
+        Case{"NotConnected", "GRAPH \"c\" = 1 \"a\" 2 \"\" ; 3 \"c\" ; END", "", "Graph is not connected\n",
+             255},
         Case{"ConnectedOnlyBackwards", "GRAPH \"c\" = 1 \"a\" ; 2 \"b\" 1 \"\" ; END",
              "GRAPH \"c\" = DIRECTED\n0 {$ -93 -93 $}\"a\" ;\n1 {$ 91 91 $}\"b\" 0  \"\" ;\nEND\n", "", 0},
         Case{"NotConnectedUndirected", "GRAPH \"c\" = UNDIRECTED 1 \"a\" 1 \"\" ; 2 \"b\" ; END", "",
              "Graph is not connected\n", 255},
         Case{"BothWays", "GRAPH \"m\" = 1 \"a\" 2 \"\" ; 2 \"b\" 1 \"\" ; END", "",
              "Graph contains multiple edge(s).\n", 255},
-        Case{"Parallel", "GRAPH \"m\" = 1 \"a\" 2 \"\" 2 \"\" ; END", "", "Graph contains multiple edge(s).\n", 255},
+        Case{"Parallel", "GRAPH \"m\" = 1 \"a\" 2 \"\" 2 \"\" ; END", "",
+             "Graph contains multiple edge(s).\n", 255},
         Case{"UndirectedTwice", "GRAPH \"m\" = UNDIRECTED 1 \"a\" 2 \"\" ; 2 \"b\" 1 \"\" ; END", "",
              "Graph contains multiple edge(s).\n", 255},
         Case{"NotConnectedBeforeMultiple", "GRAPH \"m\" = 1 \"a\" 2 \"\" 2 \"\" ; 3 \"c\" ; END", "",
@@ -109,7 +113,8 @@ TEST(SpringLayout, CoincidentNodesMoveApartOnTheDiagonal) {
 
 TEST(SpringLayout, ExtremePlacesStayInRange) {
   RunResult r = Spring(
-      "GRAPH \"x\" = 1 {$ 2147483647 2147483647 $} \"a\" 2 \"\" 3 \"\" ; 2 {$ -2147483648 -2147483648 $} \"b\" ;"
+      "GRAPH \"x\" = 1 {$ 2147483647 2147483647 $} \"a\" 2 \"\" 3 \"\" ; 2 {$ -2147483648 -2147483648 $} "
+      "\"b\" ;"
       "3 {$ 2147483647 -2147483648 $} \"c\" ; END");
   ASSERT_EQ(r.status, 0);
   std::vector<Placed> p = ParsePlaces(r.out);
@@ -131,13 +136,15 @@ TEST(SpringLayout, RandomGraphs) {
     std::set<std::pair<int, int>> edges;  // (smaller, larger) index
     for (int i = 1; i < n; ++i) edges.insert({std::uniform_int_distribution<int>(0, i - 1)(rng), i});
     for (int k = 0; k < n / 2; ++k) {
-      int a = std::uniform_int_distribution<int>(0, n - 1)(rng), b = std::uniform_int_distribution<int>(0, n - 1)(rng);
+      int a = std::uniform_int_distribution<int>(0, n - 1)(rng),
+          b = std::uniform_int_distribution<int>(0, n - 1)(rng);
       if (a != b) edges.insert({std::min(a, b), std::max(a, b)});
     }
     std::string text = std::string("GRAPH \"r\" = ") + (directed ? "DIRECTED\n" : "UNDIRECTED\n");
     for (int i = 0; i < n; ++i) {
       text += std::to_string(number[i]);
-      if (rng() % 5 != 0) text += " {$ " + std::to_string(rng() % 1000) + " " + std::to_string(rng() % 1000) + " $}";
+      if (rng() % 5 != 0)
+        text += " {$ " + std::to_string(rng() % 1000) + " " + std::to_string(rng() % 1000) + " $}";
       text += " \"n" + std::to_string(i) + "\"";
       for (auto& [a, b] : edges)
         if (a == i) text += " " + std::to_string(number[b]) + " \"\"";
