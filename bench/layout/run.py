@@ -135,7 +135,8 @@ def main():
     parser.add_argument("--quick", action="store_true", help="small sizes only")
     args = parser.parse_args()
     targets = ["layerlayout", "springlayout", "layout_measure"]
-    subprocess.run(["cmake", "--build", args.build, "--target"] + targets, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", args.build, "--target"] + targets, check=True,
+                   stdout=subprocess.DEVNULL)
     ensure_graphviz()
     bin_dir = os.path.join(args.build, "bin")
     measurer = os.path.join(args.build, "bench", "layout", "layout_measure")
