@@ -241,6 +241,9 @@ INSTANTIATE_TEST_SUITE_P(
             FigureCase{"Text", [](TKWindow* w) { w->DrawText("Node Aj", 100, 100, 0); }},
             FigureCase{"AnchoredText",
                        [](TKWindow* w) { w->DrawTextAnchored("label", 100, 100, 0, 2); }},
+            FigureCase{"LongText",
+                       [](TKWindow* w) { w->DrawText(std::string(6000, 'W').c_str(), 150, 60, 0); }},
+            FigureCase{"TextCutOnTheLeft", [](TKWindow* w) { w->DrawText("cut label", 0, 60, 0); }},
             FigureCase{"HugeBox",
                        [](TKWindow* w) { w->DrawBox(10, 10, 0, 2000000000, 0, 1); }},
             FigureCase{"FarLine", [](TKWindow* w) {
