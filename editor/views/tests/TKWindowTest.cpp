@@ -234,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
             FigureCase{"ScreenOnly",
                        [](TKWindow* w) { w->DrawRectangle(5, 5, 0, 100, 90, 0, 1, 0, 1); }},
             FigureCase{"LineWidth0", [](TKWindow* w) { w->DrawLine(5, 5, 0, 200, 90, 0, 0, 0); }},
+            FigureCase{"LineWidth2", [](TKWindow* w) { w->DrawLine(7, 9, 0, 300, 33, 0, 2, 0); }},
             FigureCase{"LineWidth3",
                        [](TKWindow* w) { w->DrawLine(200, 5, 0, 5, 150, 0, 3, 1); }},
             FigureCase{"LineWidth6",
@@ -277,6 +278,20 @@ TEST_F(Surface, OutlinesAndFillsCoverTheirRectangleOnce) {
     EXPECT_EQ(x0, 40);
     EXPECT_EQ(y1, 69);
   }
+}
+
+TEST_F(Surface, ThinWidthsAllDrawOnePixelLines) {
+  TKWindow* w = Make();
+  Pixels blank = Screen(w);
+  for (int width : {0, -4}) {
+    w->DrawLine(5, 5, 0, 200, 90, 0, width, 0);
+    EXPECT_NE(Screen(w), blank);
+    w->DrawLine(5, 5, 0, 200, 90, 0, 1, 0);  // the same pixels: erased
+    EXPECT_EQ(Screen(w), blank) << width;
+  }
+  w->DrawRectangle(10, 10, 0, 50, 40, 0, 0, 0, 0);
+  w->DrawRectangle(10, 10, 0, 50, 40, 0, 1, 0, 0);
+  EXPECT_EQ(Screen(w), blank);
 }
 
 TEST_F(Surface, BufferedDrawingReachesTheScreenWhenBufferingEnds) {
