@@ -129,6 +129,7 @@ void ShiftPass(std::unordered_set<const YarlNode*>& visited, YarlNode* root, int
 int LayoutTree(YarlNode* root, int depth) {
   if (root == nullptr) return 0;
   TreeState state;
+  if (root->GetWindow() != nullptr) state.visited.reserve(root->GetWindow()->YarlNodeCount());
   struct Frame {
     YarlNode* view;
     int depth;
@@ -192,6 +193,7 @@ int LayoutTree(YarlNode* root, int depth) {
 
 void LayoutTreeShift(YarlNode* view, int depth, int shift) {
   std::unordered_set<const YarlNode*> visited;
+  if (view != nullptr && view->GetWindow() != nullptr) visited.reserve(view->GetWindow()->YarlNodeCount());
   ShiftPass(visited, view, depth, shift);
 }
 
@@ -331,6 +333,8 @@ void WindowArcHierarchy(int arcType, int direction, YarlWindow* window, YarlNode
   h.seen.clear();
   h.shown.clear();
   h.showsAny = false;
+  h.seen.reserve(window->YarlNodeCount());
+  h.shown.reserve(window->YarlNodeCount());
   AvlIter it = nullptr;
   for (YarlNode* v = window->FirstYarlNode(it); v != nullptr; v = window->NextYarlNode(it)) {
     h.shown.insert(v->GetNode()->GetId());

@@ -2,4 +2,4 @@ yarl_test(windows_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/YarlWindowTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/WindowFillsTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/tests/WindowDisplayTest.cpp
-  LIBS yarl_editor_views)
+  LIBS yarl_editor_views yarl_testsupport)

@@ -19,6 +19,7 @@
 #include "GraphNode.h"
 #include "NodeViewList.h"
 #include "RecordingWindow.h"
+#include "RunProgram.h"
 #include "YarlArc.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
@@ -34,15 +35,13 @@ class WindowFixture : public testing::Test {
     BaseWindow::SetFactory(RecordingWindow::Make);
     state = GetEditorState();
     if (YinitGetDomain() == nullptr) {
+      static TempDir dir;
+      dir.Write("d/Yarlnode", "A\nB\nCollapse\n");
+      dir.Write("d/Yarlarc", "level\ncomposite\ncall\nuse\n");
+      dir.Write("d/Yarlcolor", "1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n6 6 6\n7 7 7\n8 8 8\n");
+      ConfigSet("YARLINIT", dir.path().c_str());
       testing::internal::CaptureStderr();
-      YinitCreateDomain();
-      YarlDomain* d = YinitGetDomain();
-      d->NewNodeType("A");
-      d->NewNodeType("B");
-      d->NewArcType("level");
-      d->NewArcType("composite");
-      d->NewArcType("call");
-      d->NewArcType("use");
+      YinitSetDomain("d");
       testing::internal::GetCapturedStderr();
     }
     state->SetLevelType(kLevel);
