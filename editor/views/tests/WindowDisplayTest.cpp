@@ -227,6 +227,21 @@ TEST_F(Display, BentArcsAtDrawingLevelThree) {
                                       "DrawLine 10 10 0 10 10 0 1 2", "DrawLine 10 10 0 10 10 0 1 2"}));
 }
 
+// Points beyond the int range saturate rather than wrap.
+TEST_F(Display, FarBentArcsSaturate) {
+  Plain();
+  YarlNode* v1 = w->GetYarlNode(n1);
+  YarlNode* v2 = w->GetYarlNode(n2);
+  v1->SetXY(2147483000, 2147483000);
+  v2->SetXY(-2147483000, -2147483000);
+  GetStartupOptions().drawLevel = 3;
+  Surface(w)->ClearCalls();
+  w->DrawArc(View(a12));
+  GetStartupOptions().drawLevel = 0;
+  ASSERT_EQ(Surface(w)->Calls().size(), 2u);
+  EXPECT_EQ(Surface(w)->Calls()[0], "DrawLine 2147483032 2147483077 0 2147483647 -2147483648 0 1 2");
+}
+
 TEST_F(Display, DrawBoxSizesInPixelsOrWorldUnits) {
   Plain();
   w->SetScaleX(0.5f);
