@@ -22,6 +22,7 @@ namespace {
 
 StartupOptions options;
 std::vector<char*> tkArgv;
+EditorSteps editorSteps;
 
 // Steps of the start-up that the later parts of the editor fill in.
 
@@ -33,16 +34,24 @@ void StepLoadFirstDomain() { YinitCreateDomain(); }
 void StepRegisterCommands(Tcl_Interp*) {}
 // Creates the clipboard node; its window comes with the base window.
 void StepCreateClipNode() { GetClipNode(); }
-// Filled by the base window: creates the base window.
-void StepCreateBaseWindow() {}
-// Filled by the editor state: resets the editor state.
-void StepResetEditorState() {}
+// Creates the base window.
+void StepCreateBaseWindow() {
+  if (editorSteps.createBaseWindow != nullptr) editorSteps.createBaseWindow();
+}
+// Resets the editor state.
+void StepResetEditorState() {
+  if (editorSteps.resetEditorState != nullptr) editorSteps.resetEditorState();
+}
 // Loads the configured domain again, now with "-dm" applied.
 void StepLoadConfiguredDomain() { YinitSetDomain(nullptr); }
-// Filled by the base window: Root, the colour map, the "-ysf" load, the base window shown.
-void StepInitEditor() {}
-// Filled by the editor state: closes every window, the base window last.
-void StepCloseAllWindows() {}
+// Root, the colour map, the "-ysf" load, the base window shown.
+void StepInitEditor() {
+  if (editorSteps.initEditor != nullptr) editorSteps.initEditor();
+}
+// Closes every window, the base window last.
+void StepCloseAllWindows() {
+  if (editorSteps.closeAllWindows != nullptr) editorSteps.closeAllWindows();
+}
 
 // The editor's icon: three boxes joined by arcs, drawn once into a 32 by 32 bitmap.
 unsigned char iconBits[32 * 32 / 8];
@@ -218,11 +227,15 @@ void ParseOptions(int argc, char** argv, int* outArgc, char*** outArgv) {
   *outArgv = tkArgv.data();
 }
 
+void SetEditorSteps(const EditorSteps& steps) { editorSteps = steps; }
+
 int AppInit(Tcl_Interp* interp) {
   SetYclInterpreter(interp);
   InitInterpreter();
   LoadStyleScripts();
   Tk_UnmapWindow(Tk_MainWindow(interp));
+  // Unmapping alone does not keep Tk from mapping "." again at the first idle pass.
+  Tcl_GlobalEval(interp, "wm withdraw .");
   StepCreateClipNode();
   StepCreateBaseWindow();
   StepResetEditorState();

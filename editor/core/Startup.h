@@ -30,6 +30,16 @@ void Banner();
 // the rest of the run.
 void ParseOptions(int argc, char** argv, int* outArgc, char*** outArgv);
 
+// The start-up steps that need windows; the view layer lends them, and a step not
+// lent does nothing.
+struct EditorSteps {
+  void (*createBaseWindow)() = nullptr;
+  void (*resetEditorState)() = nullptr;
+  void (*initEditor)() = nullptr;
+  void (*closeAllWindows)() = nullptr;
+};
+void SetEditorSteps(const EditorSteps& steps);
+
 int AppInit(Tcl_Interp* interp);
 void InitInterpreter();
 void LoadStyleScripts();

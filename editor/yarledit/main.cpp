@@ -1,4 +1,9 @@
-// yarledit: the interactive graph editor. The library does the whole start-up.
+// yarledit: the interactive graph editor. The library does the whole start-up; the view
+// layer lends it the steps that need windows.
+#include "EditorRoot.h"
 #include "Startup.h"
 
-int main(int argc, char** argv) { return StartupMain(argc, argv); }
+int main(int argc, char** argv) {
+  InstallEditorSteps();
+  return StartupMain(argc, argv);
+}

@@ -37,12 +37,20 @@ TEST(Yarledit, TracesTheStartUpWithV) {
   RunResult r = s.RunScript("exit 0\n", {"-v"});
   EXPECT_EQ(r.status, 0) << r.err;
   std::string ycl = std::string(YARL_DATA_DIR) + "/ycl/rc.ycl";
-  EXPECT_EQ(r.err,
-            "yarledit: setting up YCL interpreter\n"
-            "yarledit: initializing YARLYCL, " + ycl + "\n"
-            "yarledit: initializing YARLSTY\n"
-            "yarledit: initializing YARLUSTY\n"
-            "yarledit: Creating clipnode\n");
+  std::string head =
+      "yarledit: setting up YCL interpreter\n"
+      "yarledit: initializing YARLYCL, " + ycl + "\n"
+      "yarledit: initializing YARLSTY\n"
+      "yarledit: initializing YARLUSTY\n"
+      "yarledit: Creating clipnode\n"
+      "yarledit: creating basewindow\n";
+  EXPECT_EQ(r.err.substr(0, head.size()), head);
+  // The window's own traces lie between the steps of the base window.
+  std::size_t at = head.size();
+  for (const char* line : {"yarledit: creating colormap\n", "yarledit: displaying basewindow\n"}) {
+    at = r.err.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line << r.err;
+  }
   EXPECT_EQ(r.out, Banner(s.ConfigPath()) + "user style\n");
 }
 

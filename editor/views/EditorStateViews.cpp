@@ -1,0 +1,491 @@
+// The half of EditorState that draws views and reaches windows: the selection, the
+// selected arc, the filtered views, the window list, the reset and the GLOBAL section.
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <unordered_set>
+#include <vector>
+
+#include "ArcViewList.h"
+#include "Diagnostics.h"
+#include "EditorRoot.h"
+#include "EditorState.h"
+#include "GraphArc.h"
+#include "GraphNode.h"
+#include "NodeViewList.h"
+#include "YarlArc.h"
+#include "YarlNode.h"
+#include "YarlWindow.h"
+
+namespace {
+
+void DrawViews(NodeViewList* views) {
+  for (void* v = views->Views().First(); v != nullptr; v = views->Views().Next()) {
+    static_cast<YarlNode*>(v)->Draw();
+  }
+}
+
+// Every change of a mark is drawn around, so the exclusive-or drawing follows it.
+void SetMark(NodeViewList* views, int flag) {
+  DrawViews(views);
+  views->SetFlag(flag);
+  DrawViews(views);
+}
+
+bool InSet(const AvlSet* nodes, const GraphNode* node) {
+  int id = node->GetId();
+  return nodes->Find(&id, compare_id) == node;
+}
+
+// The views of the node that the node-set operations act on.
+void ViewsConcerned(GraphNode* node, YarlWindow* active, bool all, std::vector<YarlNode*>& out) {
+  out.clear();
+  NodeViewList* views = node->GetViews();
+  if (views == nullptr) return;
+  if (!all) {
+    if (YarlNode* v = views->Find(active)) out.push_back(v);
+    return;
+  }
+  for (void* v = views->Views().First(); v != nullptr; v = views->Views().Next()) {
+    out.push_back(static_cast<YarlNode*>(v));
+  }
+}
+
+}  // namespace
+
+void EditorState::SelectNode(GraphNode* node) {
+  if (node == nullptr) {
+    YarlError(YARL_ALERT, "NULL node pointer");
+    return;
+  }
+  int id = node->GetId();
+  if (selected_->Find(&id, compare_id) != nullptr) return;
+  currentNode_ = node;
+  selected_->Store(&id, node, compare_id);
+  if (NodeViewList* views = node->GetViews()) SetMark(views, 0);
+}
+
+void EditorState::DeselectNode(GraphNode* node) {
+  if (node == nullptr) {
+    YarlError(YARL_ALERT, "NULL graph node");
+    return;
+  }
+  int id = node->GetId();
+  NodeViewList* views = node->GetViews();
+  if (views != nullptr && views->GetFlag() != 0) {
+    // Unmarked, so nothing is drawn; a node selected before it had views still leaves the set.
+    if (selected_->Find(&id, compare_id) == node) selected_->Remove(&id, node, compare_id);
+    if (currentNode_ == node) currentNode_ = nullptr;
+    return;
+  }
+  selected_->Remove(&id, node, compare_id);
+  if (currentNode_ == node) currentNode_ = nullptr;
+  if (views != nullptr) SetMark(views, 1);
+}
+
+void EditorState::SelectView(YarlNode* view) {
+  if (view == nullptr) {
+    YarlError(YARL_ALERT, "NULL node pointer");
+    return;
+  }
+  YarlWindow* window = view->GetWindow();
+  if (window != nullptr && !window->NodeVisible(view)) return;
+  SelectNode(view->GetNode());
+}
+
+void EditorState::DeselectView(YarlNode* view) {
+  if (view == nullptr) {
+    YarlError(YARL_ALERT, "NULL graph node");
+    return;
+  }
+  DeselectNode(view->GetNode());
+}
+
+void EditorState::SelectInRect(YarlWindow* window, const int first[3], const int second[3]) {
+  if (window == nullptr) {
+    YarlError(YARL_ERROR, "NULL yarl window");
+    return;
+  }
+  int x0 = std::min(first[0], second[0]);
+  int x1 = std::max(first[0], second[0]);
+  int y0 = std::min(first[1], second[1]);
+  int y1 = std::max(first[1], second[1]);
+  FilterPair* filter = window->NodeFilter();
+  std::vector<YarlNode*> hits;
+  AvlIter it = nullptr;
+  for (YarlNode* v = window->FirstYarlNode(it); v != nullptr; v = window->NextYarlNode(it)) {
+    GraphNode* node = v->GetNode();
+    if (node == nullptr || v->TestFlag(YarlNode::kFiltered)) continue;
+    if (filter != nullptr && filter->Hides(node->GetType())) continue;
+    YarlPoint min;
+    YarlPoint max;
+    window->NodeExtents(v, &min, &max);
+    if (max.x < x0 || min.x > x1 || max.y < y0 || min.y > y1) continue;
+    hits.push_back(v);
+  }
+  for (YarlNode* v : hits) {
+    if (v->IsDeselected()) {
+      SelectNode(v->GetNode());
+    } else {
+      DeselectNode(v->GetNode());
+    }
+  }
+}
+
+void EditorState::ClearSelection() {
+  AvlIter it = nullptr;
+  for (void* n = selected_->First(it); n != nullptr; n = AvlSet::Next(it)) {
+    NodeViewList* views = static_cast<GraphNode*>(n)->GetViews();
+    if (views != nullptr && views->GetFlag() == 0) SetMark(views, 1);
+  }
+  selected_->Clear();
+  currentNode_ = nullptr;
+}
+
+void EditorState::InvertSelection() {
+  YarlWindow* active = WindowGetActive();
+  if (active == nullptr) return;
+  std::vector<YarlNode*> unselected;
+  AvlIter it = nullptr;
+  for (YarlNode* v = active->FirstYarlNode(it); v != nullptr; v = active->NextYarlNode(it)) {
+    if (v->GetNode() != nullptr && v->IsDeselected()) unselected.push_back(v);
+  }
+  ClearSelection();
+  for (YarlNode* v : unselected) SelectView(v);
+}
+
+GraphNode* EditorState::FirstSelected(AvlIter& iter) const {
+  return static_cast<GraphNode*>(selected_->First(iter));
+}
+
+GraphNode* EditorState::NextSelected(AvlIter& iter) {
+  return static_cast<GraphNode*>(AvlSet::Next(iter));
+}
+
+int EditorState::SelectedCount() const { return static_cast<int>(selected_->Count()); }
+
+void EditorState::GetSelectedNodes(List* list) {
+  if (list == nullptr) return;
+  list->Empty();
+  AvlIter it = nullptr;
+  for (void* n = selected_->First(it); n != nullptr; n = AvlSet::Next(it)) list->Prepend(n);
+}
+
+void EditorState::DrawNodeSet(AvlSet* nodes) {
+  if (nodes == nullptr) return;
+  bool all = allViews_ != 0;
+  YarlWindow* active = all ? nullptr : WindowGetActive();
+  if (!all && active == nullptr) return;
+  std::vector<YarlNode*> views;
+  AvlIter it = nullptr;
+  for (void* n = nodes->First(it); n != nullptr; n = AvlSet::Next(it)) {
+    ViewsConcerned(static_cast<GraphNode*>(n), active, all, views);
+    for (YarlNode* v : views) {
+      v->Draw();
+      AvlIter ai = nullptr;
+      for (YarlArc* a = v->FirstArc(ai, YarlNode::kAllArcs); a != nullptr;
+           a = v->NextArc(ai, YarlNode::kAllArcs)) {
+        YarlNode* other = a->OtherEnd(v);
+        GraphNode* otherNode = other != nullptr ? other->GetNode() : nullptr;
+        // An arc between two views of the set is drawn from the lower-addressed end only.
+        bool draw = otherNode == nullptr || !InSet(nodes, otherNode) || other == v ||
+                    !std::less<const YarlNode*>()(other, v);
+        if (draw) a->Draw();
+      }
+    }
+  }
+}
+
+void EditorState::MoveNodeSet(AvlSet* nodes, int dx, int dy) {
+  if (nodes == nullptr || (dx == 0 && dy == 0)) return;
+  bool all = allViews_ != 0;
+  YarlWindow* active = all ? nullptr : WindowGetActive();
+  if (!all && active == nullptr) return;
+  std::vector<YarlNode*> views;
+  AvlIter it = nullptr;
+  for (void* n = nodes->First(it); n != nullptr; n = AvlSet::Next(it)) {
+    ViewsConcerned(static_cast<GraphNode*>(n), active, all, views);
+    for (YarlNode* v : views) v->Move(v->GetX() + dx, v->GetY() + dy);
+  }
+}
+
+void EditorState::SelectGraphArc(GraphArc* arc) {
+  YarlWindow* active = WindowGetActive();
+  if (active == nullptr) return;
+  YarlArc* view = active->GetYarlArc(arc);
+  if (view == nullptr) {
+    YarlError(YARL_ALERT, "Arc not found in window");
+    return;
+  }
+  SelectArc(view);
+}
+
+void EditorState::DeselectGraphArc(GraphArc* arc) {
+  YarlWindow* active = WindowGetActive();
+  if (active == nullptr) return;
+  YarlArc* view = active->GetYarlArc(arc);
+  if (view == nullptr) {
+    YarlError(YARL_ALERT, "Arc not found in window");
+    return;
+  }
+  if (view == selectedArc_) DeselectArc();
+}
+
+void EditorState::FilterNodes(List* views) {
+  if (views == nullptr) return;
+  for (void* v = views->First(); v != nullptr; v = views->Next()) FilterNode(static_cast<YarlNode*>(v));
+}
+
+void EditorState::FilterWindowNodes(List* views, YarlWindow* window) {
+  if (views == nullptr) return;
+  for (void* v = views->First(); v != nullptr; v = views->Next()) {
+    YarlNode* view = static_cast<YarlNode*>(v);
+    if (view->GetWindow() == window) FilterNode(view);
+  }
+}
+
+void EditorState::UnfilterWindow(YarlWindow* window) {
+  std::vector<YarlNode*> mine;
+  for (void* v = filtered_->First(); v != nullptr; v = filtered_->Next()) {
+    if (static_cast<YarlNode*>(v)->GetWindow() == window) mine.push_back(static_cast<YarlNode*>(v));
+  }
+  for (YarlNode* v : mine) UnfilterNode(v);
+}
+
+void EditorState::UnfilterAll() {
+  while (filtered_->Count() > 0) {
+    YarlNode* view = static_cast<YarlNode*>(filtered_->First());
+    if (view == nullptr) {
+      filtered_->RemoveFirst();
+      continue;
+    }
+    UnfilterNode(view);
+  }
+}
+
+YarlNode* EditorState::FirstFiltered() { return static_cast<YarlNode*>(filtered_->First()); }
+
+YarlNode* EditorState::NextFiltered() { return static_cast<YarlNode*>(filtered_->Next()); }
+
+int EditorState::FilteredCount() const { return filtered_->Count(); }
+
+void EditorState::AddWindow(YarlWindow* window) {
+  if (window != nullptr) windows_->Prepend(window);
+}
+
+void EditorState::RemoveWindow(YarlWindow* window) {
+  if (window == nullptr) return;
+  if (window == PeekActiveWindow()) WindowSetActive(GetBaseWindow());
+  windows_->Remove(window);
+}
+
+bool EditorState::HasWindow(YarlWindow* window) const {
+  return window != nullptr && windows_->Find(window) != nullptr;
+}
+
+YarlWindow* EditorState::FirstWindow() { return static_cast<YarlWindow*>(windows_->First()); }
+
+YarlWindow* EditorState::NextWindow() { return static_cast<YarlWindow*>(windows_->Next()); }
+
+YarlWindow* EditorState::WindowById(int number) {
+  ItemList copy(*windows_);
+  for (void* w = copy.First(); w != nullptr; w = copy.Next()) {
+    if (static_cast<YarlWindow*>(w)->GetId() == number) return static_cast<YarlWindow*>(w);
+  }
+  return nullptr;
+}
+
+void EditorState::RedisplayAll() {
+  ItemList copy(*windows_);
+  for (void* w = copy.First(); w != nullptr; w = copy.Next()) static_cast<YarlWindow*>(w)->YarlDisplay();
+}
+
+void EditorState::CloseWindow(YarlWindow* window) {
+  if (window == nullptr) {
+    LogError("NULL window in EditorState::CloseWindow");
+    return;
+  }
+  UnfilterWindow(window);
+  DeselectArc();
+  WindowSetActive(GetBaseWindow());
+  if (BaseWindow* surface = window->GetSurface()) surface->Hide();
+  windows_->Remove(window);
+  if (window->GetKind() == YarlWindow::SCRATCH && IsClipWindow(window)) {
+    DeleteClipWindow();
+  } else {
+    delete window;
+  }
+}
+
+void EditorState::CloseAllButBase() {
+  ItemList copy(*windows_);
+  ClearSelection();
+  DeselectArc();
+  UnfilterAll();
+  YarlWindow* base = GetBaseWindow();
+  WindowSetActive(base);
+  for (void* w = copy.First(); w != nullptr; w = copy.Next()) {
+    YarlWindow* window = static_cast<YarlWindow*>(w);
+    if (window == base) {
+      window->DestroyChildren();
+    } else {
+      CloseWindow(window);
+    }
+  }
+  WindowSetActive(base);
+}
+
+void EditorState::CloseAllWindows() {
+  CloseAllButBase();
+  YarlWindow* base = GetBaseWindow();
+  while (windows_->Count() > 0) windows_->RemoveFirst();
+  ForgetEditorWindows();
+  delete base;
+}
+
+void EditorState::Reset() {
+  ClearSelection();
+  DeselectArc();
+  UnfilterAll();
+
+  // Every node the registries know, each once, and every arc at them or registered.
+  std::vector<GraphNode*> nodes;
+  std::unordered_set<GraphNode*> doomed;
+  auto gatherNode = [&](void* e) {
+    GraphNode* node = static_cast<GraphNode*>(e);
+    if (doomed.insert(node).second) nodes.push_back(node);
+  };
+  for (AvlSet* set : {nodesById_, displaced_, nodesByName_}) {
+    AvlIter it = nullptr;
+    for (void* e = set->First(it); e != nullptr; e = AvlSet::Next(it)) gatherNode(e);
+  }
+  std::vector<GraphArc*> arcs;
+  std::unordered_set<GraphArc*> seen;
+  auto gatherArc = [&](void* e) {
+    if (seen.insert(static_cast<GraphArc*>(e)).second) arcs.push_back(static_cast<GraphArc*>(e));
+  };
+  {
+    AvlIter it = nullptr;
+    for (void* e = arcsById_->First(it); e != nullptr; e = AvlSet::Next(it)) gatherArc(e);
+  }
+  for (GraphNode* node : nodes) {
+    for (const AvlSet* set : {&node->OutArcs(), &node->InArcs()}) {
+      AvlIter it = nullptr;
+      for (void* e = set->First(it); e != nullptr; e = AvlSet::Next(it)) gatherArc(e);
+    }
+  }
+
+  // Views of arcs first, while their end views still exist; then the arcs leave their
+  // ends: a node that outlives the reset (the clipboard node) must not keep them.
+  for (GraphArc* arc : arcs) {
+    ArcViewList* views = arc->GetViews();
+    arc->SetViews(nullptr);
+    delete views;
+    for (GraphNode* end : {arc->GetSource(), arc->GetDestination()}) {
+      if (end != nullptr && doomed.count(end) == 0) end->RemoveArc(arc);
+      if (arc->GetSource() == arc->GetDestination()) break;
+    }
+    arc->SetSource(nullptr);
+    arc->SetDestination(nullptr);
+  }
+
+  if (nodesById_->Count() + displaced_->Count() != nodesByName_->Count()) {
+    YarlError(YARL_ERROR, "Node sets are corrupt");
+  }
+  for (GraphNode* node : nodes) {
+    if (NodeViewList* views = node->GetViews()) {
+      for (void* v = views->Views().First(); v != nullptr; v = views->Views().Next()) {
+        if (YarlWindow* window = static_cast<YarlNode*>(v)->GetWindow()) {
+          window->RemoveYarlNode(static_cast<YarlNode*>(v));
+        }
+      }
+      node->SetViews(nullptr);
+      delete views;
+    }
+    if (node == GetRootNode()) SetRootNode(nullptr);
+    delete node;
+  }
+  nodesById_->Clear();
+  displaced_->Clear();
+  nodesByName_->Clear();
+  nodeCount_ = 0;
+
+  for (GraphArc* arc : arcs) delete arc;
+  arcsById_->Clear();
+  arcCount_ = 0;
+
+  idCounter_ = kIdStart;
+}
+
+int EditorState::WriteGlobal(FILE* file) {
+  std::fprintf(file, "GLOBAL\n");
+  std::fprintf(file, "%d   ", SelectedCount());
+  AvlIter it = nullptr;
+  for (void* n = selected_->First(it); n != nullptr; n = AvlSet::Next(it)) {
+    std::fprintf(file, "%d ", static_cast<GraphNode*>(n)->GetId());
+  }
+  std::fprintf(file, "\n");
+  GraphArc* arc = selectedArc_ != nullptr ? selectedArc_->GetArc() : nullptr;
+  std::fprintf(file, "%d\n", arc != nullptr ? arc->GetId() : -1);
+  std::fprintf(file, "%d   ", FilteredCount());
+  for (void* v = filtered_->First(); v != nullptr; v = filtered_->Next()) {
+    GraphNode* node = static_cast<YarlNode*>(v)->GetNode();
+    std::fprintf(file, "%d ", node != nullptr ? node->GetId() : 0);
+  }
+  std::fprintf(file, "\n");
+  return 1;
+}
+
+int EditorState::ReadGlobal(FILE* file) {
+  char word[64];
+  if (std::fscanf(file, "%63s", word) != 1 || std::strcmp(word, "GLOBAL") != 0) {
+    LogAlert("Error - Corrupt GLOBAL section");
+    return 0;
+  }
+  int count = 0;
+  if (std::fscanf(file, "%d", &count) != 1) {
+    LogAlert("Error - Corrupt selection section");
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    int id = 0;
+    if (std::fscanf(file, "%d", &id) != 1) {
+      LogAlert("Error - Corrupt selection list");
+      return 0;
+    }
+    if (GraphNode* node = NodeById(id)) {
+      SelectNode(node);
+    } else {
+      LogAlert("Warning: Selected node doesn't exist, ignored!");
+    }
+  }
+  int arcId = -1;
+  if (std::fscanf(file, "%d", &arcId) == 1 && arcId != -1) {
+    if (GraphArc* arc = ArcById(arcId)) SelectGraphArc(arc);
+  }
+  if (std::fscanf(file, "%d", &count) != 1) {
+    LogAlert("Error - Corrupt filter section");
+    return 0;
+  }
+  for (int i = 0; i < count; ++i) {
+    int id = 0;
+    if (std::fscanf(file, "%d", &id) != 1) {
+      LogAlert("Error - Corrupt filter list");
+      return 0;
+    }
+    GraphNode* node = NodeById(id);
+    if (node == nullptr) {
+      LogAlert("Warning: Selected node doesn't exist, ignored!");
+      continue;
+    }
+    NodeViewList* views = node->GetViews();
+    void* first = views != nullptr ? views->Views().First() : nullptr;
+    if (first == nullptr) {
+      LogAlert("Warning - Selected node doesn't exist, ignored!");
+      continue;
+    }
+    FilterNode(static_cast<YarlNode*>(first));
+  }
+  return 1;
+}

@@ -1,0 +1,122 @@
+#include "GutilViews.h"
+
+#include <vector>
+
+#include "Diagnostics.h"
+#include "EditorRoot.h"
+#include "EditorState.h"
+#include "GraphArc.h"
+#include "GraphNode.h"
+#include "Gutil.h"
+#include "NodeViewList.h"
+#include "YarlArc.h"
+#include "YarlNode.h"
+#include "YarlWindow.h"
+
+YarlNode* GutilNewNode(YarlWindow* window, const char* name, int type, int x, int y) {
+  if (window == nullptr) {
+    LogError("NULL window in GutilNewNode");
+    return nullptr;
+  }
+  GraphNode* node = GutilCreateNode(window->GetRootNode(), name != nullptr ? name : "new", type);
+  YarlNode* view = new YarlNode(node, window);
+  YarlPoint canvas{x, y, 0};
+  if (BaseWindow* surface = window->GetSurface()) canvas = surface->Window2Canvas(x, y, 0);
+  YarlPoint world = window->Canvas2World(canvas);
+  if (window->GetKind() != YarlWindow::OVERVIEW) {
+    YarlNdc ndc = YarlWindow::World2NDC2d(world);
+    node->SetPosition(ndc.x, ndc.y);
+  }
+  view->SetXY(world.x, world.y);
+  window->AddYarlNode(view);
+  view->Draw();
+  return view;
+}
+
+int GutilSettleArcType(const YarlWindow* window, int type) {
+  EditorState* state = GetEditorState();
+  if (window != nullptr && window->GetKind() == YarlWindow::OVERVIEW) return state->GetLevelType();
+  if (type == -1) return state->GetArcType();
+  if (type == -2) return state->GetLevelType() == 0 ? 1 : 0;
+  return type;
+}
+
+GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* destination) {
+  if (window == nullptr) {
+    LogError("NULL window in GutilNewArc");
+    return nullptr;
+  }
+  if (window->GetKind() == YarlWindow::SCRATCH) return nullptr;
+  type = GutilSettleArcType(window, type);
+  GraphNode* src = source != nullptr ? source->GetNode() : nullptr;
+  GraphNode* dst = destination != nullptr ? destination->GetNode() : nullptr;
+  if (src == nullptr || dst == nullptr) {
+    LogError("null src or dst in GutilNewArc!");
+    return nullptr;
+  }
+  if (GraphArc* existing = src->FindArc(dst, 1)) return existing;
+  if (type < 0) {
+    // The current arc type may still be the any-type; no arc carries that.
+    LogError("invalid arctype %d in GutilNewArc", type);
+    return nullptr;
+  }
+  GraphArc* arc = new GraphArc(src, dst, type);
+  src->AddArc(arc);
+  if (dst != src) dst->AddArc(arc);
+  if (type == GetEditorState()->GetLevelType()) dst->UpdateLevel();
+  GutilCreateArc(arc);
+  YarlArc* view = new YarlArc(arc, window);
+  source->AddArc(view);
+  if (destination != source) destination->AddArc(view);
+  view->Draw();
+  return nullptr;
+}
+
+void WindowRemoveRoot(GraphNode* node) {
+  if (node == nullptr) return;
+  EditorState* state = GetEditorState();
+  YarlWindow* base = GetBaseWindow();
+  int id = node->GetId();
+  std::vector<YarlWindow*> orphans;
+  ItemList copy(*state->Windows());
+  for (void* w = copy.First(); w != nullptr; w = copy.Next()) {
+    YarlWindow* window = static_cast<YarlWindow*>(w);
+    if (window == base || window->FindRoot(id) == nullptr) continue;
+    window->RemoveRoot(id);
+    if (window->RootCount() == 0) orphans.insert(orphans.begin(), window);
+  }
+  for (YarlWindow* window : orphans) {
+    state->UnfilterWindow(window);
+    YarlArc* selected = state->GetSelectedArc();
+    if (selected != nullptr && selected->GetWindow() == window) state->DeselectArc();
+    state->RemoveWindow(window);
+    if (IsClipWindow(window)) {
+      DeleteClipWindow();
+    } else {
+      delete window;
+    }
+  }
+}
+
+void WindowDeleteNode(GraphNode* node) {
+  if (node == nullptr) {
+    LogError("NULL node in WindowDeleteNode()");
+    return;
+  }
+  WindowRemoveRoot(node);
+  EditorState* state = GetEditorState();
+  state->DeselectNode(node);
+  state->RemoveNode(node);
+  if (NodeViewList* views = node->GetViews()) {
+    for (void* v = views->Views().First(); v != nullptr; v = views->Views().Next()) {
+      YarlNode* view = static_cast<YarlNode*>(v);
+      // A view still on the filtered list would be left there dangling.
+      if (view->TestFlag(YarlNode::kFiltered)) state->UnfilterNode(view);
+      if (YarlWindow* window = view->GetWindow()) window->RemoveYarlNode(view);
+    }
+    node->SetViews(nullptr);
+    delete views;
+  }
+  if (node == GetRootNode()) SetRootNode(nullptr);
+  delete node;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+class GraphArc;
+class GraphNode;
+
+// The editor's YSF readers. The structured reader rebuilds a graph that starts at "Root"
+// into the model only; the flat reader reads tuples of names into the active window.
+
+// Nodes made ("Root" not counted); -1 when the file cannot be opened or was handed to
+// the flat reader.
+int LoadYSF(const char* path);
+// Nodes made; -1 without an active window or when the file cannot be opened.
+int ReadYSF(const char* path);
+// LoadYSF of DBDIR/ysf.
+int DbLoadYSF();
+
+// Splits a node token "[type!]id!name" in place: token ends at the id text, name at the
+// name; id and type are left alone when the token holds no '!' (type also without a
+// type name). Returns 0.
+int ParseNodeName(char*& token, char*& name, int& id, int& type);
+
+// A registered node; an id above 0 is kept unless another node holds it already.
+GraphNode* new_graphnode(const char* name, int type, int id);
+// A registered arc entered into its ends; null for a negative type. An id other than 0
+// is kept unless another arc holds it already.
+GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int id);
+// A type read for an existing node: 0 never changes it, a clash with another type above
+// 0 is reported.
+void ResetNodeType(GraphNode* node, int type);
+void LoadArcAttr(const char* name, const char* arcIdText, const char* value);

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EditorFixture.h"
+#include "Gutil.h"
+#include "GutilViews.h"
+#include "YsfLoad.h"
+
+namespace {
+
+// ParseNodeName splits in place; every case starts with id 99 and type -5 so that the
+// values it leaves alone show.
+struct NodeNameCase {
+  const char* token;
+  const char* idText;
+  const char* name;
+  int id;
+  int type;
+};
+
+class ParseNodeNameTest : public EditorFixture, public testing::WithParamInterface<NodeNameCase> {};
+
+TEST_P(ParseNodeNameTest, SplitsFromTheRight) {
+  const NodeNameCase& c = GetParam();
+  std::vector<char> buffer(c.token, c.token + std::strlen(c.token) + 1);
+  char* token = buffer.data();
+  char* name = nullptr;
+  int id = 99;
+  int type = -5;
+  EXPECT_EQ(ParseNodeName(token, name, id, type), 0);
+  EXPECT_STREQ(token, c.idText);
+  EXPECT_STREQ(name, c.name);
+  EXPECT_EQ(id, c.id);
+  EXPECT_EQ(type, c.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, ParseNodeNameTest,
+    testing::Values(NodeNameCase{"Function!12!main", "12", "main", 12, 2},
+                    NodeNameCase{"12!Main", "12", "Main", 12, -5},
+                    NodeNameCase{"main", "main", "main", 99, -5},
+                    NodeNameCase{"Type!0!main", "0", "main", 0, -1},
+                    NodeNameCase{"007!x", "007", "x", 7, -5},
+                    NodeNameCase{"-3!x", "-3", "x", -3, -5},
+                    NodeNameCase{"abc!x", "abc", "x", 0, -5},
+                    NodeNameCase{"12!", "12", "", 12, -5},
+                    NodeNameCase{"Module!a!b!c", "b", "c", 0, -1}));
+
+// One structured file: its result, the lines it must write on stderr (in order) and the
+// nodes and arcs it registers besides Root.
+struct LoadCase {
+  const char* label;
+  const char* text;
+  int result;
+  std::vector<std::string> messages;
+  int nodes;
+  int arcs;
+};
+
+class LoadTable : public EditorFixture, public testing::WithParamInterface<LoadCase> {};
+
+TEST_P(LoadTable, ResultMessagesAndCounts) {
+  const LoadCase& c = GetParam();
+  std::string path = WriteFile("ysf", c.text);
+  testing::internal::CaptureStderr();
+  int result = LoadYSF(path.c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, c.result) << err;
+  std::size_t at = 0;
+  for (const std::string& m : c.messages) {
+    std::size_t found = err.find("yarl_editor_ysfload_tests " + m + "\n", at);
+    if (found == std::string::npos) found = err.find(m + "\n", at);
+    ASSERT_NE(found, std::string::npos) << "missing: " << m << "\nin:\n" << err;
+    at = found + m.size();
+  }
+  if (c.messages.empty()) {
+    EXPECT_EQ(err, "");
+  }
+  EXPECT_EQ(state->NodeCount(), c.nodes + 1) << err;
+  EXPECT_EQ(state->ArcCount(), c.arcs) << err;
+}
+
+const char* kGraph =
+    "n!type \"1!Root\" Unknown\n"
+    "a!level 1!2000 \"1100!mod\"\n"
+    "n!type \"1100!mod\" Module\n"
+    "a!level 1100!2001 \"1200!f\"\n"
+    "a!level 1100!2002 \"1201!g\"\n"
+    "a!call 1200!2003 \"1201!g\"\n"
+    "a!weight 2003 \"7\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadTable,
+    testing::Values(
+        LoadCase{"Empty", "", 0, {}, 0, 0},
+        LoadCase{"Graph", kGraph, 3, {}, 3, 4},
+        LoadCase{"InvalidObjectTypeEveryTuple",
+                 "n!type \"1!Root\" Unknown\nx!foo 1 2\nx!foo 1 2\n",
+                 0,
+                 {"alert: Invalid YSF object type in x!foo", "alert: Invalid YSF object type in x!foo"},
+                 0,
+                 0},
+        LoadCase{"UnknownNamesOncePerName",
+                 "n!type \"1!Root\" Unknown\na!type-5 1!9 \"2!x\"\nbogus 1 2\na!type-5 1!8 \"2!x\"\n",
+                 0,
+                 {"alert: Unknown arc type (type-5)", "alert: Unknown arc type (bogus)",
+                  "alert: 2 arctypes and 3 arcs ignored"},
+                 0,
+                 0},
+        LoadCase{"OneUnknownName", "n!type \"1!Root\" Unknown\nbogus 1 2\n", 0,
+                 {"alert: 1 arctype and 1 arc ignored"}, 0, 0},
+        LoadCase{"EndStopsReading",
+                 "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\n@end\na!level 1!6 \"4!b\"\n", 1,
+                 {}, 1, 1},
+        LoadCase{"EmptyQuotedRelationEnds",
+                 "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\n\"\" 1!6 \"4!b\"\n", 1, {}, 1, 1},
+        LoadCase{"MissingSourceOnTheLine",
+                 "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\n\"a!level\"\n1!6 \"4!b\"\n", 1,
+                 {"error: YSF parse error on src"}, 1, 1},
+        LoadCase{"MissingDestinationAtTheEnd", "n!type \"1!Root\" Unknown\na!level 1!5", 0,
+                 {"error: YSF parse error on dst"}, 0, 0},
+        LoadCase{"AnyTypeMakesNoArc", "n!type \"1!Root\" Unknown\na!any 1!5 \"3!a\"\n", 1,
+                 {"error: invalid arctype -2 in new_grapharc()"}, 1, 0},
+        LoadCase{"DuplicateArcAttributeKeepsTheOld",
+                 "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\na!weight 5 \"1\"\na!weight 5 \"2\"\n",
+                 1, {"error: Duplicate attribute weight for arc id 5"}, 1, 1},
+        LoadCase{"AttributeOfAMissingArc", "n!type \"1!Root\" Unknown\na!weight 77 \"1\"\n", 0,
+                 {"error: Arc 77-->? missing - attribute weight = 1 omitted"}, 0, 0},
+        LoadCase{"NodeTypeClash",
+                 "n!type \"1!Root\" Unknown\nn!type \"3!a\" Module\na!call 3!5 \"4!b\"\n", 2,
+                 {"error: nodetype clash (Function vs old Module) for a, resetting"}, 2, 1},
+        LoadCase{"UndefinedNodeTypeAttribute", "n!type \"1!Root\" Unknown\nn!type \"3!a\" Nope\n", 1,
+                 {"error: nodetype \"Nope\" undefined"}, 1, 0},
+        LoadCase{"IdTextsAreKeys",
+                 "n!type \"1!Root\" Unknown\nn!file \"007!x\" a\nn!file \"7!y\" b\n", 2,
+                 {"alert: 1 id of the file already in use, given fresh ones"}, 2, 0},
+        LoadCase{"FourthTokenShiftsTheTuples",
+                 "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\" f.c,1,2\na!level 1!6 \"4!b\"\n", 1,
+                 {"alert: Unknown arc type (f.c,1,2)", "error: YSF parse error on src",
+                  "alert: 1 arctype and 1 arc ignored"},
+                 1, 1}),
+    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.label); });
+
+TEST_F(EditorFixture, StructuredLoadKeepsIdsTypesAndAttributes) {
+  std::string path = WriteFile("ysf", std::string(kGraph) + "n!loc \"1200!f\" \"x!y z\"\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadYSF(path.c_str()), 3);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(root->GetId(), 1);
+  GraphNode* mod = state->NodeById(1100);
+  GraphNode* f = state->NodeById(1200);
+  GraphNode* g = state->NodeById(1201);
+  ASSERT_NE(mod, nullptr);
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(g, nullptr);
+  EXPECT_STREQ(mod->GetLabel(), "mod");
+  EXPECT_EQ(mod->GetType(), kModule);
+  // Made as a level child (Unknown), then met as the source of a call.
+  EXPECT_EQ(f->GetType(), kFunction);
+  EXPECT_EQ(g->GetLevel(), 2);
+  EXPECT_STREQ(f->GetAttr("loc"), "x!y z");
+  GraphArc* call = state->ArcById(2003);
+  ASSERT_NE(call, nullptr);
+  EXPECT_EQ(call->GetType(), kCall);
+  EXPECT_EQ(call->GetSource(), f);
+  EXPECT_EQ(call->GetDestination(), g);
+  EXPECT_STREQ(call->GetAttr("weight"), "7");
+}
+
+TEST_F(EditorFixture, RootTakesTheFileIdAndArcsWithoutIdGetFreshOnes) {
+  std::string path = WriteFile("ysf", "n!type \"42!Root\" Unknown\nlevel 42 \"7!a\"\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadYSF(path.c_str()), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(root->GetId(), 42);
+  EXPECT_EQ(state->NodeById(42), root);
+  EXPECT_EQ(state->NodeById(1), nullptr);
+  GraphNode* a = state->NodeById(7);
+  ASSERT_NE(a, nullptr);
+  AvlIter it = nullptr;
+  GraphArc* arc = a->FirstAdj(it, 2);
+  AvlSet::EndIteration(it);
+  ASSERT_NE(arc, nullptr);
+  EXPECT_GT(arc->GetId(), EditorState::kIdStart);
+}
+
+TEST_F(EditorFixture, LoadingTwiceRenumbersAndLosesNothing) {
+  std::string path = WriteFile("ysf", kGraph);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(LoadYSF(path.c_str()), 3);
+  std::string first = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(first, "");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadYSF(path.c_str()), 3);
+  std::string second = testing::internal::GetCapturedStderr();
+  // Three nodes and four arcs of the second copy found their ids taken; one line says so.
+  EXPECT_NE(second.find("alert: 7 ids of the file already in use, given fresh ones\n"),
+            std::string::npos)
+      << second;
+  EXPECT_EQ(second.find("already exists"), std::string::npos) << second;
+  EXPECT_EQ(state->NodeCount(), 7);
+  EXPECT_EQ(state->ArcCount(), 8);
+  // Every registered node is found under its own id, and the copies are joined alike.
+  int calls = 0;
+  AvlIter it = nullptr;
+  for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) {
+    EXPECT_EQ(state->NodeById(n->GetId()), n);
+    AvlIter ai = nullptr;
+    for (GraphArc* a = n->FirstAdj(ai, 1); a != nullptr; a = n->NextAdj(ai, 1)) {
+      EXPECT_EQ(state->ArcById(a->GetId()), a);
+      EXPECT_STREQ(a->GetSource()->GetLabel(), "f");
+      EXPECT_STREQ(a->GetDestination()->GetLabel(), "g");
+      EXPECT_EQ(a->GetDestination()->GetLevel(), 2);
+      ++calls;
+    }
+  }
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(EditorFixture, AFileWithoutRootGoesToTheFlatReader) {
+  std::string path = WriteFile("ysf", "call \"12!Main\" \"13!f\"\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadYSF(path.c_str()), -1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("alert: YSF file is missing \"Root\" as root node.\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("alert: Reading file as unstructured YSF.\n"), std::string::npos) << err;
+  EXPECT_NE(Named("12!Main"), nullptr);
+  EXPECT_NE(base->GetYarlNode(Named("13!f")), nullptr);
+  EXPECT_EQ(Named("12!Main")->GetType(), kFunction);
+}
+
+TEST_F(EditorFixture, MissingFilesAnswerMinusOne) {
+  std::string missing = dir_.File("nothing/ysf");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadYSF(missing.c_str()), -1);
+  EXPECT_EQ(ReadYSF(missing.c_str()), -1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("error: couldn't open YSF file " + missing + "\n"), std::string::npos);
+  EXPECT_EQ(state->NodeCount(), 1);
+}
+
+TEST_F(EditorFixture, DbLoadReadsTheDatabaseFile) {
+  WriteFile("db/ysf", kGraph);
+  ConfigSet("DBDIR", dir_.File("db").c_str());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DbLoadYSF(), 3);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(state->NodeCount(), 4);
+}
+
+struct FlatCase {
+  const char* label;
+  const char* text;
+  int result;
+  std::vector<std::string> messages;
+  int arcType;  // of the arc f -> g afterwards, -1 for none
+};
+
+class FlatTable : public EditorFixture, public testing::WithParamInterface<FlatCase> {};
+
+TEST_P(FlatTable, CountsAndMessages) {
+  const FlatCase& c = GetParam();
+  std::string path = WriteFile("flat", c.text);
+  testing::internal::CaptureStderr();
+  int result = ReadYSF(path.c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, c.result) << err;
+  for (const std::string& m : c.messages) EXPECT_NE(err.find(m + "\n"), std::string::npos) << m << "\n" << err;
+  if (c.messages.empty()) {
+    EXPECT_EQ(err.find("alert:"), std::string::npos) << err;
+  }
+  GraphNode* f = Named("f");
+  GraphNode* g = Named("g");
+  GraphArc* arc = f != nullptr && g != nullptr ? f->FindArc(g, 1) : nullptr;
+  EXPECT_EQ(arc != nullptr ? arc->GetType() : -1, c.arcType);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FlatTable,
+    testing::Values(
+        FlatCase{"Empty", "", 0, {}, -1},
+        FlatCase{"SameArcTwice", "call f g\ncall f g\n", 2,
+                 {"alert: ReadYSF(), 1 duplicate arc read, 0 replaced"}, EditorFixture::kCall},
+        FlatCase{"LowerTypeWins", "call f g\nref f g\n", 2,
+                 {"alert: ReadYSF(), 1 duplicate arc read, 1 replaced"}, EditorFixture::kRef},
+        FlatCase{"HigherTypeLeavesIt", "ref f g\ncall f g\n", 2,
+                 {"alert: ReadYSF(), 1 duplicate arc read, 0 replaced"}, EditorFixture::kRef},
+        FlatCase{"OppositeDirectionIsAnotherArc", "call f g\ncall g f\n", 2, {}, EditorFixture::kCall},
+        FlatCase{"UnknownNames", "bogus f g\nbogus f g\nother f g\n", 0,
+                 {"alert: ReadYSF(), arctype \"bogus\" unknown", "alert: ReadYSF(), arctype \"other\" unknown",
+                  "alert: ReadYSF(), 2 arctypes (and 3 arcs) ignored"},
+                 -1},
+        FlatCase{"NodeAttributes", "file f a.c\ntype g Module\ncall f g\n", 2, {}, EditorFixture::kCall}),
+    [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.label); });
+
+TEST_F(EditorFixture, FlatReaderAttachesToTheViewEnteredLast) {
+  testing::internal::CaptureStderr();
+  YarlNode* first = GutilNewNode(base, "dup", kFunction, 0, 0);
+  YarlNode* second = GutilNewNode(base, "dup", kFunction, 10, 10);
+  std::string path = WriteFile("flat", "call dup z\n");
+  EXPECT_EQ(ReadYSF(path.c_str()), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("alert: ReadYSF(), 2 nodes already in window\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("alert: ReadYSF(), only 1 distinct names!\n"), std::string::npos) << err;
+  GraphNode* z = Named("z");
+  ASSERT_NE(z, nullptr);
+  // The views are walked in address order; the later one wins.
+  YarlNode* last = std::less<YarlNode*>()(first, second) ? second : first;
+  EXPECT_NE(last->GetNode()->FindArc(z, 1), nullptr);
+}
+
+TEST_F(EditorFixture, ResetFreesEverythingOnce) {
+  std::string path = WriteFile("ysf", kGraph);
+  testing::internal::CaptureStderr();
+  LoadYSF(path.c_str());
+  LoadYSF(path.c_str());
+  base->Rebuild();
+  YarlNode* extra = GutilNewNode(base, "extra", kFunction, 5, 5);
+  state->SelectNode(Named("mod"));
+  state->FilterNode(extra);
+  // An arc the registry refused and a node only the name registry holds.
+  GraphNode* f = state->NodeById(1200);
+  GraphArc* stray = new GraphArc(f, root, kRef);
+  f->AddArc(stray);
+  root->AddArc(stray);
+  GraphArc* clipArc = GutilCreate_arc(GetClipNode(), f, kLevel);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(clipArc, nullptr);
+  testing::internal::CaptureStderr();
+  state->Reset();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(state->SelectedCount(), 0);
+  EXPECT_EQ(state->FilteredCount(), 0);
+  EXPECT_EQ(base->YarlNodeCount(), 0);
+  EXPECT_EQ(GetClipNode()->NumArcsAllTypes(2), 0);
+  // Tear-down checks the instance counts.
+}
+
+}  // namespace
