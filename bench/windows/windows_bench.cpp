@@ -70,7 +70,7 @@ void PerThousand(benchmark::State& state, int n) {
 }
 
 // n nodes on a chain of calls with four more random calls each: 5n arcs.
-void BM_GeneralRebuildAndDisplay(benchmark::State& state) {
+void General(benchmark::State& state, bool draw) {
   Domain();
   int n = static_cast<int>(state.range(0));
   Model m;
@@ -93,13 +93,19 @@ void BM_GeneralRebuildAndDisplay(benchmark::State& state) {
   out.SetBit(kCall);
   auto w = std::make_unique<YarlWindow>(&roots, in, out, 1, -1, 0, 0, nullptr);
   auto* surface = static_cast<RecordingWindow*>(w->GetSurface());
+  // Suppressed, the surface draws and records nothing: the fill alone.
+  if (!draw) surface->Drawing(0);
   for (auto _ : state) {
     w->Rebuild();
     surface->ClearCalls();
   }
   state.counters["views"] = w->YarlNodeCount();
   PerThousand(state, n);
+  if (!draw) surface->Drawing(1);
 }
+
+void BM_GeneralRebuildAndDisplay(benchmark::State& state) { General(state, true); }
+void BM_GeneralRebuildOnly(benchmark::State& state) { General(state, false); }
 
 // An OVERVIEW window of a chain or of a star along level arcs, laid out again and again.
 void Tree(benchmark::State& state, bool star) {
@@ -137,6 +143,7 @@ void BM_HierarchyStar(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GeneralRebuildAndDisplay)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneralRebuildOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeStar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HierarchyStar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
