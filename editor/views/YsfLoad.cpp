@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <deque>
+#include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "Config.h"
 #include "Diagnostics.h"
@@ -27,6 +30,85 @@ namespace {
 
 // Ids of the file that another node or arc already held; reported once per load.
 int renumbered = 0;
+
+// The key table of one run: key texts to nodes (or views). Open addressing with the hash
+// and short keys kept in the slot, so a lookup of a large file's random destination costs
+// one cache miss, not a walk through separately allocated nodes.
+template <typename V>
+class KeyTable {
+ public:
+  KeyTable() : slots_(1024) {}
+
+  V* Find(std::string_view key) {
+    uint64_t hash = std::hash<std::string_view>()(key);
+    Slot* slot = Probe(key, hash);
+    return slot->used ? &slot->value : nullptr;
+  }
+
+  // Entering a key already there replaces its value.
+  void Put(std::string_view key, V value) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    uint64_t hash = std::hash<std::string_view>()(key);
+    Slot* slot = Probe(key, hash);
+    if (!slot->used) {
+      slot->used = true;
+      slot->hash = hash;
+      slot->len = static_cast<uint32_t>(key.size());
+      if (key.size() < sizeof slot->inl) {
+        std::memcpy(slot->inl, key.data(), key.size());
+      } else {
+        long_.emplace_back(key);
+        slot->ext = long_.back().data();
+      }
+      ++count_;
+    }
+    slot->value = value;
+  }
+
+  std::size_t Size() const { return count_; }
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    V value{};
+    uint32_t len = 0;
+    bool used = false;
+    union {
+      char inl[16];
+      const char* ext;
+    };
+    const char* Text() const { return len < sizeof inl ? inl : ext; }
+  };
+
+  Slot* Probe(std::string_view key, uint64_t hash) {
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (!slot.used) return &slot;
+      if (slot.hash == hash && slot.len == key.size() &&
+          std::memcmp(slot.Text(), key.data(), key.size()) == 0) {
+        return &slot;
+      }
+    }
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.used) continue;
+      std::size_t i = slot.hash & mask;
+      while (slots_[i].used) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+  // Keys too long for a slot; a deque never moves them.
+  std::deque<std::string> long_;
+};
 
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
@@ -187,15 +269,16 @@ int LoadYSF(const char* path) {
   YarlDomain* domain = YinitGetDomain();
   EditorState* state = GetEditorState();
   renumbered = 0;
-  std::unordered_map<std::string, GraphNode*> keys;
+  KeyTable<GraphNode*> keys;
   std::unordered_set<std::string> unknown;
   int made = 0;
   int ignored = 0;
   bool rootSeen = false;
   GraphNode* root = EnsureRootNode();
-  keys["Root"] = root;
+  keys.Put("Root", root);
   std::unique_ptr<Tuple> t(new Tuple);
-  std::string key;
+  std::string lastSourceKey;
+  GraphNode* lastSource = nullptr;
 
   while (ReadTuple(file.get(), *t)) {
     char* relation = t->relation;
@@ -262,23 +345,34 @@ int LoadYSF(const char* path) {
           state->AddNode(root);
         }
       }
-      keys[srcId != 0 ? srcToken : srcName] = root;
+      keys.Put(srcId != 0 ? srcToken : srcName, root);
+      lastSource = nullptr;
     }
 
     auto findOrMake = [&](char* token, char* nodeName, int id, int type) -> GraphNode* {
-      key.assign(id != 0 ? token : nodeName);
-      auto found = keys.find(key);
-      if (found != keys.end()) {
-        ResetNodeType(found->second, type);
-        return found->second;
+      std::string_view key(id != 0 ? token : nodeName);
+      if (GraphNode** found = keys.Find(key)) {
+        ResetNodeType(*found, type);
+        return *found;
       }
       GraphNode* node = new_graphnode(nodeName, type, id);
       ++made;
-      keys.emplace(key, node);
+      keys.Put(key, node);
       return node;
     };
 
-    GraphNode* source = findOrMake(srcToken, srcName, srcId, srcType);
+    // A saved file gives each node's tuples and leaving arcs together, so the source is
+    // mostly the one of the tuple before.
+    GraphNode* source;
+    const char* srcKey = srcId != 0 ? srcToken : srcName;
+    if (lastSource != nullptr && lastSourceKey == srcKey) {
+      source = lastSource;
+      ResetNodeType(source, srcType);
+    } else {
+      source = findOrMake(srcToken, srcName, srcId, srcType);
+      lastSourceKey.assign(srcKey);
+      lastSource = source;
+    }
     if (!isArc) {
       SetNodeAttr(domain, source, name, t->destination);
       continue;
@@ -310,18 +404,18 @@ int ReadYSF(const char* path) {
     return -1;
   }
   YarlDomain* domain = YinitGetDomain();
-  std::unordered_map<std::string, YarlNode*> keys;
+  KeyTable<YarlNode*> keys;
   std::unordered_set<std::string> unknown;
   int views = 0;
   AvlIter it = nullptr;
   for (YarlNode* v = window->FirstYarlNode(it); v != nullptr; v = window->NextYarlNode(it)) {
     const char* label = v->GetNode() != nullptr ? v->GetNode()->GetLabel() : nullptr;
-    keys[label != nullptr ? label : ""] = v;
+    keys.Put(label != nullptr ? label : "", v);
     ++views;
   }
   if (views != 0) {
     LogAlert("ReadYSF(), %d node%s already in window", views, Plural(views));
-    int distinct = static_cast<int>(keys.size());
+    int distinct = static_cast<int>(keys.Size());
     if (distinct < views) LogAlert("ReadYSF(), only %d distinct names!", distinct);
   }
   int made = 0;
@@ -329,19 +423,16 @@ int ReadYSF(const char* path) {
   int doubled = 0;
   int replaced = 0;
   std::unique_ptr<Tuple> t(new Tuple);
-  std::string key;
 
   auto findOrMake = [&](const char* token, int type) -> YarlNode* {
-    key.assign(token);
-    auto found = keys.find(key);
-    if (found != keys.end()) {
-      ResetNodeType(found->second->GetNode(), type);
-      return found->second;
+    if (YarlNode** found = keys.Find(token)) {
+      ResetNodeType((*found)->GetNode(), type);
+      return *found;
     }
     YarlNode* view = GutilNewNode(window, token, type, 0, 0);
     if (view == nullptr) return nullptr;
     ++made;
-    keys.emplace(key, view);
+    keys.Put(token, view);
     return view;
   };
 
