@@ -56,7 +56,7 @@ struct Plane {
   float* y;
 };
 
-constexpr int kBlock = 4;
+constexpr int kBlock = 8;
 
 class Embedder {
  public:
@@ -179,12 +179,24 @@ class Embedder {
   // Vector lanes never change a result: each lane is one sum, and every sum
   // still takes its terms in order.
   void MeetBlock(int i0) {
-    int from = i0 + kBlock;
 #if defined(__SSE2__) && defined(__GNUC__)
-    from = MeetFour(i0);
+    static const bool eightLanes = __builtin_cpu_supports("avx2");
+    if (eightLanes) {
+      MeetOneByOne(i0, kBlock, MeetEight(i0));
+      return;
+    }
+    // Four nodes at a time: each later node takes the first four's terms, then
+    // the last four's, which is still block order.
+    for (int first = i0; first < i0 + kBlock; first += 4) MeetOneByOne(first, 4, MeetFour(first, i0));
+#else
+    MeetOneByOne(i0, kBlock, i0 + kBlock);
 #endif
+  }
+
+  // Block nodes first .. first+count-1 meet the nodes from `from` on.
+  void MeetOneByOne(int first, int count, int from) {
     for (int j = from; j < n_; ++j)
-      for (int i = i0; i < i0 + kBlock; ++i) {
+      for (int i = first; i < first + count; ++i) {
         if (!Neighbour(i, j)) {
           Repel(i, j);
         } else {
@@ -196,10 +208,11 @@ class Embedder {
   }
 
 #if defined(__SSE2__) && defined(__GNUC__)
-  // The block's four nodes (one lane each) meet four later nodes at a time; the
-  // terms for the later nodes are transposed so that each adds its four in
-  // block order. Answers the first node not met.
-  int MeetFour(int first) {
+  // Block nodes first .. first+3 (one lane each) meet four later nodes at a
+  // time; the terms for the later nodes are transposed so that each adds its
+  // four in block order. Answers the first node not met.
+  int MeetFour(int first, int i0) {
+    const int lane = first - i0;
     const __m128 kk = _mm_set1_ps(kEdgeLength * kEdgeLength);
     const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), zero = _mm_setzero_ps();
     const __m128 sign = _mm_set1_ps(-0.0f);
@@ -209,11 +222,11 @@ class Embedder {
     auto pick = [](__m128 mask, __m128 yes, __m128 no) {
       return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
     };
-    int j = first + kBlock;
+    int j = i0 + kBlock;
     for (; j + 4 <= n_; j += 4) {
       __m128 tx[4], ty[4];
       for (int c = 0; c < 4; ++c) {
-        const size_t slot = static_cast<size_t>(j + c) * kBlock;
+        const size_t slot = static_cast<size_t>(j + c) * kBlock + lane;
         __m128 dx = _mm_sub_ps(_mm_set1_ps(p_.x[j + c]), px);
         __m128 dy = _mm_sub_ps(_mm_set1_ps(p_.y[j + c]), py);
         __m128 squared = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
@@ -253,6 +266,67 @@ class Embedder {
     _mm_storeu_ps(f_.x + first, fx);
     _mm_storeu_ps(f_.y + first, fy);
     return j;
+  }
+
+  // The same with the block's eight nodes in eight lanes; each later node adds
+  // the terms of the first four, then of the last four.
+  __attribute__((target("avx2"))) int MeetEight(int i0) {
+    const __m256 kk = _mm256_set1_ps(kEdgeLength * kEdgeLength);
+    const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f), zero = _mm256_setzero_ps();
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const __m256i rows = _mm256_setr_epi32(i0, i0 + 1, i0 + 2, i0 + 3, i0 + 4, i0 + 5, i0 + 6, i0 + 7);
+    const __m256 px = _mm256_loadu_ps(p_.x + i0), py = _mm256_loadu_ps(p_.y + i0);
+    __m256 fx = _mm256_loadu_ps(f_.x + i0), fy = _mm256_loadu_ps(f_.y + i0);
+    int j = i0 + kBlock;
+    for (; j + 4 <= n_; j += 4) {
+      __m256 tx[4], ty[4];
+      for (int c = 0; c < 4; ++c) {
+        const size_t slot = static_cast<size_t>(j + c) * kBlock;
+        __m256 dx = _mm256_sub_ps(_mm256_set1_ps(p_.x[j + c]), px);
+        __m256 dy = _mm256_sub_ps(_mm256_set1_ps(p_.y[j + c]), py);
+        __m256 squared = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
+        __m256 same = _mm256_cmp_ps(squared, zero, _CMP_EQ_OQ);
+        if (_mm256_movemask_ps(same) != 0) {
+          dx = _mm256_blendv_ps(dx, one, same);
+          dy = _mm256_blendv_ps(dy, one, same);
+          squared = _mm256_blendv_ps(squared, two, same);
+        }
+        __m256 g = _mm256_div_ps(kk, squared);
+        __m256 mx = _mm256_mul_ps(dx, g), my = _mm256_mul_ps(dy, g);
+        __m256 edge = _mm256_castsi256_ps(_mm256_cmpeq_epi32(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(neighbourOf_.data() + slot)), rows));
+        if (_mm256_movemask_ps(edge) == 0) {
+          fx = _mm256_sub_ps(fx, mx);
+          fy = _mm256_sub_ps(fy, my);
+          tx[c] = mx;
+          ty[c] = my;
+          continue;
+        }
+        fx = _mm256_sub_ps(fx, _mm256_andnot_ps(edge, mx));
+        fy = _mm256_sub_ps(fy, _mm256_andnot_ps(edge, my));
+        tx[c] = _mm256_blendv_ps(mx, _mm256_xor_ps(_mm256_loadu_ps(deferredX_.data() + slot), sign), edge);
+        ty[c] = _mm256_blendv_ps(my, _mm256_xor_ps(_mm256_loadu_ps(deferredY_.data() + slot), sign), edge);
+      }
+      AddInOrder(tx, f_.x + j);
+      AddInOrder(ty, f_.y + j);
+    }
+    _mm256_storeu_ps(f_.x + i0, fx);
+    _mm256_storeu_ps(f_.y + i0, fy);
+    return j;
+  }
+
+  // Adds to four later nodes' sums the terms of the block's eight nodes, one
+  // lane per block node in t[c] for the later node c, in block order.
+  __attribute__((target("avx2"))) static void AddInOrder(const __m256* t, float* sum) {
+    __m128 a0 = _mm256_castps256_ps128(t[0]), a1 = _mm256_castps256_ps128(t[1]);
+    __m128 a2 = _mm256_castps256_ps128(t[2]), a3 = _mm256_castps256_ps128(t[3]);
+    __m128 b0 = _mm256_extractf128_ps(t[0], 1), b1 = _mm256_extractf128_ps(t[1], 1);
+    __m128 b2 = _mm256_extractf128_ps(t[2], 1), b3 = _mm256_extractf128_ps(t[3], 1);
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    __m128 s = _mm_loadu_ps(sum);
+    for (__m128 term : {a0, a1, a2, a3, b0, b1, b2, b3}) s = _mm_add_ps(s, term);
+    _mm_storeu_ps(sum, s);
   }
 #endif
 
