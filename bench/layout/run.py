@@ -133,6 +133,7 @@ def main():
     parser.add_argument("build", nargs="?", default=os.path.join(TOP, "build"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--quick", action="store_true", help="small sizes only")
+    parser.add_argument("--part", choices=["layered", "spring"], help="one of the two comparisons only")
     args = parser.parse_args()
     targets = ["layerlayout", "springlayout", "layout_measure"]
     subprocess.run(["cmake", "--build", args.build, "--target"] + targets, check=True,
@@ -140,9 +141,16 @@ def main():
     ensure_graphviz()
     bin_dir = os.path.join(args.build, "bin")
     measurer = os.path.join(args.build, "bench", "layout", "layout_measure")
-    rng = random.Random(2026)
     tmp = tempfile.mkdtemp(prefix="layout-bench-")
 
+    if args.part != "spring":
+        layered(args, bin_dir, measurer, random.Random(2026), tmp)
+    if args.part != "layered":
+        spring(args, bin_dir, measurer, random.Random(2027), tmp)
+    shutil.rmtree(tmp)
+
+
+def layered(args, bin_dir, measurer, rng, tmp):
     print("layerlayout beside dot -Tplain: layered DAGs with short edges, 50 nodes a layer")
     print("%7s %7s %6s | %9s %9s %7s | %10s %10s"
           % ("nodes", "edges", "layers", "ours s", "dot s", "ratio", "ours cross", "dot cross"))
@@ -162,6 +170,9 @@ def main():
             n, len(edges), n // 50, ours, dot, ours / dot, m_ours["crossings"], m_dot["crossings"]))
 
     print()
+
+
+def spring(args, bin_dir, measurer, rng, tmp):
     print("springlayout beside fdp and neato: connected graphs without multiple edges, same start")
     print("iteration caps: springlayout 1000 (stops once the largest force is 3.0 or less); "
           "fdp maxiter 600; neato maxiter 200 (stress majorization); Graphviz defaults otherwise,")
@@ -186,7 +197,6 @@ def main():
             m = measure(measurer, "straight", n, edges, parse(out))
             cells.append("%8.3f %8s %8s" % (seconds, m["crossings"], m["length_cv"]))
         print("%6d %6d | %s | %s | %s" % (n, len(edges), cells[0], cells[1], cells[2]))
-    shutil.rmtree(tmp)
 
 
 if __name__ == "__main__":
