@@ -30,8 +30,11 @@ EditorSteps editorSteps;
 void StepCreateEditorState() { CreateEditorState(); }
 // The first load of the configured domain, before the interpreter exists.
 void StepLoadFirstDomain() { YinitCreateDomain(); }
-// Filled by the command layer: registers the 25 YCL commands with the interpreter.
-void StepRegisterCommands(Tcl_Interp*) {}
+// Registers the 25 YCL commands. The command layer lies above this library, so it
+// offers them as the static package "Yarlcommands"; without it nothing is registered.
+void StepRegisterCommands(Tcl_Interp* interp) {
+  if (Tcl_Eval(interp, "load {} Yarlcommands") != TCL_OK) Tcl_ResetResult(interp);
+}
 // Creates the clipboard node; its window comes with the base window.
 void StepCreateClipNode() { GetClipNode(); }
 // Creates the base window.

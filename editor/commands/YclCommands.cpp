@@ -1,0 +1,281 @@
+#include "YclCommands.h"
+
+#include <tcl.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "CharType.h"
+#include "CommandOps.h"
+#include "Diagnostics.h"
+#include "EditorRoot.h"
+#include "EditorState.h"
+#include "Startup.h"
+#include "YarlWindow.h"
+
+// The process and file commands live in ProcessCommands.cpp.
+int ExecFgCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv);
+int ExecBgCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv);
+int ForkCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv);
+int ExecvpCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv);
+int SleepCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv);
+int UnlinkCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv);
+
+namespace {
+
+// Every command that answers a number formats it here first.
+char numberText[32];
+const char kEmpty[] = "";
+const int kDefaultViewOp = 0;
+
+YclOperations DefaultOps() {
+  YclOperations ops;
+  ops.select = SelectOp;
+  ops.file = FileOp;
+  ops.statistics = StatisticsOp;
+  ops.operation = OperationOp;
+  ops.server = ServerOp;
+  ops.view = ViewOp;
+  ops.window = WindowOp;
+  ops.cursor = CursorOp;
+  ops.special = SpecialOp;
+  ops.quit = QuitOp;
+  ops.move = MoveOp;
+  ops.scale = ScaleOp;
+  ops.node = NodeOp;
+  ops.edit = EditOp;
+  ops.event = EventOp;
+  ops.filter = FilterOp;
+  ops.openGeneral = open_general;
+  ops.info = InfoCommand;
+  ops.param = ParamCommand;
+  return ops;
+}
+
+YclOperations ops = DefaultOps();
+
+int Num(const char* word) { return std::atoi(word); }
+
+int AppendNumber(Tcl_Interp* interp, int value) {
+  std::snprintf(numberText, sizeof numberText, "%d", value);
+  Tcl_AppendResult(interp, numberText, static_cast<char*>(nullptr));
+  return YarlErrorStatus();
+}
+
+using WordsOp = int (*)(int, const char**, CharType*);
+
+// An operation that parses its own words; its text is appended when it answers non-zero,
+// or always.
+int RunWords(Tcl_Interp* interp, WordsOp op, int argc, const char** argv, bool always) {
+  CharType result("");
+  int value = op(argc, argv, &result);
+  if ((value != 0 || always) && result.Text() != nullptr)
+    Tcl_AppendResult(interp, result.Text(), static_cast<char*>(nullptr));
+  return YarlErrorStatus();
+}
+
+int SelectCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc > 4) return wrong_args(argc);
+  int op = argc > 1 ? Num(argv[1]) : 0;
+  int value = argc > 2 ? Num(argv[2]) : 0;
+  const char* text = argc > 3 ? argv[3] : nullptr;
+  return AppendNumber(interp, ops.select(op, value, text));
+}
+
+int MoveCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return RunWords(interp, ops.move, argc, argv, false);
+}
+int EventCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return RunWords(interp, ops.event, argc, argv, false);
+}
+int ScaleCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return RunWords(interp, ops.scale, argc, argv, false);
+}
+int NodeCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return RunWords(interp, ops.node, argc, argv, false);
+}
+int EditCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return RunWords(interp, ops.edit, argc, argv, false);
+}
+int FilterCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return RunWords(interp, ops.filter, argc, argv, true);
+}
+int InfoCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return RunWords(interp, ops.info, argc, argv, false);
+}
+int YarlparamCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  return RunWords(interp, ops.param, argc, argv, false);
+}
+
+int FileCmd(ClientData, Tcl_Interp*, int argc, const char** argv) {
+  if (argc > 3) {
+    YarlError(YARL_ERROR, "Wrong # of args for File Operation");
+    return YarlErrorStatus();
+  }
+  if (argc == 1)
+    ops.file(1, nullptr);
+  else
+    ops.file(Num(argv[1]), argc > 2 ? argv[2] : nullptr);
+  return YarlErrorStatus();
+}
+
+int StatisticsCmd(ClientData, Tcl_Interp*, int argc, const char** argv) {
+  if (argc > 2) return wrong_args(argc);
+  ops.statistics(argc == 1 ? 3 : Num(argv[1]));
+  return YarlErrorStatus();
+}
+
+int OperationCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  int op = argc > 1 ? Num(argv[1]) : 0;
+  if (op == 1 || op == 2 || op == 13 || op == 14)
+    return RunWords(interp, ops.openGeneral, argc, argv, true);
+  if (argc > 4) return wrong_args(argc);
+  const char* text = argc > 2 ? argv[2] : kEmpty;
+  int value = argc > 3 ? Num(argv[3]) : 0;
+  return AppendNumber(interp, ops.operation(op, text, value));
+}
+
+int ServerCmd(ClientData, Tcl_Interp*, int argc, const char** argv) {
+  if (argc < 2 || argc > 4) return wrong_args(argc);
+  ops.server(Num(argv[1]), argc > 2 ? argv[2] : nullptr, argc > 3 ? argv[3] : nullptr);
+  return YarlErrorStatus();
+}
+
+int ViewCmd(ClientData, Tcl_Interp*, int argc, const char** argv) {
+  if (argc > 3) return wrong_args(argc);
+  ops.view(argc > 1 ? Num(argv[1]) : kDefaultViewOp, argc > 2 ? argv[2] : kEmpty);
+  return YarlErrorStatus();
+}
+
+int WindowCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
+  if (argc > 6) return wrong_args(argc);
+  int n[4] = {0, 0, 0, 0};
+  for (int i = 1; i < argc && i <= 4; ++i) n[i - 1] = Num(argv[i]);
+  const char* text = argc > 5 ? argv[5] : kEmpty;
+  return AppendNumber(interp, ops.window(n[0], n[1], n[2], n[3], text));
+}
+
+int EditorCmd(ClientData, Tcl_Interp*, int, const char**) {
+  YarlError(YARL_ERROR, "Editor YCL commands are no longer supported");
+  return YarlErrorStatus();
+}
+
+int CursorCmd(ClientData, Tcl_Interp*, int argc, const char** argv) {
+  if (argc > 3) return wrong_args(argc);
+  int x = argc > 1 ? Num(argv[1]) : 0;
+  int y = argc > 2 ? Num(argv[2]) : x;
+  ops.cursor(x, y);
+  return YarlErrorStatus();
+}
+
+int QuitCmd(ClientData, Tcl_Interp*, int argc, const char**) {
+  if (argc > 2) return wrong_args(argc);
+  ops.quit(argc == 1 ? 1 : 0);
+  return YarlErrorStatus();
+}
+
+int SpecialCmd(ClientData, Tcl_Interp*, int argc, const char** argv) {
+  if (argc > 7) return wrong_args(argc);
+  int w[6] = {0, 0, 0, 0, 0, 0};
+  for (int i = 1; i < argc; ++i) w[i - 1] = Num(argv[i]);
+  ops.special(w[0], w[1], w[2], w[3], w[4], w[5]);
+  return YarlErrorStatus();
+}
+
+struct CommandRow {
+  const char* name;
+  Tcl_CmdProc* proc;
+};
+
+const CommandRow kCommands[] = {
+    {"__select", SelectCmd},
+    {"__move", MoveCmd},
+    {"__event", EventCmd},
+    {"__scale", ScaleCmd},
+    {"__node", NodeCmd},
+    {"__edit", EditCmd},
+    {"__file", FileCmd},
+    {"__filter", FilterCmd},
+    {"__statistics", StatisticsCmd},
+    {"__operation", OperationCmd},
+    {"__server", ServerCmd},
+    {"__view", ViewCmd},
+    {"__yarlparam", YarlparamCmd},
+    {"__window", WindowCmd},
+    {"__editor", EditorCmd},
+    {"__cursor", CursorCmd},
+    {"__info", InfoCmd},
+    {"__quit", QuitCmd},
+    {"__special", SpecialCmd},
+    {"execfg", ExecFgCmd},
+    {"execbg", ExecBgCmd},
+    {"fork", ForkCmd},
+    {"execvp", ExecvpCmd},
+    {"sleep", SleepCmd},
+    {"unlink", UnlinkCmd},
+    {nullptr, nullptr},
+};
+
+}  // namespace
+
+YclOperations& YclOps() { return ops; }
+void ResetYclOps() { ops = DefaultOps(); }
+
+void ycl_register_commands(Tcl_Interp* interp) {
+  for (const CommandRow* row = kCommands; row->name != nullptr; ++row)
+    Tcl_CreateCommand(interp, row->name, row->proc,
+                      const_cast<ClientData>(static_cast<const void*>(row->name)), nullptr);
+}
+
+int Yarlcommands_Init(Tcl_Interp* interp) {
+  ycl_register_commands(interp);
+  return TCL_OK;
+}
+
+void InstallCommands() {
+  Tcl_StaticPackage(nullptr, "Yarlcommands", Yarlcommands_Init, nullptr);
+}
+
+int wrong_args(int argc) {
+  YarlError(YARL_ERROR, "Wrong number of arguments (%d)", argc);
+  return YarlErrorStatus();
+}
+
+bool CheckArgCount(int argc, int n) {
+  if (argc == n) return true;
+  YarlError(YARL_ERROR, "Wrong number of arguments (%d)", argc);
+  return false;
+}
+
+void AppendInt(int value, CharType* result) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%d", value);
+  if (result->Text() != nullptr && result->Text()[0] != '\0') result->Append(" ");
+  result->Append(text);
+}
+
+bool WindowByIdText(const char* text, YarlWindow** window) {
+  int number = text == nullptr ? 0 : std::atoi(text);
+  if (number == 0) {
+    *window = WindowGetActive();
+    return *window != nullptr;
+  }
+  *window = GetEditorState()->WindowById(number);
+  if (*window != nullptr) return true;
+  YarlError(YARL_ERROR, "Incorrect window (%d) specified", number);
+  return false;
+}
+
+bool NodeByIdText(const char* text, GraphNode** node) {
+  *node = GetEditorState()->NodeById(std::atoi(text != nullptr ? text : ""));
+  if (*node != nullptr) return true;
+  YarlError(YARL_ERROR, "Node %s not found", text != nullptr ? text : "");
+  return false;
+}
+
+bool ArcByIdText(const char* text, GraphArc** arc) {
+  *arc = GetEditorState()->ArcById(std::atoi(text != nullptr ? text : ""));
+  if (*arc != nullptr) return true;
+  YarlError(YARL_ERROR, "Arc %s not found", text != nullptr ? text : "");
+  return false;
+}
