@@ -112,10 +112,13 @@ void InitEditor() {
 
 void LoadStartupYSF() {
   LogTrace("loading YSF... ");
-  DbLoadYSF();
+  int made = DbLoadYSF();
   LogTrace("done");
-  LogTrace("generating composite arcs... ");
-  ResetCompositeArcs();
+  // A file handed to the flat reader (-1) built no hierarchy to summarise.
+  if (made >= 0) {
+    LogTrace("generating composite arcs... ");
+    ResetCompositeArcs();
+  }
   LogTrace("updating graph");
   if (baseWindow != nullptr) baseWindow->Rebuild();
 }

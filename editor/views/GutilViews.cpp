@@ -36,7 +36,8 @@ YarlNode* GutilNewNode(YarlWindow* window, const char* name, int type, int x, in
 int GutilSettleArcType(const YarlWindow* window, int type) {
   EditorState* state = GetEditorState();
   if (window != nullptr && window->GetKind() == YarlWindow::OVERVIEW) return state->GetLevelType();
-  if (type == -1) return state->GetArcType();
+  // The current arc type may itself be the any-type, which no arc can carry.
+  if (type == -1) type = state->GetArcType();
   if (type == -2) return state->GetLevelType() == 0 ? 1 : 0;
   return type;
 }
@@ -56,7 +57,6 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
   }
   if (GraphArc* existing = src->FindArc(dst, 1)) return existing;
   if (type < 0) {
-    // The current arc type may still be the any-type; no arc carries that.
     LogError("invalid arctype %d in GutilNewArc", type);
     return nullptr;
   }

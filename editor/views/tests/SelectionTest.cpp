@@ -333,6 +333,9 @@ TEST_F(Selection, NewArcFollowsTheTypeRules) {
   state->SetLevelType(0);
   EXPECT_EQ(GutilSettleArcType(base, -2), 1);
   state->SetLevelType(kLevel);
+  state->SetArcType(-2);
+  EXPECT_EQ(GutilSettleArcType(base, -1), 0);
+  state->SetArcType(kCall);
   // A scratch window makes nothing.
   YarlWindow* clip = GetClipWindow();
   int arcs = state->ArcCount();
@@ -374,6 +377,14 @@ TEST_F(Selection, DeletingTheOnlyRootOfTwoWindowsClosesThemButNotTheBase) {
   base->SetRootNode(a);
   state->FilterNode(one->GetYarlNode(a));
   state->SelectNode(a);
+  GraphArc* level = root->FindArc(b, 3);
+  ASSERT_NE(level, nullptr);
+  YarlWindow* three = new YarlWindow(root, YarlWindow::OVERVIEW, -1, 5, 4, 0, 0);
+  state->AddWindow(three);
+  WindowSetActive(three);
+  state->SelectGraphArc(level);
+  ASSERT_NE(state->GetSelectedArc(), nullptr);
+  WindowSetActive(base);
   testing::internal::CaptureStderr();
   WindowDeleteArc(ab);
   AvlIter it = nullptr;
@@ -383,13 +394,36 @@ TEST_F(Selection, DeletingTheOnlyRootOfTwoWindowsClosesThemButNotTheBase) {
   WindowDeleteNode(a);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("error"), std::string::npos) << err;
+  EXPECT_EQ(base->RootCount(), 1);  // the base keeps its root
+  base->SetRootNode(root);
   EXPECT_FALSE(state->HasWindow(one));
   EXPECT_FALSE(state->HasWindow(two));
+  EXPECT_TRUE(state->HasWindow(three));
+  // Deleting Root closes the overview of Root, and the arc selected in it goes with it.
+  std::vector<GraphArc*> rootArcs;
+  for (GraphArc* x = root->FirstAdj(it, 3); x != nullptr; x = root->NextAdj(it, 3)) rootArcs.push_back(x);
+  testing::internal::CaptureStderr();
+  for (GraphArc* x : rootArcs) WindowDeleteArc(x);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(state->GetSelectedArc(), nullptr);
+  WindowSetActive(three);
+  GraphArc* loop = nullptr;
+  testing::internal::CaptureStderr();
+  GutilNewArc(three, kRef, three->GetYarlNode(root), three->GetYarlNode(root));
+  loop = root->FindArc(root, 3);
+  ASSERT_NE(loop, nullptr);
+  state->SelectGraphArc(loop);
+  WindowSetActive(base);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(state->GetSelectedArc(), nullptr);
+  testing::internal::CaptureStderr();
+  WindowRemoveRoot(root);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(state->HasWindow(three));
+  EXPECT_EQ(state->GetSelectedArc(), nullptr);
   EXPECT_EQ(state->Windows()->Count(), 1);
-  EXPECT_EQ(base->RootCount(), 1);  // the base keeps its root
   EXPECT_EQ(state->SelectedCount(), 0);
   EXPECT_EQ(state->FilteredCount(), 0);
-  base->SetRootNode(root);
 }
 
 TEST_F(Selection, RetypingALoopAndDeletingAnUnregisteredArc) {

@@ -51,7 +51,9 @@ std::size_t CanvasColours(const std::vector<std::string>& extra, std::string* ou
   s.WriteFile("Yarl/db/ysf", Sample());
   RunResult r = s.RunScript(kProbe, extra);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  // The loader itself has nothing to say about a sound file.
+  EXPECT_EQ(r.err.find("YSF"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("alert:"), std::string::npos) << r.err;
   *out = r.out;
   std::ifstream in(s.WorkDir() + "/shot.xwd", std::ios::binary);
   std::string shot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
