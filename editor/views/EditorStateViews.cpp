@@ -393,6 +393,20 @@ void EditorState::Reset() {
   if (nodesById_->Count() + displaced_->Count() != nodesByName_->Count()) {
     YarlError(YARL_ERROR, "Node sets are corrupt");
   }
+  // The windows stay for their callers to refill, but must not name nodes that are gone.
+  {
+    ItemList copy(*windows_);
+    std::vector<int> gone;
+    for (void* w = copy.First(); w != nullptr; w = copy.Next()) {
+      YarlWindow* window = static_cast<YarlWindow*>(w);
+      gone.clear();
+      AvlIter it = nullptr;
+      for (GraphNode* r = window->FirstRoot(it); r != nullptr; r = window->NextRoot(it)) {
+        if (doomed.count(r) != 0) gone.push_back(r->GetId());
+      }
+      for (int id : gone) window->RemoveRoot(id);
+    }
+  }
   for (GraphNode* node : nodes) {
     if (NodeViewList* views = node->GetViews()) {
       for (void* v = views->Views().First(); v != nullptr; v = views->Views().Next()) {

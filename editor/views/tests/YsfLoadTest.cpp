@@ -332,6 +332,8 @@ TEST_F(EditorFixture, ResetFreesEverythingOnce) {
   testing::internal::CaptureStderr();
   state->Reset();
   testing::internal::GetCapturedStderr();
+  // The base window no longer names the Root that went.
+  EXPECT_EQ(base->RootCount(), 0);
   EXPECT_EQ(state->SelectedCount(), 0);
   EXPECT_EQ(state->FilteredCount(), 0);
   EXPECT_EQ(base->YarlNodeCount(), 0);
