@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0},
         LoadCase{"OneUnknownName", "n!type \"1!Root\" Unknown\nbogus 1 2\n", 0,
                  {"alert: 1 arctype and 1 arc ignored"}, 0, 0},
+        LoadCase{"TwoTuplesOnOneLine", "n!type \"1!Root\" Unknown a!level 1!5 \"3!a\"\n", 1, {}, 1, 1},
         LoadCase{"EndStopsReading",
                  "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\n@end\na!level 1!6 \"4!b\"\n", 1,
                  {}, 1, 1},
