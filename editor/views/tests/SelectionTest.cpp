@@ -254,6 +254,46 @@ INSTANTIATE_TEST_SUITE_P(
                     // Root is shown nowhere, so it has no view to filter.
                     GlobalCase{"GLOBAL\n0\n-1\n1 1\n", 1, "Warning - Selected node doesn't exist, ignored!"}));
 
+TEST_F(Selection, FilteredListAndArcSelectionByWindow) {
+  YarlWindow* other = new YarlWindow(SetOf({a, b}).get(), YarlWindow::PROJECTION, 0, 5, 4, 0, 0);
+  state->AddWindow(other);
+  List views;
+  views.Prepend(va);
+  views.Prepend(other->GetYarlNode(a));
+  views.Prepend(vb);
+  state->FilterWindowNodes(&views, base);
+  EXPECT_EQ(state->FilteredCount(), 2);
+  EXPECT_EQ(state->FirstFiltered(), va);  // most recently filtered first
+  EXPECT_EQ(state->NextFiltered(), vb);
+  state->FilterNodes(&views);
+  EXPECT_EQ(state->FilteredCount(), 5);
+  state->UnfilterWindow(base);
+  EXPECT_EQ(state->FilteredCount(), 1);
+  EXPECT_FALSE(va->TestFlag(YarlNode::kFiltered));
+  EXPECT_TRUE(other->GetYarlNode(a)->TestFlag(YarlNode::kFiltered));
+  state->UnfilterAll();
+  EXPECT_EQ(state->FilteredCount(), 0);
+  Figures before = Surface(base)->Figures();
+  state->SelectGraphArc(ab);
+  EXPECT_EQ(state->GetSelectedArc(), base->GetYarlArc(ab));
+  EXPECT_NE(Surface(base)->Figures(), before);
+  // An overview shows level arcs only, so the call has no view there.
+  YarlWindow* over = new YarlWindow(root, YarlWindow::OVERVIEW, -1, 5, 4, 0, 0);
+  state->AddWindow(over);
+  WindowSetActive(over);
+  testing::internal::CaptureStderr();
+  state->DeselectGraphArc(ab);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("alert: Arc not found in window\n"),
+            std::string::npos);
+  EXPECT_NE(state->GetSelectedArc(), nullptr);
+  WindowSetActive(base);
+  state->DeselectGraphArc(ab);
+  EXPECT_EQ(state->GetSelectedArc(), nullptr);
+  EXPECT_EQ(Surface(base)->Figures(), before);
+  state->RedisplayAll();
+  EXPECT_FALSE(Surface(other)->Calls().empty());
+}
+
 TEST_F(Selection, ClosingAWindowThatIsNotActiveStillActivatesTheBase) {
   YarlWindow* other = new YarlWindow(SetOf({a}).get(), YarlWindow::PROJECTION, 0, 5, 4, 0, 0);
   state->AddWindow(other);
