@@ -1,0 +1,99 @@
+// Builds a model of about a million tuples (nodes in three levels under Root, ordinary
+// arcs between the leaves, an attribute on every tenth node), saves it with SaveYSF, then
+// reads the saved file into ysfsort's tuple set and times ysfsort's writer on the same
+// lines. Prints both times and their ratio.
+// Usage: ysfsave_measure [nodes] (default 200000; about five tuples a node)
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BaseWindow.h"
+#include "Config.h"
+#include "EditorRoot.h"
+#include "EditorState.h"
+#include "GraphNode.h"
+#include "Gutil.h"
+#include "RecordingWindow.h"
+#include "TupleSet.h"
+#include "YarlDomain.h"
+#include "YarlWindow.h"
+#include "YsfLoad.h"
+#include "YsfReadWrite.h"
+#include "YsfSave.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void WriteText(const std::string& path, const char* text) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  std::fputs(text, f);
+  std::fclose(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int total = argc > 1 ? std::atoi(argv[1]) : 200000;
+  char dirTemplate[] = "/tmp/ysfsave-XXXXXX";
+  std::string dir = mkdtemp(dirTemplate);
+  std::string domain = dir + "/d";
+  std::system(("mkdir -p " + domain).c_str());
+  WriteText(domain + "/Yarlnode", "Unknown\nModule\nFunction\nCollapse\n");
+  WriteText(domain + "/Yarlarc",
+            "call Function Function\nlevel Unknown Unknown\ncomposite Unknown Unknown\n");
+  WriteText(domain + "/Yarlattr", "loc\n");
+  WriteText(domain + "/Yarlcolor", "1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n6 6 6\n7 7 7\n8 8 8\n");
+  ConfigSet("YARLINIT", dir.c_str());
+  YinitSetDomain("d");
+  BaseWindow::SetFactory(RecordingWindow::Make);
+  CreateBaseWindow();
+  GraphNode* root = EnsureRootNode();
+  GetBaseWindow()->SetRootNode(root);
+
+  std::mt19937 random(1);
+  std::vector<GraphNode*> tops, mids, leaves;
+  int nTop = total / 1000 + 1, nMid = total / 50 + 1;
+  for (int i = 0; i < nTop; ++i) tops.push_back(GutilCreateNode(root, ("t" + std::to_string(i)).c_str(), 1));
+  for (int i = 0; i < nMid; ++i)
+    mids.push_back(GutilCreateNode(tops[i % nTop], ("m" + std::to_string(i)).c_str(), 1));
+  for (int i = nTop + nMid; i < total; ++i) {
+    GraphNode* leaf = GutilCreateNode(mids[i % nMid], ("f" + std::to_string(i)).c_str(), 2);
+    if (i % 10 == 0) leaf->SetAttr("loc", ("file" + std::to_string(i % 97) + ".c:12").c_str());
+    leaves.push_back(leaf);
+  }
+  for (size_t i = 0; i < leaves.size() * 3; ++i) {
+    GraphNode* s = leaves[random() % leaves.size()];
+    GraphNode* d = leaves[random() % leaves.size()];
+    new_grapharc(0, s, d, 0);
+  }
+
+  std::string saved = dir + "/saved.ysf";
+  auto start = std::chrono::steady_clock::now();
+  int result = SaveYSF(saved.c_str(), GetBaseWindow());
+  double saveTime = Seconds(start);
+  if (result != 0) return 1;
+
+  YsfTupleSet set;
+  FILE* in = std::fopen(saved.c_str(), "r");
+  ReadYsfTuples(in, set, false, true);
+  std::fclose(in);
+  std::string written = dir + "/ysfsort.ysf";
+  FILE* out = std::fopen(written.c_str(), "w");
+  start = std::chrono::steady_clock::now();
+  bool ok = WriteYsfTuples(out, set, false, false, false);
+  ok = std::fclose(out) == 0 && ok;
+  double sortWriteTime = Seconds(start);
+
+  std::printf("%zu tuples: SaveYSF %.3f s, ysfsort's writer %.3f s, ratio %.2f\n", set.size(),
+              saveTime, sortWriteTime, saveTime / sortWriteTime);
+  std::system(("rm -rf " + dir).c_str());
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,402 @@
+#include "YsfSave.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "AvlSet.h"
+#include "Config.h"
+#include "Diagnostics.h"
+#include "EditorRoot.h"
+#include "GraphArc.h"
+#include "GraphNode.h"
+#include "YarlArc.h"
+#include "YarlDomain.h"
+#include "YarlNode.h"
+#include "YarlWindow.h"
+
+namespace {
+
+// A file written under a temporary name beside its target and renamed over it at the
+// end; destroyed unfinished, it removes the temporary file.
+class SafeFile {
+ public:
+  explicit SafeFile(const char* path) : target_(path) {
+    for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
+      temp_ = target_ + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+      int fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      if (fd < 0) {
+        if (errno != EEXIST) break;
+        continue;
+      }
+      file_ = fdopen(fd, "w");
+      if (file_ == nullptr) {
+        close(fd);
+        unlink(temp_.c_str());
+      }
+    }
+  }
+  ~SafeFile() {
+    if (file_ != nullptr) std::fclose(file_);
+    if (!done_) unlink(temp_.c_str());
+  }
+  SafeFile(const SafeFile&) = delete;
+  SafeFile& operator=(const SafeFile&) = delete;
+
+  FILE* Get() const { return file_; }
+  // Closes the file and puts it in place; false, with the old file untouched, when any
+  // write, the close or the rename failed.
+  bool Commit() {
+    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+    done_ = ok;
+    return ok;
+  }
+
+ private:
+  std::string target_;
+  std::string temp_;
+  FILE* file_ = nullptr;
+  bool done_ = false;
+};
+
+// The output of one save, gathered in a buffer and handed to the file in large pieces;
+// a formatted print per token costs more than the rest of the save.
+class Out {
+ public:
+  void Open(FILE* file) {
+    file_ = file;
+    buffer_.clear();
+    buffer_.reserve(kChunk + 4096);
+  }
+  void Close() {
+    Flush();
+    file_ = nullptr;
+  }
+  void Put(const char* text) { Put(text, std::strlen(text)); }
+  void Put(const char* text, size_t n) {
+    buffer_.append(text, n);
+    if (buffer_.size() >= kChunk) Flush();
+  }
+  void Put(char c) { buffer_.push_back(c); }
+  void PutInt(int value) {
+    char text[16];
+    char* end = text + sizeof text;
+    char* p = end;
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+      *--p = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) *--p = '-';
+    Put(p, static_cast<size_t>(end - p));
+  }
+  // A write error shows in the file's error flag, which the commit checks.
+  void Flush() {
+    if (!buffer_.empty() && file_ != nullptr) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr size_t kChunk = 1 << 16;
+  FILE* file_ = nullptr;
+  std::string buffer_;
+};
+
+Out out;
+
+bool IsContribName(const char* name) {
+  int index;
+  return std::strcmp(name, "NumContribs") == 0 || std::sscanf(name, "C%d", &index) == 1;
+}
+
+// Writes the text as one token; false, with a warning naming it, when the reader could
+// not take it back whole.
+bool PutToken(FILE* file, const char* text, const char* what) {
+  char quote = YsfQuoteFor(text);
+  if (quote == 0) {
+    LogAlert("%s cannot be written as a YSF token, left out: %s", what, text);
+    return false;
+  }
+  std::fprintf(file, "%c%s%c", quote, text, quote);
+  return true;
+}
+
+void PutQuoted(const char* text, char quote) {
+  out.Put(quote);
+  out.Put(text);
+  out.Put(quote);
+}
+
+const char* Label(const GraphNode* node) {
+  return node->GetLabel() != nullptr ? node->GetLabel() : "";
+}
+
+// The quote of a node token "id!name": the id part holds neither quotes nor backslashes.
+char NodeQuote(const GraphNode* node) {
+  const char* label = Label(node);
+  return label[0] == '\0' ? '"' : YsfQuoteFor(label);
+}
+
+void PutNodeToken(const GraphNode* node, char quote) {
+  out.Put(quote);
+  out.PutInt(node->GetId());
+  out.Put('!');
+  out.Put(Label(node));
+  out.Put(quote);
+}
+
+// Flat names go bare unless a blank, a quote or a comment sign would split them.
+bool NeedsQuotes(const char* name) {
+  return name[0] == '#' || std::strpbrk(name, " \t\n\r\f\v\"'") != nullptr;
+}
+
+bool NameWritable(const char* name) {
+  return name[0] != '\0' && (!NeedsQuotes(name) || YsfQuoteFor(name) != 0);
+}
+
+void PutName(FILE* file, const char* name) {
+  if (NeedsQuotes(name))
+    PutToken(file, name, "node name");
+  else
+    std::fputs(name, file);
+}
+
+// One tuple of the structured form: relation, the node's token, the quoted value.
+int PutNodeTuple(GraphNode* node, const char* name, const char* value) {
+  char nodeQuote = NodeQuote(node);
+  char valueQuote = YsfQuoteFor(value);
+  if (nodeQuote == 0 || valueQuote == 0) {
+    LogAlert("%s of node %d!%s cannot be written as YSF tokens, left out: %s", name,
+             node->GetId(), Label(node), value);
+    return 0;
+  }
+  out.Put("n!", 2);
+  out.Put(name);
+  out.Put('\t');
+  PutNodeToken(node, nodeQuote);
+  out.Put('\t');
+  PutQuoted(value, valueQuote);
+  out.Put('\n');
+  return 1;
+}
+
+}  // namespace
+
+char YsfQuoteFor(const char* text) {
+  if (text == nullptr || text[0] == '\0') return 0;
+  if (text[std::strlen(text) - 1] == '\\') return 0;
+  if (std::strchr(text, '"') == nullptr) return '"';
+  if (std::strchr(text, '\'') == nullptr) return '\'';
+  return 0;
+}
+
+int DumpNodeAttr(GraphNode* node, const char* name) {
+  const char* value;
+  if (std::strcmp(name, "type") == 0) {
+    YarlDomain* domain = YinitGetDomain();
+    value = domain != nullptr ? domain->NodeTypeName(node->GetType()) : nullptr;
+  } else {
+    value = node->GetAttr(name);
+  }
+  if (value == nullptr) return 0;
+  return PutNodeTuple(node, name, value);
+}
+
+int DumpArcAttr(GraphArc* arc, const char* name) {
+  const char* value = arc->GetAttr(name);
+  if (value == nullptr) return 0;
+  char quote = YsfQuoteFor(value);
+  if (quote == 0) {
+    LogAlert("%s of arc %d cannot be written as a YSF token, left out: %s", name, arc->GetId(),
+             value);
+    return 0;
+  }
+  out.Put("a!", 2);
+  out.Put(name);
+  out.Put('\t');
+  out.PutInt(arc->GetId());
+  out.Put('\t');
+  PutQuoted(value, quote);
+  out.Put('\n');
+  return 1;
+}
+
+int DumpArc(GraphArc* arc) {
+  GraphNode* source = arc->GetSource();
+  GraphNode* destination = arc->GetDestination();
+  char quote = NodeQuote(destination);
+  if (quote == 0) {
+    LogAlert("arc %d cannot be written: its destination is no YSF token, left out: %d!%s",
+             arc->GetId(), destination->GetId(), Label(destination));
+    return 1;
+  }
+  YarlDomain* domain = YinitGetDomain();
+  const char* typeName = domain != nullptr ? domain->ArcTypeName(arc->GetType()) : nullptr;
+  out.Put("a!", 2);
+  if (typeName != nullptr) {
+    out.Put(typeName);
+  } else {
+    out.Put("type-", 5);
+    out.PutInt(arc->GetType());
+  }
+  out.Put('\t');
+  out.PutInt(source->GetId());
+  out.Put('!');
+  out.PutInt(arc->GetId());
+  out.Put('\t');
+  PutNodeToken(destination, quote);
+  out.Put('\n');
+  if (arc->NumAttrs() == 0) return 1;
+  AvlIter iter = nullptr;
+  for (const char* name = arc->FirstAttr(iter); name != nullptr; name = GraphArc::NextAttr(iter)) {
+    if (!IsContribName(name)) DumpArcAttr(arc, name);
+  }
+  return 1;
+}
+
+namespace {
+
+// Writes one node: its type, its attributes, then every leaving arc.
+void DumpOneNode(GraphNode* node) {
+  DumpNodeAttr(node, "type");
+  AvlIter iter = nullptr;
+  for (const char* name = node->FirstAttr(iter); name != nullptr; name = GraphNode::NextAttr(iter))
+    DumpNodeAttr(node, name);
+  for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter))
+    DumpArc(static_cast<GraphArc*>(a));
+}
+
+}  // namespace
+
+// Depth first along leaving arcs, each node once; an explicit stack, so long chains do
+// not exhaust the call stack. Destinations are pushed in reverse, so they come off in
+// the order of the out-arc set.
+int DumpTree(GraphNode* root) {
+  std::unordered_set<int> visited;
+  std::vector<GraphNode*> stack{root};
+  std::vector<GraphNode*> children;
+  while (!stack.empty()) {
+    GraphNode* node = stack.back();
+    stack.pop_back();
+    if (!visited.insert(node->GetId()).second) continue;
+    DumpOneNode(node);
+    children.clear();
+    AvlIter iter = nullptr;
+    for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter))
+      children.push_back(static_cast<GraphArc*>(a)->GetDestination());
+    stack.insert(stack.end(), children.rbegin(), children.rend());
+  }
+  return 0;
+}
+
+int SaveYSF(const char* path, YarlWindow* window) {
+  if (window == nullptr) return -1;
+  GraphNode* root = window->GetRootNode();
+  if (root == nullptr) {
+    LogError("NULL node of activewin! Correct wintype??");
+    return -1;
+  }
+  LogAlert("saving YSF file from node %s into file %s", root->GetLabel(), path);
+  SafeFile file(path);
+  if (file.Get() == nullptr) {
+    LogError("cannot open file %s", path);
+    return -1;
+  }
+  out.Open(file.Get());
+  DumpTree(root);
+  out.Close();
+  if (!file.Commit()) {
+    LogError("cannot write file %s", path);
+    return -1;
+  }
+  return 0;
+}
+
+int DbSaveYSF() {
+  const char* dir = ConfigGet("DBDIR");
+  std::string path = std::string(dir != nullptr && dir[0] != '\0' ? dir : ".") + "/ysf";
+  LogTrace("DbSaveYSF: file = %s", path.c_str());
+  return SaveYSF(path.c_str(), GetBaseWindow());
+}
+
+int WriteYSF(const char* path) {
+  YarlWindow* window = PeekActiveWindow();
+  if (window == nullptr) return -1;
+  SafeFile file(path);
+  FILE* f = file.Get();
+  if (f == nullptr) {
+    LogError("couldn't open YSF file %s", path);
+    return -1;
+  }
+  YarlDomain* domain = YinitGetDomain();
+  AvlIter iter = nullptr;
+  for (YarlNode* view = window->FirstYarlNode(iter); view != nullptr;
+       view = window->NextYarlNode(iter)) {
+    if (!view->IsVisible()) continue;
+    GraphNode* node = view->GetNode();
+    const char* label = node->GetLabel() != nullptr ? node->GetLabel() : "";
+    if (!NameWritable(label)) {
+      LogAlert("node name cannot be written as a YSF token, left out: %s", label);
+      continue;
+    }
+    const char* typeName = domain != nullptr ? domain->NodeTypeName(node->GetType()) : nullptr;
+    std::string type = typeName != nullptr ? typeName : "type-" + std::to_string(node->GetType());
+    std::fputs("type\t", f);
+    PutName(f, label);
+    std::fprintf(f, "\t%s\n", type.c_str());
+    AvlIter attrs = nullptr;
+    for (const char* name = node->FirstAttr(attrs); name != nullptr;
+         name = GraphNode::NextAttr(attrs)) {
+      const char* value = node->GetAttr(name);
+      if (YsfQuoteFor(value) == 0) {
+        LogAlert("%s of node %s cannot be written as a YSF token, left out: %s", name, label,
+                 value);
+        continue;
+      }
+      std::fprintf(f, "%s\t", name);
+      PutName(f, label);
+      std::fputc('\t', f);
+      PutToken(f, value, "value");
+      std::fputc('\n', f);
+    }
+  }
+  int count = 0;
+  for (YarlNode* view = window->FirstYarlNode(iter); view != nullptr;
+       view = window->NextYarlNode(iter)) {
+    AvlIter arcs = nullptr;
+    for (YarlArc* arcView = view->FirstArc(arcs, YarlNode::kOutArcs); arcView != nullptr;
+         arcView = view->NextArc(arcs, YarlNode::kOutArcs)) {
+      if (!arcView->IsVisible()) continue;
+      GraphArc* arc = arcView->GetArc();
+      const char* src = arc->GetSource()->GetLabel();
+      const char* dst = arc->GetDestination()->GetLabel();
+      src = src != nullptr ? src : "";
+      dst = dst != nullptr ? dst : "";
+      if (!NameWritable(src) || !NameWritable(dst)) {
+        LogAlert("arc %d joins a node name that cannot be written as a YSF token, left out",
+                 arc->GetId());
+        continue;
+      }
+      const char* typeName = domain != nullptr ? domain->ArcTypeName(arc->GetType()) : nullptr;
+      std::fprintf(f, "%s\t", typeName != nullptr ? typeName : "unknown");
+      PutName(f, src);
+      std::fputc('\t', f);
+      PutName(f, dst);
+      std::fputc('\n', f);
+      ++count;
+    }
+  }
+  if (!file.Commit()) {
+    LogError("couldn't write YSF file %s", path);
+    return -1;
+  }
+  return count;
+}

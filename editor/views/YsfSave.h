@@ -1,0 +1,29 @@
+#pragma once
+
+class GraphArc;
+class GraphNode;
+class YarlWindow;
+
+// The editor's YSF writers. The structured writer saves the graph below a window's root
+// node with ids, so that LoadYSF rebuilds it; the flat writer saves what the active
+// window shows as tuples of names. Both write a new file beside the target and put it in
+// place only when every write succeeded, so a failed save leaves the old file whole.
+
+// 0 when written; -1 without a window or root node, or when the file cannot be written.
+int SaveYSF(const char* path, YarlWindow* window);
+// SaveYSF of the base window into DBDIR/ysf.
+int DbSaveYSF();
+// The number of arc tuples written; -1 without an active window or when the file cannot
+// be written.
+int WriteYSF(const char* path);
+
+// The dump steps of one SaveYSF; they write to its open file and are not used alone.
+int DumpTree(GraphNode* root);
+int DumpNodeAttr(GraphNode* node, const char* name);
+int DumpArc(GraphArc* arc);
+int DumpArcAttr(GraphArc* arc, const char* name);
+
+// The quote character in which the reader takes the text back whole: '"', or '\'' for a
+// text holding a double quote; 0 when no quoting works (empty, both quotes, or a final
+// backslash, which would escape the closing quote).
+char YsfQuoteFor(const char* text);

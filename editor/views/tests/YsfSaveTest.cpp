@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "EditorFixture.h"
+#include "Gutil.h"
+#include "GutilViews.h"
+#include "YsfLoad.h"
+#include "YsfSave.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+class YsfSave : public EditorFixture {
+ protected:
+  GraphNode* Child(GraphNode* parent, const char* name, int type) {
+    return GutilCreateNode(parent, name, type);
+  }
+  GraphArc* Arc(int type, GraphNode* s, GraphNode* d) { return new_grapharc(type, s, d, 0); }
+
+  // Saves from the base window; answers the file's text, or "failed".
+  std::string Save() {
+    std::string path = dir_.File("saved.ysf");
+    CaptureStderr();
+    int result = SaveYSF(path.c_str(), base);
+    log = GetCapturedStderr();
+    return result == 0 ? ReadFile(path) : "failed";
+  }
+
+  // The model as sets, since the arc sets' order follows addresses.
+  using NodeRow = std::tuple<int, std::string, int, std::set<std::pair<std::string, std::string>>>;
+  using ArcRow = std::tuple<int, int, int, int, std::set<std::pair<std::string, std::string>>>;
+  std::pair<std::set<NodeRow>, std::set<ArcRow>> Snapshot() {
+    std::set<NodeRow> nodes;
+    std::set<ArcRow> arcs;
+    AvlIter it = nullptr;
+    for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) {
+      std::set<std::pair<std::string, std::string>> attrs;
+      AvlIter a = nullptr;
+      for (const char* name = n->FirstAttr(a); name != nullptr; name = GraphNode::NextAttr(a))
+        attrs.emplace(name, n->GetAttr(name));
+      nodes.emplace(n->GetId(), n->GetLabel(), n->GetType(), attrs);
+      AvlIter o = nullptr;
+      for (void* e = n->OutArcs().First(o); e != nullptr; e = AvlSet::Next(o)) {
+        GraphArc* arc = static_cast<GraphArc*>(e);
+        std::set<std::pair<std::string, std::string>> arcAttrs;
+        AvlIter b = nullptr;
+        for (const char* name = arc->FirstAttr(b); name != nullptr; name = GraphArc::NextAttr(b))
+          arcAttrs.emplace(name, arc->GetAttr(name));
+        arcs.emplace(arc->GetId(), arc->GetType(), arc->GetSource()->GetId(),
+                     arc->GetDestination()->GetId(), arcAttrs);
+      }
+    }
+    return {nodes, arcs};
+  }
+
+  // Save, reset, load: answers whether the model came back the same.
+  void RoundTrip() {
+    auto before = Snapshot();
+    std::string text = Save();
+    ASSERT_NE(text, "failed") << log;
+    CaptureStderr();
+    state->Reset();
+    int made = LoadYSF(dir_.File("saved.ysf").c_str());
+    std::string loadLog = GetCapturedStderr();
+    EXPECT_EQ(made, static_cast<int>(before.first.size()) - 1) << loadLog;
+    EXPECT_EQ(loadLog, "");
+    auto after = Snapshot();
+    EXPECT_EQ(after.first, before.first);
+    EXPECT_EQ(after.second, before.second);
+    base->SetRootNode(GetRootNode());
+  }
+
+  std::string log;
+};
+
+TEST_F(YsfSave, WritesEachNodeOnceDepthFirstWithItsArcs) {
+  root->SetAttr("file", "top.c");
+  GraphNode* a = Child(root, "a", kFunction);
+  GraphNode* b = Child(root, "b", kVariable);
+  GraphArc* ab = Arc(kRef, a, b);
+  ab->SetAttr("weight", "3");
+  GraphArc* back = Arc(kCall, a, root);
+  GraphArc* odd = Arc(7, b, a);
+  std::string text = Save();
+  std::string r = "\"1!Root\"";
+  std::string ida = std::to_string(a->GetId()), idb = std::to_string(b->GetId());
+  std::vector<GraphArc*> rootArcs;
+  AvlIter it = nullptr;
+  for (void* e = root->OutArcs().First(it); e != nullptr; e = AvlSet::Next(it))
+    rootArcs.push_back(static_cast<GraphArc*>(e));
+  ASSERT_EQ(rootArcs.size(), 2u);
+  std::string expected = "n!type\t" + r + "\t\"Unknown\"\nn!file\t" + r + "\t\"top.c\"\n";
+  for (GraphArc* arc : rootArcs)
+    expected += "a!level\t1!" + std::to_string(arc->GetId()) + "\t\"" +
+                std::to_string(arc->GetDestination()->GetId()) + "!" +
+                arc->GetDestination()->GetLabel() + "\"\n";
+  std::string aText = "n!type\t\"" + ida + "!a\"\t\"Function\"\n" + "a!ref\t" + ida + "!" +
+                      std::to_string(ab->GetId()) + "\t\"" + idb + "!b\"\n" +
+                      "a!weight\t" + std::to_string(ab->GetId()) + "\t\"3\"\n" + "a!call\t" + ida +
+                      "!" + std::to_string(back->GetId()) + "\t" + r + "\n";
+  std::string bText = "n!type\t\"" + idb + "!b\"\t\"Variable\"\n" + "a!type-7\t" + idb + "!" +
+                      std::to_string(odd->GetId()) + "\t\"" + ida + "!a\"\n";
+  // Depth first: whichever child comes first brings the other along through its arc.
+  if (rootArcs[0]->GetDestination() == a)
+    expected += aText + bText;
+  else
+    expected += bText + aText;
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(log, "yarledit alert: saving YSF file from node Root into file " +
+                     dir_.File("saved.ysf") + "\n");
+}
+
+TEST_F(YsfSave, LeavesOutContributionsAndQuotesEachTokenSoItReadsBack) {
+  GraphNode* x = Child(root, "x", kFunction);
+  GraphNode* y = Child(root, "say \"hi\"", kFunction);
+  GraphArc* comp = Arc(kComposite, x, y);
+  comp->SetAttr("NumContribs", "2");
+  comp->SetAttr("C0", "5");
+  comp->SetAttr("C12x", "6");
+  comp->SetAttr("weight", "\"heavy\"");
+  x->SetAttr("loc", "it's");
+  x->SetAttr("file", "both \" and '");
+  y->SetAttr("file", "ends in \\");
+  y->SetAttr("loc", "a\\\"b");
+  std::string text = Save();
+  EXPECT_EQ(text.find("NumContribs"), std::string::npos);
+  EXPECT_EQ(text.find("C0"), std::string::npos);
+  EXPECT_EQ(text.find("C12x"), std::string::npos);
+  EXPECT_NE(text.find("\t'\"heavy\"'\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("'" + std::to_string(y->GetId()) + "!say \"hi\"'"), std::string::npos);
+  EXPECT_NE(log.find("file of node " + std::to_string(x->GetId()) +
+                     "!x cannot be written as YSF tokens, left out: both \" and '"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("left out: ends in \\"), std::string::npos);
+  // What was left out does not come back; everything else does, whole.
+  x->DelAttr("file");
+  y->DelAttr("file");
+  for (const char* name : {"NumContribs", "C0", "C12x"}) comp->DelAttr(name);
+  RoundTrip();
+}
+
+TEST_F(YsfSave, RoundTripOfGeneratedGraphs) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<GraphNode*> nodes{root};
+    for (int i = 0; i < 150; ++i) {
+      GraphNode* parent = nodes[random() % nodes.size()];
+      std::string name = "n" + std::to_string(i) + (i % 7 == 0 ? " with blank" : "");
+      GraphNode* n = Child(parent, name.c_str(), 1 + random() % 3);
+      if (i % 3 == 0) n->SetAttr("file", ("f" + std::to_string(random() % 100) + ".c").c_str());
+      if (i % 5 == 0) n->SetAttr("loc", "say \"x\"");
+      nodes.push_back(n);
+    }
+    // Arcs that agree with the domain's end types, which the reader gives their ends.
+    for (int i = 0; i < 600; ++i) {
+      GraphNode* s = nodes[1 + random() % (nodes.size() - 1)];
+      GraphNode* d = nodes[1 + random() % (nodes.size() - 1)];
+      if (s->GetType() != kFunction || d->GetType() == kModule) continue;
+      if (s->FindArc(d, 1) != nullptr) continue;
+      GraphArc* arc = Arc(d->GetType() == kVariable ? kRef : kCall, s, d);
+      if (i % 4 == 0) arc->SetAttr("weight", std::to_string(i).c_str());
+    }
+    // A second parent for a few nodes.
+    for (int i = 0; i < 5; ++i) {
+      GraphNode* p = nodes[1 + random() % 40];
+      GraphNode* c = nodes[41 + random() % 100];
+      if (p->FindArc(c, 3) == nullptr && c->FindArc(p, 3) == nullptr) Arc(kLevel, p, c);
+    }
+    RoundTrip();
+    CaptureStderr();
+    state->Reset();
+    GetCapturedStderr();
+    root = EnsureRootNode();
+    base->SetRootNode(root);
+  }
+}
+
+TEST_F(YsfSave, LongChainsNeedNoDeepStack) {
+  GraphNode* last = root;
+  for (int i = 0; i < 200000; ++i) last = Child(last, "c", kModule);
+  std::string text = Save();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 400001);
+}
+
+TEST_F(YsfSave, FailuresKeepTheOldFile) {
+  Child(root, "a", kModule);
+  std::string path = dir_.File("saved.ysf");
+  dir_.Write("saved.ysf", "old\n");
+  CaptureStderr();
+  EXPECT_EQ(SaveYSF(path.c_str(), nullptr), -1);
+  EXPECT_EQ(SaveYSF(dir_.File("missing/dir/ysf").c_str(), base), -1);
+  log = GetCapturedStderr();
+  EXPECT_NE(log.find("error: cannot open file " + dir_.File("missing/dir/ysf")), std::string::npos);
+
+  // A file size limit makes writes fail part way, as a full disk would.
+  for (int i = 0; i < 2000; ++i) Child(root, "node", kModule);
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  CaptureStderr();
+  int result = SaveYSF(path.c_str(), base);
+  log = GetCapturedStderr();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(result, -1);
+  EXPECT_NE(log.find("error: cannot write file " + path), std::string::npos);
+  EXPECT_EQ(ReadFile(path), "old\n");
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::system(("test $(ls " + dir_.path() + " | wc -l) -le 2").c_str()), 0);
+}
+
+TEST_F(YsfSave, DbSaveWritesTheDatabaseFile) {
+  ConfigSet("DBDIR", dir_.path().c_str());
+  Child(root, "a", kModule);
+  CaptureStderr();
+  EXPECT_EQ(DbSaveYSF(), 0);
+  GetCapturedStderr();
+  EXPECT_NE(ReadFile(dir_.File("ysf")).find("\"Module\""), std::string::npos);
+  ConfigSet("DBDIR", "");
+}
+
+TEST_F(YsfSave, FlatFormWritesWhatTheActiveWindowShows) {
+  WindowSetActive(base);
+  YarlNode* a = GutilNewNode(base, "a", kFunction, 10, 10);
+  YarlNode* b = GutilNewNode(base, "two words", kVariable, 100, 10);
+  a->GetNode()->SetAttr("file", "x.c");
+  GutilNewArc(base, kRef, a, b);
+  GutilNewArc(base, kCall, b, a);
+  std::string path = dir_.File("flat.ysf");
+  CaptureStderr();
+  EXPECT_EQ(WriteYSF(path.c_str()), 2);
+  GetCapturedStderr();
+  std::string text = ReadFile(path);
+  EXPECT_NE(text.find("type\ta\tFunction\nfile\ta\t\"x.c\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("type\t\"two words\"\tVariable\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("ref\ta\t\"two words\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("call\t\"two words\"\ta\n"), std::string::npos) << text;
+  // A hidden view writes no node tuples, but its visible arcs still go out.
+  b->SetFlag(YarlNode::kFiltered, true);
+  CaptureStderr();
+  WriteYSF(path.c_str());
+  GetCapturedStderr();
+  text = ReadFile(path);
+  EXPECT_EQ(text.find("type\t\"two words\""), std::string::npos) << text;
+  WindowSetActive(nullptr);
+  EXPECT_EQ(WriteYSF(path.c_str()), -1);
+}
+
+}  // namespace
