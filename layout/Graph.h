@@ -58,6 +58,29 @@ struct Edge {
   UserWord user = 0;
 };
 
+// Visits a node's out-ring; the next edge is read first, so the visit may unlink the edge.
+template <class Visit>
+void ForEachOut(Node* node, Visit visit) {
+  Edge* edge = node->firstOut;
+  if (edge == nullptr) return;
+  do {
+    Edge* next = edge->outNext;
+    visit(edge);
+    edge = next;
+  } while (edge != node->firstOut);
+}
+
+// Visits a node's in-ring.
+template <class Visit>
+void ForEachIn(Node* node, Visit visit) {
+  Edge* edge = node->firstIn;
+  if (edge == nullptr) return;
+  do {
+    visit(edge);
+    edge = edge->inNext;
+  } while (edge != node->firstIn);
+}
+
 Graph* graph_create(int info);
 void graph_delete(Graph* graph);
 // The graph takes the text itself and frees it with the graph.

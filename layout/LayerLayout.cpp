@@ -13,27 +13,6 @@ using Polyline = std::vector<int>;  // x0, y0, x1, y1, ...
 
 Polyline* PolylineOf(Edge* edge) { return reinterpret_cast<Polyline*>(edge->user); }
 
-template <class Visit>
-void ForEachOut(Node* node, Visit visit) {
-  Edge* edge = node->firstOut;
-  if (edge == nullptr) return;
-  do {
-    Edge* next = edge->outNext;
-    visit(edge);
-    edge = next;
-  } while (edge != node->firstOut);
-}
-
-template <class Visit>
-void ForEachIn(Node* node, Visit visit) {
-  Edge* edge = node->firstIn;
-  if (edge == nullptr) return;
-  do {
-    visit(edge);
-    edge = edge->inNext;
-  } while (edge != node->firstIn);
-}
-
 std::vector<Node*> RingNodes(Graph* graph) {
   std::vector<Node*> nodes;
   Node* node = graph->first;

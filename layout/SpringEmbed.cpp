@@ -28,26 +28,6 @@ struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
 
-template <class Visit>
-void ForEachOut(Node* node, Visit visit) {
-  Edge* edge = node->firstOut;
-  if (edge == nullptr) return;
-  do {
-    visit(edge);
-    edge = edge->outNext;
-  } while (edge != node->firstOut);
-}
-
-template <class Visit>
-void ForEachIn(Node* node, Visit visit) {
-  Edge* edge = node->firstIn;
-  if (edge == nullptr) return;
-  do {
-    visit(edge);
-    edge = edge->inNext;
-  } while (edge != node->firstIn);
-}
-
 float Weight(const Edge* edge) { return *reinterpret_cast<const float*>(edge->user); }
 
 // Places and forces of the nodes, by index: x values, then y values.
