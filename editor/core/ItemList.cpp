@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Diagnostics.h"
+#include "ItemChain.h"
 
 ItemList::ItemList(const ItemList& other) {
   LogTrace("ItemList copy constructor called");
@@ -86,12 +87,7 @@ void ItemList::Empty() {
   if (count_ != 0) LogError("List class error: %s", "problem with Empty()");
 }
 
-void* ItemList::Find(void* item) const {
-  for (Node* n = head_; n != nullptr; n = n->next) {
-    if (n->item == item) return item;
-  }
-  return nullptr;
-}
+void* ItemList::Find(void* item) const { return FindInChain(head_, item); }
 
 void* ItemList::First() {
   cursor_ = head_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Diagnostics.h"
+#include "ItemChain.h"
 
 List::List(const List& other) {
   LogTrace("List copy constructor called");
@@ -56,23 +57,11 @@ void List::Empty() {
 }
 
 void List::Reverse() {
-  Node* reversed = nullptr;
-  while (head_ != nullptr) {
-    Node* next = head_->next;
-    head_->next = reversed;
-    reversed = head_;
-    head_ = next;
-  }
-  head_ = reversed;
+  head_ = ReverseChain(head_);
   cursor_ = nullptr;
 }
 
-void* List::Find(void* item) const {
-  for (Node* n = head_; n != nullptr; n = n->next) {
-    if (n->item == item) return item;
-  }
-  return nullptr;
-}
+void* List::Find(void* item) const { return FindInChain(head_, item); }
 
 void* List::First() {
   cursor_ = head_;

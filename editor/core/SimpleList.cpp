@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Diagnostics.h"
+#include "ItemChain.h"
 
 SimpleList::SimpleList(const SimpleList& other) {
   LogTrace("SimpleList copy constructor called");
@@ -50,22 +51,10 @@ void SimpleList::Empty() {
 }
 
 void SimpleList::Reverse() {
-  Node* reversed = nullptr;
-  while (head_ != nullptr) {
-    Node* next = head_->next;
-    head_->next = reversed;
-    reversed = head_;
-    head_ = next;
-  }
-  head_ = reversed;
+  head_ = ReverseChain(head_);
 }
 
-void* SimpleList::Find(void* item) const {
-  for (Node* n = head_; n != nullptr; n = n->next) {
-    if (n->item == item) return item;
-  }
-  return nullptr;
-}
+void* SimpleList::Find(void* item) const { return FindInChain(head_, item); }
 
 void* SimpleList::ForEach(void* (*function)(void*)) const {
   void* result = nullptr;
