@@ -45,3 +45,22 @@ function(yarl_fuzzer name)
   add_test(NAME ${name}_corpus
     COMMAND ${name} -runs=0 ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
 endfunction()
+
+# yarl_fragment_library(target sources_var): a static library of the folder's groups.
+# Every NAME.cmake in the folder appends its sources to ${sources_var}; every
+# NAME-tests.cmake declares tests once the library exists. A macro, so that the
+# fragments work in the folder's own scope.
+macro(yarl_fragment_library target sources_var)
+  set(${sources_var} "")
+  file(GLOB _yarl_fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(FILTER _yarl_fragments EXCLUDE REGEX "-tests\\.cmake$")
+  foreach(_yarl_fragment ${_yarl_fragments})
+    include(${_yarl_fragment})
+  endforeach()
+  add_library(${target} STATIC ${${sources_var}})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB _yarl_fragments CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*-tests.cmake)
+  foreach(_yarl_fragment ${_yarl_fragments})
+    include(${_yarl_fragment})
+  endforeach()
+endmacro()
