@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "CharType.h"
+#include "Collapse.h"
 #include "CommandOps.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
@@ -234,6 +235,9 @@ int Yarlcommands_Init(Tcl_Interp* interp) {
 
 void InstallCommands() {
   Tcl_StaticPackage(nullptr, "Yarlcommands", Yarlcommands_Init, nullptr);
+  SetResetCompositeArcs([] {
+    if (GraphNode* root = GetRootNode()) reset_composite_arcs(root);
+  });
 }
 
 int wrong_args(int argc) {

@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Collapse.h"
+#include "EditorFixture.h"
+#include "Gutil.h"
+#include "GutilViews.h"
+#include "NodeViewList.h"
+#include "YclCommands.h"
+#include "YsfLoad.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+// Root shows a, b, c and x in the base window; x has three arcs into the group and the
+// group one arc back to x.
+class Collapse : public EditorFixture {
+ protected:
+  enum { kCollapse = 4 };
+
+  void SetUp() override {
+    EditorFixture::SetUp();
+    CaptureStderr();
+    WindowSetActive(base);
+    a = GutilNewNode(base, "a", kFunction, 10, 10)->GetNode();
+    b = GutilNewNode(base, "b", kFunction, 100, 10)->GetNode();
+    c = GutilNewNode(base, "c", kFunction, 200, 10)->GetNode();
+    x = GutilNewNode(base, "x", kFunction, 10, 200)->GetNode();
+    xa = Arc(kCall, x, a);
+    xb = Arc(kCall, x, b);
+    xc = Arc(kRef, x, c);
+    bx = Arc(kCall, b, x);
+    ab = Arc(kCall, a, b);
+    base->Rebuild();
+    GetCapturedStderr();
+  }
+
+  GraphArc* Arc(int type, GraphNode* s, GraphNode* d) { return new_grapharc(type, s, d, 0); }
+
+  void Select(std::initializer_list<GraphNode*> nodes) {
+    state->ClearSelection();
+    for (GraphNode* n : nodes) state->SelectNode(n);
+  }
+
+  // Runs an operation, keeping what it posted.
+  template <typename F>
+  int Posting(F f) {
+    CaptureStderr();
+    int result = f();
+    log = GetCapturedStderr();
+    return result;
+  }
+
+  int CollapseSelection(const char* name = nullptr) {
+    return Posting([&] { return EditCollapse(YarlPoint{300, 300, 0}, name, kCollapse); });
+  }
+
+  static std::vector<int> Contribs(const GraphArc* arc) {
+    std::vector<int> ids;
+    for (int i = 0; i < arc->GetNumContribs(); ++i) ids.push_back(arc->GetContrib(i));
+    return ids;
+  }
+
+  GraphArc* Between(GraphNode* s, GraphNode* d, int type) {
+    AvlIter it = nullptr;
+    for (void* e = s->OutArcs().First(it); e != nullptr; e = AvlSet::Next(it)) {
+      GraphArc* arc = static_cast<GraphArc*>(e);
+      if (arc->GetDestination() == d && arc->GetType() == type) {
+        AvlSet::EndIteration(it);
+        return arc;
+      }
+    }
+    return nullptr;
+  }
+
+  std::set<int> Parents(GraphNode* n) {
+    std::set<int> ids;
+    AvlIter it = nullptr;
+    for (void* e = n->InArcs().First(it); e != nullptr; e = AvlSet::Next(it)) {
+      GraphArc* arc = static_cast<GraphArc*>(e);
+      if (arc->GetType() == kLevel) ids.insert(arc->GetSource()->GetId());
+    }
+    return ids;
+  }
+
+  // Nodes with names, types and levels; non-level arcs with ids; parents by id.
+  using Model = std::tuple<std::set<std::tuple<int, std::string, int, int>>,
+                           std::set<std::tuple<int, int, int, int>>, std::set<std::pair<int, int>>>;
+  Model Snapshot() {
+    Model m;
+    AvlIter it = nullptr;
+    for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) {
+      std::get<0>(m).emplace(n->GetId(), n->GetLabel(), n->GetType(), n->GetLevel());
+      AvlIter o = nullptr;
+      for (void* e = n->OutArcs().First(o); e != nullptr; e = AvlSet::Next(o)) {
+        GraphArc* arc = static_cast<GraphArc*>(e);
+        int s = arc->GetSource()->GetId(), d = arc->GetDestination()->GetId();
+        if (arc->GetType() == kLevel)
+          std::get<2>(m).emplace(s, d);
+        else
+          std::get<1>(m).emplace(arc->GetId(), arc->GetType(), s, d);
+      }
+    }
+    return m;
+  }
+
+  GraphNode *a, *b, *c, *x;
+  GraphArc *xa, *xb, *xc, *bx, *ab;
+  std::string log;
+};
+
+TEST_F(Collapse, GroupGetsOneCompositeArcEachWayWithEveryContributor) {
+  Select({a, b, c});
+  int id = CollapseSelection("group");
+  GraphNode* g = state->NodeById(id);
+  ASSERT_NE(g, nullptr) << log;
+  EXPECT_STREQ(g->GetLabel(), "group");
+  EXPECT_EQ(g->GetType(), kCollapse);
+  EXPECT_EQ(Parents(g), std::set<int>{root->GetId()});
+  for (GraphNode* n : {a, b, c}) {
+    EXPECT_EQ(Parents(n), std::set<int>{id}) << n->GetLabel();
+    EXPECT_EQ(n->GetLevel(), 2);
+    EXPECT_EQ(n->GetViews() == nullptr || n->GetViews()->Views().Count() == 0, true);
+  }
+  // Newest boundary arc first: c's, then b's, then a's.
+  GraphArc* in = Between(x, g, kComposite);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(Contribs(in), (std::vector<int>{xc->GetId(), xb->GetId(), xa->GetId()}));
+  GraphArc* out = Between(g, x, kComposite);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(Contribs(out), std::vector<int>{bx->GetId()});
+  // The boundary arcs stay; the inner arc is no boundary.
+  EXPECT_EQ(state->ArcById(xa->GetId()), xa);
+  EXPECT_EQ(Between(a, b, kCall), ab);
+  // Shown where asked, selected.
+  YarlNode* view = base->GetYarlNode(g);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetX(), 300);
+  EXPECT_EQ(view->IsDeselected(), 0);
+  EXPECT_EQ(state->SelectedCount(), 1);
+  EXPECT_NE(base->GetYarlArc(in), nullptr);
+}
+
+TEST_F(Collapse, DefaultNameAndCompositeBoundaryArcsPassTheirContributorsOn) {
+  Select({a, b, c});
+  GraphNode* g = state->NodeById(CollapseSelection());
+  ASSERT_NE(g, nullptr);
+  EXPECT_STREQ(g->GetLabel(), "collapse");
+  GraphNode* h = state->NodeById(CollapseSelection("outer"));
+  ASSERT_NE(h, nullptr) << log;
+  GraphArc* in = Between(x, h, kComposite);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(Contribs(in), (std::vector<int>{xc->GetId(), xb->GetId(), xa->GetId()}));
+}
+
+TEST_F(Collapse, HiddenSelectedNodeGetsTheNewNodeAsAnotherParent) {
+  CaptureStderr();
+  GraphNode* hidden = GutilCreateNode(x, "h", kFunction);
+  GraphArc* ah = Arc(kCall, a, hidden);
+  GetCapturedStderr();
+  ASSERT_EQ(base->GetYarlNode(hidden), nullptr);
+  Select({a, hidden});
+  GraphNode* g = state->NodeById(CollapseSelection());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(Parents(hidden), (std::set<int>{x->GetId(), g->GetId()}));
+  // The arc to the hidden node crosses the boundary of what was shown.
+  GraphArc* out = Between(g, hidden, kComposite);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(Contribs(out), std::vector<int>{ah->GetId()});
+}
+
+TEST_F(Collapse, RootTheClipboardAndNodesAboveTheWindowRootAreRefused) {
+  auto before = Snapshot();
+  Select({a, root});
+  EXPECT_EQ(CollapseSelection(), 0);
+  EXPECT_NE(log.find("error: Node Root cannot be collapsed"), std::string::npos) << log;
+  CaptureStderr();
+  GraphNode* deep = GutilCreateNode(a, "deep", kFunction);
+  GetCapturedStderr();
+  base->SetRootNode(deep);
+  Select({a});
+  EXPECT_EQ(CollapseSelection(), 0);
+  EXPECT_NE(log.find("error: Node a lies above the window's root, cannot collapse"),
+            std::string::npos);
+  base->SetRootNode(root);
+  CaptureStderr();
+  WindowDeleteArc(deep->AnyAdj(2));
+  WindowDeleteNode(deep);
+  GetCapturedStderr();
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(Collapse, ExpandRestoresNodesArcsAndLevels) {
+  // b also hangs below x: it keeps x and does not come back to Root.
+  CaptureStderr();
+  GraphArc* second = Arc(kLevel, x, b);
+  GetCapturedStderr();
+  auto before = Snapshot();
+  int ax = base->GetYarlNode(a)->GetX(), ay = base->GetYarlNode(a)->GetY();
+  Select({a, b, c});
+  GraphNode* g = state->NodeById(CollapseSelection());
+  ASSERT_NE(g, nullptr);
+  int gid = g->GetId();
+  Select({g});
+  EXPECT_EQ(Posting([] { return EditExpand(0); }), 1) << log;
+  EXPECT_EQ(state->NodeById(gid), nullptr);
+  auto after = Snapshot();
+  EXPECT_EQ(std::get<1>(after), std::get<1>(before));
+  EXPECT_EQ(std::get<0>(after), std::get<0>(before));
+  auto parents = std::get<2>(before);
+  parents.erase({root->GetId(), b->GetId()});
+  EXPECT_EQ(std::get<2>(after), parents);
+  EXPECT_EQ(Between(x, b, kLevel), second);
+  // a and c are shown again, selected, at their places; b is not.
+  ASSERT_NE(base->GetYarlNode(a), nullptr);
+  EXPECT_EQ(base->GetYarlNode(b), nullptr);
+  EXPECT_NEAR(base->GetYarlNode(a)->GetX(), ax, 1);
+  EXPECT_NEAR(base->GetYarlNode(a)->GetY(), ay, 1);
+  EXPECT_EQ(state->SelectedCount(), 2);
+}
+
+TEST_F(Collapse, ExpandGivesSingleParentChildrenToEveryParentAndTakesEveryArc) {
+  Select({a, b});
+  GraphNode* g = state->NodeById(CollapseSelection());
+  ASSERT_NE(g, nullptr);
+  CaptureStderr();
+  Arc(kLevel, x, g);
+  Arc(kCall, g, g);
+  // A type number the domain does not have.
+  Arc(9, c, g);
+  GetCapturedStderr();
+  int arcsBefore = state->ArcCount();
+  Select({g});
+  EXPECT_EQ(Posting([] { return EditExpand(0); }), 1) << log;
+  for (GraphNode* n : {a, b}) EXPECT_EQ(Parents(n), (std::set<int>{root->GetId(), x->GetId()}));
+  // Gone: root->g, x->g, the loop, c->g, two composites and g->a, g->b; made: four.
+  EXPECT_EQ(state->ArcCount(), arcsBefore - 8 + 4);
+  AvlIter it = nullptr;
+  for (void* e = c->OutArcs().First(it); e != nullptr; e = AvlSet::Next(it))
+    EXPECT_NE(static_cast<GraphArc*>(e)->GetType(), 9);
+}
+
+TEST_F(Collapse, ExpandErrorsChangeNothing) {
+  auto before = Snapshot();
+  Select({});
+  EXPECT_EQ(Posting([] { return EditExpand(0); }), 0);
+  EXPECT_NE(log.find("error: Exactly one node must be selected"), std::string::npos);
+  Select({a, b});
+  EXPECT_EQ(Posting([] { return EditExpand(0); }), 0);
+  EXPECT_NE(log.find("error: Exactly one node must be selected"), std::string::npos);
+  Select({a});
+  EXPECT_EQ(Posting([] { return EditExpand(0); }), 0);
+  EXPECT_NE(log.find("error: Node a is a leaf node, cannot expand"), std::string::npos);
+  CaptureStderr();
+  GraphNode* shownChild = GutilNewNode(base, "s", kFunction, 50, 50)->GetNode();
+  GraphArc* level = Arc(kLevel, a, shownChild);
+  GetCapturedStderr();
+  Select({a});
+  EXPECT_EQ(Posting([] { return EditExpand(0); }), 0);
+  EXPECT_NE(log.find("error: Expand is not allowed in this window"), std::string::npos);
+  CaptureStderr();
+  WindowDeleteArc(level);
+  GetCapturedStderr();
+  state->ClearSelection();
+  state->SelectNode(root);
+  CaptureStderr();
+  YarlNode* rootView = new YarlNode(root, base);
+  base->AddYarlNode(rootView);
+  GetCapturedStderr();
+  EXPECT_EQ(Posting([] { return EditExpand(0); }), 0);
+  EXPECT_NE(log.find("error: Node Root is a root of the base window, cannot expand"),
+            std::string::npos)
+      << log;
+  base->Rebuild();
+  CaptureStderr();
+  WindowDeleteArc(shownChild->AnyAdj(2));
+  WindowDeleteNode(shownChild);
+  GetCapturedStderr();
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(Collapse, ResetCompositeArcsTwiceEqualsOnce) {
+  Select({a, b, c});
+  GraphNode* g = state->NodeById(CollapseSelection());
+  ASSERT_NE(g, nullptr);
+  GraphArc* in = Between(x, g, kComposite);
+  std::set<int> fromCollapse;
+  for (int id : Contribs(in)) fromCollapse.insert(id);
+  // Contributions are not saved; a load recomputes them.
+  for (const char* name : {"NumContribs", "C0", "C1", "C2"}) in->DelAttr(name);
+  // What a structured load runs after reading, once the command layer is installed.
+  InstallCommands();
+  ResetCompositeArcs();
+  std::vector<int> once = Contribs(in);
+  EXPECT_EQ(std::set<int>(once.begin(), once.end()), fromCollapse);
+  reset_composite_arcs(root);
+  EXPECT_EQ(Contribs(in), once);
+  EXPECT_EQ(Contribs(Between(g, x, kComposite)), std::vector<int>{bx->GetId()});
+}
+
+// The single pass gives every composite arc the contributors, in the order, that the
+// model's own computation gives it arc by arc; with several parents, composite arcs at
+// every level and one to a node outside Root's hierarchy.
+TEST_F(Collapse, ResetAgreesWithTheModelsComputationArcByArc) {
+  std::mt19937 random(11);
+  CaptureStderr();
+  std::vector<GraphNode*> nodes{root, a, b, c, x};
+  for (int i = 0; i < 120; ++i) {
+    GraphNode* parent = nodes[random() % nodes.size()];
+    nodes.push_back(GutilCreateNode(parent, "n", kFunction));
+  }
+  GraphNode* outside = GutilCreateNode(nullptr, "outside", kModule);
+  GraphNode* outsideChild = GutilCreateNode(outside, "oc", kFunction);
+  Arc(kLevel, outside, nodes[60]);
+  for (int i = 0; i < 10; ++i) {
+    GraphNode* p = nodes[1 + random() % 40];
+    GraphNode* ch = nodes[41 + random() % 80];
+    if (p->FindArc(ch, 3) == nullptr && ch->FindArc(p, 3) == nullptr) Arc(kLevel, p, ch);
+  }
+  for (int i = 0; i < 600; ++i)
+    Arc(random() % 2 == 0 ? kCall : kRef, nodes[random() % nodes.size()], nodes[random() % nodes.size()]);
+  Arc(kCall, nodes[100], outsideChild);
+  std::vector<GraphArc*> composites;
+  for (int i = 0; i < 60; ++i)
+    composites.push_back(Arc(kComposite, nodes[random() % nodes.size()], nodes[random() % nodes.size()]));
+  composites.push_back(Arc(kComposite, root, outside));
+  composites.push_back(Arc(kComposite, nodes[3], nodes[3]));
+  GetCapturedStderr();
+  std::vector<std::vector<int>> expected;
+  for (GraphArc* arc : composites) {
+    arc->ComputeContribs();
+    expected.push_back(Contribs(arc));
+    arc->ClearContribs();
+    arc->AddContrib(1);
+  }
+  reset_composite_arcs(root);
+  for (size_t i = 0; i < composites.size(); ++i)
+    EXPECT_EQ(Contribs(composites[i]), expected[i]) << i;
+  int total = 0;
+  for (const auto& list : expected) total += static_cast<int>(list.size());
+  EXPECT_GT(total, 100);
+}
+
+}  // namespace
