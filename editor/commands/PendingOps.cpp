@@ -21,4 +21,3 @@ int FilterOp(int, const char**, CharType*) { return 0; }
 int open_general(int, const char**, CharType*) { return 0; }
 int InfoCommand(int, const char**, CharType*) { return 0; }
 int ParamCommand(int, const char**, CharType*) { return 0; }
-int EventOp(int, const char**, CharType*) { return 0; }

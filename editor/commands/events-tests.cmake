@@ -1,0 +1,13 @@
+# Gestures through EventOp on recording surfaces.
+yarl_test(yarl_commands_events_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/CanvasEventsTest.cpp
+  LIBS yarl_editor_commands yarl_testsupport)
+target_include_directories(yarl_commands_events_tests PRIVATE
+  ${CMAKE_SOURCE_DIR}/editor/views/tests)
+# Gestures on a real canvas under Xvfb, through the script library's bindings.
+yarl_test(yarl_commands_gestures_tk_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/GesturesTkTest.cpp
+  LIBS yarl_editor_commands yarl_editor_testsupport yarl_testsupport)
+target_include_directories(yarl_commands_gestures_tk_tests PRIVATE
+  ${CMAKE_SOURCE_DIR}/editor/views/tests)
+add_dependencies(yarl_commands_gestures_tk_tests yarledit ycl_library)

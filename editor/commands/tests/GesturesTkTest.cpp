@@ -1,0 +1,186 @@
+// gtest before the X headers, whose macros clash with its names.
+#include "EditorFixture.h"
+#include "YarleditSession.h"
+
+#include <tk.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "CanvasEvents.h"
+#include "Gutil.h"
+#include "GutilViews.h"
+#include "TKWindow.h"
+#include "YarlColorMap.h"
+#include "YclCommands.h"
+
+namespace {
+
+bool shiftDown = false;
+
+// A real window of the editor on an X server of the test's own, built by the script
+// library, whose canvas bindings reach the registered __event. The tests press, drag and
+// release with "event generate" and read the message line from the label.
+class GesturesOnTk : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    ASSERT_FALSE(server_.Display().empty());
+    setenv("DISPLAY", server_.Display().c_str(), 1);
+    setenv("YCL_TEST", "1", 1);
+    interp_ = Tcl_CreateInterp();
+    ASSERT_EQ(Tcl_Init(interp_), TCL_OK) << Tcl_GetStringResult(interp_);
+    ASSERT_EQ(Tk_Init(interp_), TCL_OK) << Tcl_GetStringResult(interp_);
+    SetYclInterpreter(interp_);
+    static const unsigned char icon[32 * 4] = {0xff};
+    Tk_DefineBitmap(interp_, Tk_GetUid("YarlIcon"), reinterpret_cast<const char*>(icon), 32, 32);
+    ycl_register_commands(interp_);
+    std::string setup = "wm withdraw .; source {" YARL_SOURCE_DIR "/ycl/lib/rc.ycl}";
+    ASSERT_EQ(Tcl_Eval(interp_, setup.c_str()), TCL_OK) << Tcl_GetStringResult(interp_);
+    TKWindow::SetShiftHook([] { return shiftDown; });
+    shiftDown = false;
+    BaseWindow::SetFactory(nullptr);
+    testing::internal::CaptureStderr();
+    if (GetColorMap() == nullptr) SetColorMap(new YarlColorMap());
+    GetColorMap()->Update();
+    window = new YarlWindow(root, YarlWindow::GENERAL, YinitGetDomain()->NumNodeTypes(),
+                            YinitGetDomain()->NumArcTypes(), 20, 20);
+    state->AddWindow(window);
+    WindowSetActive(window);
+    va = GutilNewNode(window, "a", kFunction, 40, 40);
+    vb = GutilNewNode(window, "b", kFunction, 200, 40);
+    window->YarlDisplay();
+    testing::internal::GetCapturedStderr();
+    a = va->GetNode();
+    b = vb->GetNode();
+    path = ".window" + std::to_string(window->GetId());
+    canvas = path + ".frame.canvas";
+    Eval("update");
+  }
+  void TearDown() override {
+    EventGesture(1, 3, 0, 0, 0);
+    EventGesture(2, 3, 0, 0, 0);
+    TKWindow::SetShiftHook(nullptr);
+    EditorFixture::TearDown();
+    if (interp_ != nullptr) {
+      SetYclInterpreter(nullptr);
+      Tcl_DeleteInterp(interp_);
+    }
+  }
+  std::string Eval(const std::string& script) {
+    int code = Tcl_Eval(interp_, script.c_str());
+    std::string result = Tcl_GetStringResult(interp_);
+    return code == TCL_OK ? result : "error: " + result;
+  }
+  std::string Message() { return Eval(path + ".frame.text cget -text"); }
+
+  // The window pixel in the upper part of a node's box.
+  YarlPoint At(GraphNode* node) {
+    YarlNode* v = window->GetYarlNode(node);
+    YarlPoint min, max;
+    window->NodeExtents(v, &min, &max);
+    YarlPoint c = window->World2Canvas((min.x + max.x) / 2, (v->GetY() * 3 + max.y) / 4);
+    return window->GetSurface()->Canvas2Window(c.x, c.y, 0);
+  }
+  void Send(const std::string& event, YarlPoint p, int state = 0) {
+    std::string script = "event generate " + canvas + " " + event + " -x " + std::to_string(p.x) +
+                         " -y " + std::to_string(p.y);
+    if (state != 0) script += " -state " + std::to_string(state);
+    ASSERT_EQ(Eval(script), "") << script;
+  }
+  // A press, moves through the points given, and the release, with button 1 or 3.
+  void Gesture(int button, YarlPoint from, std::initializer_list<YarlPoint> moves) {
+    std::string b = std::to_string(button);
+    Send("<ButtonPress-" + b + ">", from);
+    YarlPoint last = from;
+    for (YarlPoint p : moves) {
+      Send("<Motion>", p, button == 1 ? 256 : 1024);
+      last = p;
+    }
+    Send("<ButtonRelease-" + b + ">", last);
+  }
+  static YarlPoint Plus(YarlPoint p, int dx, int dy) { return YarlPoint{p.x + dx, p.y + dy, 0}; }
+
+  XvfbServer server_;
+  Tcl_Interp* interp_ = nullptr;
+  YarlWindow* window = nullptr;
+  YarlNode *va, *vb;
+  GraphNode *a, *b;
+  std::string path, canvas;
+};
+
+TEST_F(GesturesOnTk, ClickShiftClickAndEmptyClick) {
+  Gesture(1, At(a), {});
+  EXPECT_EQ(state->SelectedCount(), 1);
+  EXPECT_EQ(Message(), "Node \"a\" (" + std::to_string(a->GetId()) + ") selected");
+  shiftDown = true;
+  Gesture(1, At(b), {});
+  EXPECT_EQ(state->SelectedCount(), 2);
+  Gesture(1, At(a), {});
+  EXPECT_EQ(window->GetYarlNode(a)->IsDeselected(), 1);
+  EXPECT_EQ(Message(), "Node \"a\" (" + std::to_string(a->GetId()) + ") deselected");
+  shiftDown = false;
+  Gesture(1, YarlPoint{5, 300, 0}, {});
+  EXPECT_EQ(state->SelectedCount(), 0);
+  EXPECT_EQ(Message(), "");
+}
+
+TEST_F(GesturesOnTk, RubberBandAndDraggingSelectedNodes) {
+  YarlPoint far = Plus(At(b), 60, 40);
+  Gesture(1, YarlPoint{2, 2, 0}, {YarlPoint{30, 30, 0}, far});
+  EXPECT_EQ(state->SelectedCount(), 2);
+  EXPECT_EQ(Message(), "2 nodes selected");
+  int ax = va->GetX(), ay = va->GetY(), bx = vb->GetX(), by = vb->GetY();
+  // Shift keeps the selection at the press; both selected nodes move with the pointer.
+  shiftDown = true;
+  Gesture(1, At(a), {Plus(At(a), 0, 20), Plus(At(a), 0, 60)});
+  shiftDown = false;
+  EXPECT_EQ(va->GetX(), ax);
+  EXPECT_EQ(vb->GetX(), bx);
+  EXPECT_GT(va->GetY() - ay, 0);
+  EXPECT_EQ(vb->GetY() - by, va->GetY() - ay);
+  EXPECT_EQ(state->SelectedCount(), 2);
+}
+
+TEST_F(GesturesOnTk, AdjustDragDrawsANewArc) {
+  YarlPoint to = At(b);
+  Gesture(3, At(a), {Plus(At(a), 10, 10), to});
+  GraphArc* arc = a->FindArc(b, 1);
+  ASSERT_NE(arc, nullptr);
+  EXPECT_EQ(arc->GetType(), kCall);
+  EXPECT_EQ(Message(), "New arc");
+  Gesture(3, At(a), {Plus(At(a), 10, 10), At(b)});
+  EXPECT_EQ(Message(), "Selected arc " + std::to_string(arc->GetId()) + " (\"a\",\"b\")");
+  state->SetArcType(kLevel);
+  Eval("set ::ycl::posted {}");
+  Gesture(3, At(a), {Plus(At(a), 10, 0), Plus(At(a), 20, 0)});
+  EXPECT_EQ(Eval("llength [ycl_test_posted]"), "2");
+  state->SetArcType(kCall);
+}
+
+TEST_F(GesturesOnTk, ScrollAndDestroyEvents) {
+  Eval(path + ".frame.xscroll set 0 0.5");
+  ASSERT_EQ(Eval("__event xscroll " + std::to_string(window->GetId()) + " 40"), "");
+  EXPECT_EQ(window->GetSurface()->GetXOffset(), 40);
+  EXPECT_NE(Eval("__event press_select 999 1 1").find("Incorrect window (999) specified"),
+            std::string::npos);
+  int count = YarlWindow::InstanceCount();
+  Eval("destroy " + path);
+  EXPECT_EQ(YarlWindow::InstanceCount(), count - 1);
+  EXPECT_FALSE(state->HasWindow(window));
+}
+
+// The base window of the real editor is never closed by its destroy event: the editor
+// goes on, and its commands still reach the base window.
+TEST(GesturesYarledit, DestroyingTheBaseWindowLeavesTheEditorRunning) {
+  YarleditSession s;
+  RunResult r = s.RunScript(
+      "update\ndestroy .window1\nupdate\n"
+      "__event expose 1 0 0 10 10\n__event xscroll 1 5\n"
+      "puts \"after [winfo exists .window1]\"\nexit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("after 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
