@@ -85,7 +85,11 @@ int ExecvpCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
       std::vector<char*> args;
       for (int i = 0; i < count; ++i) args.push_back(const_cast<char*>(words[i]));
       args.push_back(nullptr);
-      // Output still buffered would be lost with the process image.
+      // Output still buffered, by the scripts or by the editor, would be lost with the
+      // process image.
+      for (int which : {TCL_STDOUT, TCL_STDERR}) {
+        if (Tcl_Channel channel = Tcl_GetStdChannel(which)) Tcl_Flush(channel);
+      }
       std::fflush(nullptr);
       execvp(file, args.data());
       Tcl_DStringFree(&native);

@@ -23,4 +23,15 @@ TEST(YarleditCommands, StartUpRegistersAllAndTheScriptsReachThem) {
       << r.out;
 }
 
+TEST(YarleditCommands, ExecvpReplacesTheEditorAfterFlushingItsOutput) {
+  YarleditSession s;
+  RunResult r = s.RunScript(
+      "puts -nonewline {before }\n"
+      "execvp /bin/sh {sh -c {echo replaced $0} argument}\n"
+      "puts {not reached}\nexit 1\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("before replaced argument\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("not reached"), std::string::npos);
+}
+
 }  // namespace
