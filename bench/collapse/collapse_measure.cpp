@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "BaseWindow.h"
+#include "BenchEditor.h"
 #include "Collapse.h"
 #include "Config.h"
 #include "EditorRoot.h"
@@ -27,16 +29,6 @@
 #include "YsfLoad.h"
 
 namespace {
-
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void WriteText(const std::string& path, const char* text) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  std::fputs(text, f);
-  std::fclose(f);
-}
 
 enum { kCall = 0, kLevel = 1, kComposite = 2 };
 
@@ -68,10 +60,10 @@ void Measure(int n) {
 
   auto start = std::chrono::steady_clock::now();
   long sum = PlainPass();
-  double plain = Seconds(start);
+  double plain = SecondsSince(start);
   start = std::chrono::steady_clock::now();
   reset_composite_arcs(root);
-  double reset = Seconds(start);
+  double reset = SecondsSince(start);
   std::printf("%d nodes, %d arcs: plain pass %.3f s, reset_composite_arcs %.3f s, ratio %.2f%s\n",
               GetEditorState()->NodeCount(), GetEditorState()->ArcCount(), plain, reset,
               reset / plain, sum == 0 ? " " : "");
@@ -82,19 +74,7 @@ void Measure(int n) {
 
 int main(int argc, char** argv) {
   int large = argc > 1 ? std::atoi(argv[1]) : 100000;
-  char dirTemplate[] = "/tmp/collapse-XXXXXX";
-  std::string dir = mkdtemp(dirTemplate);
-  std::string domain = dir + "/d";
-  std::system(("mkdir -p " + domain).c_str());
-  WriteText(domain + "/Yarlnode", "Unknown\nModule\nFunction\nCollapse\n");
-  WriteText(domain + "/Yarlarc",
-            "call Function Function\nlevel Unknown Unknown\ncomposite Unknown Unknown\n");
-  WriteText(domain + "/Yarlattr", "loc\n");
-  WriteText(domain + "/Yarlcolor", "1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n6 6 6\n7 7 7\n8 8 8\n");
-  ConfigSet("YARLINIT", dir.c_str());
-  YinitSetDomain("d");
-  BaseWindow::SetFactory(RecordingWindow::Make);
-  CreateBaseWindow();
+  std::string dir = SetUpBenchEditor("collapse");
 
   Measure(large / 2);
   Measure(large);
@@ -119,7 +99,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 10000; ++i) state->SelectNode(nodes[i * 2]);
   auto start = std::chrono::steady_clock::now();
   int id = EditCollapse(YarlPoint{0, 0, 0}, "group", 3);
-  std::printf("collapse of 10000 of 20000 nodes with 100000 arcs: %.3f s\n", Seconds(start));
-  std::system(("rm -rf " + dir).c_str());
+  std::printf("collapse of 10000 of 20000 nodes with 100000 arcs: %.3f s\n", SecondsSince(start));
+  std::filesystem::remove_all(dir);
   return id != 0 ? 0 : 1;
 }

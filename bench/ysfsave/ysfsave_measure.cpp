@@ -8,11 +8,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "BaseWindow.h"
+#include "BenchEditor.h"
 #include "Config.h"
 #include "EditorRoot.h"
 #include "EditorState.h"
@@ -28,33 +30,11 @@
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void WriteText(const std::string& path, const char* text) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  std::fputs(text, f);
-  std::fclose(f);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int total = argc > 1 ? std::atoi(argv[1]) : 200000;
-  char dirTemplate[] = "/tmp/ysfsave-XXXXXX";
-  std::string dir = mkdtemp(dirTemplate);
-  std::string domain = dir + "/d";
-  std::system(("mkdir -p " + domain).c_str());
-  WriteText(domain + "/Yarlnode", "Unknown\nModule\nFunction\nCollapse\n");
-  WriteText(domain + "/Yarlarc",
-            "call Function Function\nlevel Unknown Unknown\ncomposite Unknown Unknown\n");
-  WriteText(domain + "/Yarlattr", "loc\n");
-  WriteText(domain + "/Yarlcolor", "1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n6 6 6\n7 7 7\n8 8 8\n");
-  ConfigSet("YARLINIT", dir.c_str());
-  YinitSetDomain("d");
-  BaseWindow::SetFactory(RecordingWindow::Make);
-  CreateBaseWindow();
+  std::string dir = SetUpBenchEditor("ysfsave");
   GraphNode* root = EnsureRootNode();
   GetBaseWindow()->SetRootNode(root);
 
@@ -78,7 +58,7 @@ int main(int argc, char** argv) {
   std::string saved = dir + "/saved.ysf";
   auto start = std::chrono::steady_clock::now();
   int result = SaveYSF(saved.c_str(), GetBaseWindow());
-  double saveTime = Seconds(start);
+  double saveTime = SecondsSince(start);
   if (result != 0) return 1;
 
   YsfTupleSet set;
@@ -90,10 +70,10 @@ int main(int argc, char** argv) {
   start = std::chrono::steady_clock::now();
   bool ok = WriteYsfTuples(out, set, false, false, false);
   ok = std::fclose(out) == 0 && ok;
-  double sortWriteTime = Seconds(start);
+  double sortWriteTime = SecondsSince(start);
 
   std::printf("%zu tuples: SaveYSF %.3f s, ysfsort's writer %.3f s, ratio %.2f\n", set.size(),
               saveTime, sortWriteTime, saveTime / sortWriteTime);
-  std::system(("rm -rf " + dir).c_str());
+  std::filesystem::remove_all(dir);
   return ok ? 0 : 1;
 }
