@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "ArcTypeSet.h"
@@ -170,6 +171,12 @@ class YarlWindow {
   const std::string& ArcTypeText() const { return arcTypeText_; }
   const std::string& FilterText() const { return filterText_; }
   const std::string* ExtraLabel() const { return hasExtra_ ? &extraLabel_ : nullptr; }
+
+  // --- view files (defined with the view command) ---
+  // Writes the window's block; 1.
+  int WriteArchive(FILE* file);
+  // Reads a block from its type flags on into the window; 0 after a reported failure.
+  int ReadArchive(FILE* file);
 
  private:
   // Construction steps 1 to 3.
