@@ -499,6 +499,13 @@ int EditorState::ReadGlobal(FILE* file) {
       LogAlert("Warning - Selected node doesn't exist, ignored!");
       continue;
     }
+    // The windows' blocks have filtered their views already; a second entry would
+    // outlive the unfiltering of the first.
+    bool already = false;
+    for (void* v = views->Views().First(); v != nullptr; v = views->Views().Next()) {
+      if (static_cast<YarlNode*>(v)->TestFlag(YarlNode::kFiltered)) already = true;
+    }
+    if (already) continue;
     FilterNode(static_cast<YarlNode*>(first));
   }
   return 1;
