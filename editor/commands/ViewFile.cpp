@@ -1,0 +1,549 @@
+#include "ViewFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CommandOps.h"
+#include "Config.h"
+#include "Cursors.h"
+#include "Diagnostics.h"
+#include "EditorRoot.h"
+#include "EditorState.h"
+#include "GraphNode.h"
+#include "Gutil.h"
+#include "NodeViewList.h"
+#include "YarlDomain.h"
+#include "YarlNode.h"
+#include "YarlWindow.h"
+
+namespace {
+
+// Counts beyond any domain's are a damaged file, not a domain of another size.
+const int kMaxTypeCount = 65536;
+
+// A file written under a temporary name beside its target and renamed over it only when
+// every write succeeded.
+class SafeFile {
+ public:
+  explicit SafeFile(const char* path) : target_(path) {
+    for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
+      temp_ = target_ + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+      int fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      if (fd < 0) {
+        if (errno != EEXIST) break;
+        continue;
+      }
+      file_ = fdopen(fd, "w");
+      if (file_ == nullptr) {
+        close(fd);
+        unlink(temp_.c_str());
+      }
+    }
+  }
+  ~SafeFile() {
+    if (file_ != nullptr) std::fclose(file_);
+    if (!done_ && !temp_.empty()) unlink(temp_.c_str());
+  }
+  SafeFile(const SafeFile&) = delete;
+  SafeFile& operator=(const SafeFile&) = delete;
+
+  FILE* Get() const { return file_; }
+  bool Commit() {
+    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+    done_ = ok;
+    return ok;
+  }
+
+ private:
+  std::string target_;
+  std::string temp_;
+  FILE* file_ = nullptr;
+  bool done_ = false;
+};
+
+// Tokens of any length, and lines, from the view file; no fixed buffers, so no count in
+// the file decides how much is read at once.
+bool ReadWord(FILE* file, std::string& word) {
+  word.clear();
+  int c = std::fgetc(file);
+  while (c != EOF && std::isspace(c)) c = std::fgetc(file);
+  while (c != EOF && !std::isspace(c)) {
+    word.push_back(static_cast<char>(c));
+    c = std::fgetc(file);
+  }
+  if (c != EOF) std::ungetc(c, file);
+  return !word.empty();
+}
+
+bool ReadInt(FILE* file, int& value) {
+  std::string word;
+  if (!ReadWord(file, word)) return false;
+  errno = 0;
+  char* end = nullptr;
+  long v = std::strtol(word.c_str(), &end, 10);
+  if (end == word.c_str() || *end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX)
+    return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool ParseReal(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+bool ReadReal(FILE* file, double& value) {
+  std::string word;
+  return ReadWord(file, word) && ParseReal(word.c_str(), value);
+}
+
+// The rest of the current line when it holds more than blanks, else the next line; both
+// without surrounding blanks. False at the end of the file.
+bool ReadLineField(FILE* file, std::string& text) {
+  auto readLine = [file](std::string& line) {
+    line.clear();
+    int c = std::fgetc(file);
+    if (c == EOF) return false;
+    while (c != EOF && c != '\n') {
+      line.push_back(static_cast<char>(c));
+      c = std::fgetc(file);
+    }
+    return true;
+  };
+  auto trim = [](std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\f\v");
+    if (b == std::string::npos) {
+      s.clear();
+      return;
+    }
+    s = s.substr(b, s.find_last_not_of(" \t\r\f\v") - b + 1);
+  };
+  if (!readLine(text)) return false;
+  trim(text);
+  if (!text.empty()) return true;
+  if (!readLine(text)) return false;
+  trim(text);
+  return true;
+}
+
+bool ScaleValid(double s) { return std::isfinite(s) && s > 0.0; }
+
+void SetFilterBits(FilterPair* pair, const std::string& flags, size_t from, bool& bad) {
+  if (pair == nullptr) return;
+  for (int i = 0; i < pair->count && from + i < flags.size(); ++i) {
+    char c = flags[from + i];
+    if (c == '1') {
+      pair->saved.ClearBit(i);
+    } else if (c == '0') {
+      pair->saved.SetBit(i);
+    } else {
+      bad = true;
+      return;
+    }
+  }
+  pair->hidden.Copy(pair->saved);
+}
+
+// A bit string of a GENERAL block into the set; false on a character other than 0 or 1,
+// or a string shorter than the count.
+bool ReadArcTypeBits(const std::string& bits, int count, BitSet& set) {
+  set.SetSize(count);
+  set.ClearAll();
+  for (int i = 0; i < count; ++i) {
+    if (static_cast<size_t>(i) >= bits.size()) return false;
+    if (bits[i] == '1') {
+      set.SetBit(i);
+    } else if (bits[i] != '0') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// After a block that failed half-way, the words up to the next block or the end of the
+// blocks belong to it.
+void SkipToNextBlock(FILE* file, std::string& word) {
+  while (ReadWord(file, word)) {
+    if (word == "YARLWINDOW" || word == "END_YARLWINDOWS") return;
+  }
+}
+
+}  // namespace
+
+int CorruptView(FILE* file, const char* path) {
+  YarlError(YARL_ERROR, "Corrupt view file %s", path);
+  if (file != nullptr) std::fclose(file);
+  return 0;
+}
+
+int YarlWindow::WriteArchive(FILE* file) {
+  int nodeTypes = nodeFilter_ != nullptr ? nodeFilter_->count : 0;
+  int arcTypes = arcFilter_ != nullptr ? arcFilter_->count : 0;
+  std::fprintf(file, "\n%s %d %d", "YARLWINDOW", kind_, depth_);
+  std::fprintf(file, "    %d %d\n", nodeTypes, arcTypes);
+  LogTrace("Parents for window (%s) are:", surface_ != nullptr ? surface_->GetTitle() : "");
+  std::fprintf(file, "%d   ", RootCount());
+  AvlIter it = nullptr;
+  for (GraphNode* r = FirstRoot(it); r != nullptr; r = NextRoot(it)) {
+    if (GutilGetNode(r->GetId()) == nullptr) LogTrace("      doesn't exist");
+    LogTrace("    Node %d, name = %s", r->GetId(), r->GetLabel());
+    std::fprintf(file, "%d ", r->GetId());
+  }
+  std::fprintf(file, "\n");
+  if (kind_ == GENERAL) {
+    for (const BitSet* set : {static_cast<const BitSet*>(&inTypes_), static_cast<const BitSet*>(&outTypes_)}) {
+      std::string bits;
+      for (int i = 0; i < set->Size(); ++i) bits.push_back(set->GetBit(i) ? '1' : '0');
+      std::fprintf(file, "%s\n", bits.c_str());
+    }
+    std::fprintf(file, "%d\n", showAll_);
+  }
+  std::string flags;
+  for (int i = 0; i < nodeTypes; ++i) flags.push_back(nodeFilter_->hidden.GetBit(i) ? '0' : '1');
+  for (int i = 0; i < arcTypes; ++i) flags.push_back(arcFilter_->hidden.GetBit(i) ? '0' : '1');
+  std::fprintf(file, "%s\n", flags.c_str());
+  std::fprintf(file, "XS=%g YS=%g   %d %d %d", scaleX_, scaleY_, originX_, originY_, 0);
+  uint16_t width = 0;
+  uint16_t height = 0;
+  int x = 0;
+  int y = 0;
+  int iconified = 0;
+  int xOffset = 0;
+  int yOffset = 0;
+  if (surface_ != nullptr) {
+    surface_->GetSize(width, height);
+    surface_->GetPosition(x, y);
+    iconified = surface_->IsIconified() ? 1 : 0;
+    xOffset = surface_->GetXOffset();
+    yOffset = surface_->GetYOffset();
+  }
+  std::fprintf(file, "   %d %d", width, height);
+  std::fprintf(file, "   %d %d %d\n", x, y, iconified);
+  std::fprintf(file, "   %d %d\n", xOffset, yOffset);
+  EditorState* state = GetEditorState();
+  std::fprintf(file, "   %d %d %d %d %f %f\n", state->GetOverviewDepth(),
+               state->GetProjectionDepth(), state->GetSpacing(),
+               state->GetReportDetail() == 0 ? 1 : 0, state->GetHighThreshold(),
+               state->GetLowThreshold());
+  std::fprintf(file, "%d\n", YarlNodeCount());
+  AvlIter vi = nullptr;
+  for (YarlNode* v = FirstYarlNode(vi); v != nullptr; v = NextYarlNode(vi)) {
+    GraphNode* node = v->GetNode();
+    std::fprintf(file, "%d", node != nullptr ? node->GetId() : 0);
+    std::fprintf(file, "    %d %d %d", v->GetX(), v->GetY(), 0);
+    uint16_t f = v->GetFlags();
+    std::fprintf(file, "    %d    %d    %d    %d    %d\n", f & 1, (f >> 1) & 1, (f >> 2) & 1,
+                 (f >> 3) & 1, (f >> 4) & 1);
+  }
+  return 1;
+}
+
+int YarlWindow::ReadArchive(FILE* file) {
+  std::string flags;
+  if (!ReadLineField(file, flags)) LogError("can't read node/arc flags!");
+  bool bad = false;
+  SetFilterBits(nodeFilter_, flags, 0, bad);
+  if (bad) {
+    LogError("ReadArchive: Invalid node filter flag");
+    return 0;
+  }
+  SetFilterBits(arcFilter_, flags, nodeFilter_ != nullptr ? nodeFilter_->count : 0, bad);
+  if (bad) {
+    LogError("ReadArchive: Invalid arc filter flag");
+    return 0;
+  }
+
+  std::string word;
+  if (!ReadWord(file, word)) {
+    LogError("ReadArchive: Invalid window scale");
+    return 0;
+  }
+  double sx = 0.0;
+  double sy = 0.0;
+  if (word.compare(0, 3, "XS=") == 0) {
+    std::string second;
+    if (!ParseReal(word.c_str() + 3, sx) || !ReadWord(file, second) ||
+        second.compare(0, 3, "YS=") != 0 || !ParseReal(second.c_str() + 3, sy) ||
+        !ScaleValid(sx) || !ScaleValid(sy)) {
+      LogError("ReadArchive: Invalid window scale");
+      return 0;
+    }
+  } else if (!ParseReal(word.c_str(), sx) || !ScaleValid(sx)) {
+    LogError("ReadArchive: Invalid window scale");
+    return 0;
+  } else {
+    sy = sx;
+  }
+  SetScaleX(static_cast<float>(sx));
+  UpdateLabel(nullptr, nullptr);
+  SetScaleY(static_cast<float>(sy));
+  UpdateLabel(nullptr, nullptr);
+
+  int ox = 0, oy = 0, unused = 0;
+  if (!ReadInt(file, ox) || !ReadInt(file, oy) || !ReadInt(file, unused)) {
+    LogError("ReadArchive: Could not read world location");
+    return 0;
+  }
+  // The origin as it was stored; SetOrigin would centre it again on the canvas.
+  originX_ = ox;
+  originY_ = oy;
+  int width = 0, height = 0;
+  if (!ReadInt(file, width) || !ReadInt(file, height)) {
+    LogError("ReadArchive: Could not read window size");
+    return 0;
+  }
+  // The iconified flag may be missing: it is then the next line's first number.
+  int x = 0, y = 0, iconified = 0;
+  if (!ReadInt(file, x) || !ReadInt(file, y)) {
+    LogError("ReadArchive: Could not read window location");
+    return 0;
+  }
+  std::string rest;
+  {
+    int c = std::fgetc(file);
+    while (c == ' ' || c == '\t' || c == '\r') c = std::fgetc(file);
+    if (c != EOF) std::ungetc(c, file);
+    if (c != '\n' && c != EOF && !ReadInt(file, iconified)) {
+      LogError("ReadArchive: Could not read window location");
+      return 0;
+    }
+  }
+  if (surface_ != nullptr) {
+    surface_->SetGeometry(x, y, width, height);
+    surface_->SetIconified(iconified);
+  }
+  int xs = 0, ys = 0;
+  if (!ReadInt(file, xs) || !ReadInt(file, ys)) {
+    LogError("ReadArchive: Could not read the scrollbar positions");
+    return 0;
+  }
+  if (surface_ != nullptr) {
+    surface_->SetXOffset(xs);
+    surface_->SetYOffset(ys);
+  }
+  int panel[4];
+  double thresholds[2];
+  if (!ReadInt(file, panel[0]) || !ReadInt(file, panel[1]) || !ReadInt(file, panel[2]) ||
+      !ReadInt(file, panel[3]) || !ReadReal(file, thresholds[0]) ||
+      !ReadReal(file, thresholds[1])) {
+    LogError("ReadArchive: Could not read the control panel state");
+    return 0;
+  }
+  int count = 0;
+  if (!ReadInt(file, count)) {
+    LogError("ReadArchive: Could not read node list size");
+    return 0;
+  }
+  EditorState* state = GetEditorState();
+  bool warned = false;
+  for (int i = 0; i < count; ++i) {
+    int id = 0;
+    if (!ReadInt(file, id)) {
+      LogError("ReadArchive: Could not read node position");
+      return 0;
+    }
+    GraphNode* node = state->NodeById(id);
+    YarlNode* view = node != nullptr ? GetYarlNode(node) : nullptr;
+    if (view == nullptr && !warned) {
+      LogError("Warning - Could not set state on YarlNode %d", id);
+      warned = true;
+    }
+    int px = 0, py = 0, pz = 0;
+    if (!ReadInt(file, px) || !ReadInt(file, py) || !ReadInt(file, pz)) {
+      LogError("ReadArchive: Could not read node position");
+      return 0;
+    }
+    int bits[5];
+    for (int& b : bits) {
+      if (!ReadInt(file, b)) {
+        LogError("ReadArchive: Could not read node state");
+        return 0;
+      }
+    }
+    if (view == nullptr) continue;
+    view->SetXY(px, py);
+    // A hidden view goes through the filtered list, so that it can be shown again.
+    bool filtered = view->TestFlag(YarlNode::kFiltered);
+    if (bits[0] != 0 && !filtered) state->FilterNode(view);
+    if (bits[0] == 0 && filtered) state->UnfilterNode(view);
+    view->SetFlag(YarlNode::kHideOutArcs, bits[1] != 0);
+    view->SetFlag(YarlNode::kHideInArcs, bits[2] != 0);
+    view->SetFlag(YarlNode::kHideLabel, bits[3] != 0);
+    view->SetFlag(YarlNode::kMark, bits[4] != 0);
+  }
+  return 1;
+}
+
+void WriteWindows(YarlWindow* base, YarlWindow* window, FILE* file) {
+  EditorState* state = GetEditorState();
+  ItemList copy(*state->Windows());
+  std::vector<YarlWindow*> from;
+  bool started = false;
+  for (void* w = copy.First(); w != nullptr; w = copy.Next()) {
+    if (w == window) started = true;
+    if (started) from.push_back(static_cast<YarlWindow*>(w));
+  }
+  for (auto it = from.rbegin(); it != from.rend(); ++it) {
+    YarlWindow* w = *it;
+    if (w == base || w->GetKind() == YarlWindow::SCRATCH) continue;
+    w->WriteArchive(file);
+  }
+}
+
+int WriteView(const char* path) {
+  SafeFile out(path);
+  FILE* file = out.Get();
+  if (file == nullptr) {
+    YarlError(YARL_ERROR, "Unable to open view file %s", path);
+    return 0;
+  }
+  YarlWindow* base = GetBaseWindow();
+  if (base == nullptr) {
+    YarlError(YARL_ERROR, "NULL base window - unable to write view");
+    return 0;
+  }
+  base->WriteArchive(file);
+  EditorState* state = GetEditorState();
+  YarlWindow* first = state->FirstWindow();
+  if (first == nullptr) {
+    YarlError(YARL_ERROR, "Window states were not written");
+    return 0;
+  }
+  WriteWindows(base, first, file);
+  std::fprintf(file, "END_YARLWINDOWS\n");
+  state->WriteGlobal(file);
+  std::fprintf(file, "0 0    10 10\n");
+  return out.Commit() ? 1 : 0;
+}
+
+int ReadView(const char* path) {
+  FILE* file = std::fopen(path, "r");
+  if (file == nullptr) {
+    YarlError(YARL_ERROR, "Unable to open file %s", path);
+    return 0;
+  }
+  std::string word;
+  if (!ReadWord(file, word) || word != "YARLWINDOW") return CorruptView(file, path);
+  EditorState* state = GetEditorState();
+  YarlDomain* domain = YinitGetDomain();
+  int domainNodeTypes = domain != nullptr ? domain->NumNodeTypes() : 0;
+  int domainArcTypes = domain != nullptr ? domain->NumArcTypes() : 0;
+  bool first = true;
+  while (word == "YARLWINDOW") {
+    int kind = 0, depth = 0, nodeTypes = 0, arcTypes = 0;
+    if (!ReadInt(file, kind) || kind < YarlWindow::OVERVIEW || kind > YarlWindow::GENERAL ||
+        !ReadInt(file, depth) || !ReadInt(file, nodeTypes) || !ReadInt(file, arcTypes) ||
+        nodeTypes < 0 || nodeTypes > kMaxTypeCount || arcTypes < 0 || arcTypes > kMaxTypeCount)
+      return CorruptView(file, path);
+    // The clipboard's window is never written; closing a second one would destroy it.
+    if (kind == YarlWindow::SCRATCH) return CorruptView(file, path);
+    // The first block is the base window's, and its flags are read into the base window's
+    // own filters; other blocks make windows with the domain's counts.
+    YarlWindow* base = GetBaseWindow();
+    int expectNode = domainNodeTypes;
+    int expectArc = domainArcTypes;
+    if (first && base != nullptr) {
+      expectNode = base->NodeFilter() != nullptr ? base->NodeFilter()->count : 0;
+      expectArc = base->ArcFilter() != nullptr ? base->ArcFilter()->count : 0;
+    }
+    if (nodeTypes != expectNode &&
+        !YarlError(YARL_ALERT, "View contains %d node types;\n%d were expected", nodeTypes,
+                   expectNode)) {
+      std::fclose(file);
+      return 0;
+    }
+    if (arcTypes != expectArc &&
+        !YarlError(YARL_ALERT, "View contains %d arc types;\n%d were expected", arcTypes,
+                   expectArc)) {
+      std::fclose(file);
+      return 0;
+    }
+    int rootCount = 0;
+    if (!ReadInt(file, rootCount) || rootCount < 1) return CorruptView(file, path);
+    AvlSet roots;
+    for (int i = 0; i < rootCount; ++i) {
+      int id = 0;
+      GraphNode* node = nullptr;
+      if (!ReadInt(file, id) || (node = GutilGetNode(id)) == nullptr)
+        return CorruptView(file, path);
+      roots.Store(&id, node, compare_id);
+    }
+    BitSet in(domainArcTypes);
+    BitSet out(domainArcTypes);
+    int showAll = 0;
+    if (kind == YarlWindow::GENERAL) {
+      std::string bits;
+      const char* const messages[2] = {"Inconsistent number of IN arcs (%d vs %d)",
+                                       "Inconsistent number of OUT arcs (%d vs %d)"};
+      BitSet* sets[2] = {&in, &out};
+      for (int k = 0; k < 2; ++k) {
+        if (!ReadLineField(file, bits)) return CorruptView(file, path);
+        // The strings are as long as the sets they are read into, which the domain sizes.
+        if (static_cast<int>(bits.size()) != domainArcTypes &&
+            !YarlError(YARL_ALERT, messages[k], domainArcTypes, static_cast<int>(bits.size()))) {
+          std::fclose(file);
+          return 0;
+        }
+        if (!ReadArcTypeBits(bits, domainArcTypes, *sets[k])) return CorruptView(file, path);
+      }
+      if (!ReadInt(file, showAll)) return CorruptView(file, path);
+    }
+    YarlWindow* window = nullptr;
+    if (first && base != nullptr) {
+      window = base;
+    } else {
+      int x = 0;
+      int y = 0;
+      GetRootLocation(&x, &y);
+      if (kind == YarlWindow::GENERAL) {
+        window = new YarlWindow(&roots, in, out, showAll, depth, x, y, nullptr);
+      } else {
+        window = new YarlWindow(&roots, kind, depth, domainNodeTypes, domainArcTypes, x, y);
+      }
+      state->AddWindow(window);
+    }
+    first = false;
+    WindowSetActive(window);
+    bool whole = window->ReadArchive(file) != 0;
+    if (BaseWindow* surface = window->GetSurface()) surface->Show();
+    window->UpdateFilterMessage();
+    WindowRaise(window);
+    window->YarlDisplay();
+    if (whole) {
+      ReadWord(file, word);
+    } else {
+      SkipToNextBlock(file, word);
+    }
+  }
+  if (!state->ReadGlobal(file)) return CorruptView(file, path);
+  int trailer[4];
+  for (int& t : trailer) {
+    if (!ReadInt(file, t)) return CorruptView(file, path);
+  }
+  std::fclose(file);
+  return 1;
+}
+
+int ViewOp(int op, const char* path) {
+  EditorSetCursor(CURSOR_BUSY);
+  if (path == nullptr) path = "";
+  if (op == 0) {
+    if (WriteView(path) == 0) YarlError(YARL_ERROR, "Unable to save view");
+  } else if (op == 1) {
+    if (ReadView(path) == 0) YarlError(YARL_ERROR, "View did not load correctly");
+  }
+  EditorSetCursor(CURSOR_NORMAL);
+  return 0;
+}

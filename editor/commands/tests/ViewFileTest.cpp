@@ -1,0 +1,365 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "CommandOps.h"
+#include "EditorFixture.h"
+#include "GutilViews.h"
+#include "ViewFile.h"
+#include "YsfLoad.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+// Root holds a, b and c; a calls b and c. Besides the base window: an overview of a, a
+// projection of b and c, and a GENERAL window from a along calls, opened in that order.
+class ViewFile : public EditorFixture {
+ protected:
+  void SetUp() override {
+    EditorFixture::SetUp();
+    CaptureStderr();
+    WindowSetActive(base);
+    a = GutilNewNode(base, "a", kFunction, 10, 10)->GetNode();
+    b = GutilNewNode(base, "b", kFunction, 100, 10)->GetNode();
+    c = GutilNewNode(base, "c", kVariable, 200, 10)->GetNode();
+    new_grapharc(kCall, a, b, 0);
+    new_grapharc(kRef, a, c, 0);
+    base->Rebuild();
+    GetCapturedStderr();
+  }
+
+  void OpenThree() {
+    CaptureStderr();
+    YarlDomain* d = YinitGetDomain();
+    AvlSet one;
+    Store(one, a);
+    overview = new YarlWindow(&one, YarlWindow::OVERVIEW, -1, d->NumNodeTypes(), d->NumArcTypes(), 10, 20);
+    state->AddWindow(overview);
+    AvlSet two;
+    Store(two, b);
+    Store(two, c);
+    projection = new YarlWindow(&two, YarlWindow::PROJECTION, -1, d->NumNodeTypes(), d->NumArcTypes(), 30, 40);
+    state->AddWindow(projection);
+    BitSet calls(d->NumArcTypes());
+    calls.SetBit(kCall);
+    general = new YarlWindow(&one, calls, 1, 0, 1, 50, 60, nullptr);
+    state->AddWindow(general);
+    GetCapturedStderr();
+  }
+
+  static void Store(AvlSet& set, GraphNode* n) {
+    int id = n->GetId();
+    set.Store(&id, n, compare_id);
+  }
+
+  static std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // What a view file must bring back of a window.
+  using Shape = std::tuple<int, std::vector<int>, std::string, float, float, int, int,
+                           std::vector<int>, std::map<int, std::vector<int>>>;
+  static Shape ShapeOf(YarlWindow* w) {
+    std::vector<int> roots;
+    AvlIter it = nullptr;
+    for (GraphNode* r = w->FirstRoot(it); r != nullptr; r = w->NextRoot(it)) roots.push_back(r->GetId());
+    std::string bits;
+    for (FilterPair* p : {w->NodeFilter(), w->ArcFilter()}) {
+      for (int i = 0; i < p->count; ++i) bits += p->hidden.GetBit(i) ? 'h' : 's';
+      bits += '|';
+    }
+    BaseWindow* s = w->GetSurface();
+    int x = 0, y = 0;
+    s->GetPosition(x, y);
+    uint16_t width = 0, height = 0;
+    s->GetSize(width, height);
+    std::vector<int> geometry{x, y, width, height, s->IsIconified(), s->GetXOffset(), s->GetYOffset()};
+    std::map<int, std::vector<int>> views;
+    AvlIter vi = nullptr;
+    for (YarlNode* v = w->FirstYarlNode(vi); v != nullptr; v = w->NextYarlNode(vi))
+      views[v->GetNode()->GetId()] = {v->GetX(), v->GetY(), v->GetFlags()};
+    return Shape(w->GetKind(), roots, bits, w->GetScaleX(), w->GetScaleY(), w->GetOriginX(),
+                 w->GetOriginY(), geometry, views);
+  }
+
+  std::vector<Shape> Shapes() {
+    std::vector<Shape> out;
+    ItemList copy(*state->Windows());
+    for (void* w = copy.Last(); w != nullptr; w = copy.Prev()) out.push_back(ShapeOf(static_cast<YarlWindow*>(w)));
+    return out;
+  }
+
+  // Runs the reader, keeping what it wrote to the error stream.
+  int Read(const std::string& path) {
+    CaptureStderr();
+    int result = ReadView(path.c_str());
+    log = GetCapturedStderr();
+    return result;
+  }
+
+  GraphNode *a, *b, *c;
+  YarlWindow *overview = nullptr, *projection = nullptr, *general = nullptr;
+  std::string log;
+};
+
+TEST_F(ViewFile, BaseWindowAloneWritesOneBlockAndReadsBackWithoutNewWindows) {
+  std::string path = dir_.File("base.vw");
+  ASSERT_EQ(WriteView(path.c_str()), 1);
+  std::string text = Slurp(path);
+  EXPECT_EQ(text.find("\nYARLWINDOW "), text.rfind("\nYARLWINDOW ")) << text;
+  EXPECT_NE(text.find("END_YARLWINDOWS\nGLOBAL\n0   \n-1\n0   \n0 0    10 10\n"), std::string::npos) << text;
+  int before = state->Windows()->Count();
+  EXPECT_EQ(Read(path), 1) << log;
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(state->Windows()->Count(), before);
+}
+
+// Node lines come in the order of the window's view set, which follows addresses; they
+// are compared sorted within their block.
+std::string SortNodeLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  auto isNode = [](const std::string& l) {
+    std::stringstream f(l);
+    int n = 0;
+    for (std::string w; f >> w;) ++n;
+    return n == 9 && !l.empty() && l[0] != ' ';
+  };
+  for (size_t i = 0; i < lines.size();) {
+    size_t j = i;
+    while (j < lines.size() && isNode(lines[j])) ++j;
+    std::sort(lines.begin() + i, lines.begin() + j);
+    i = j == i ? i + 1 : j;
+  }
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+TEST_F(ViewFile, GoldenTextOfBaseAndThreeWindows) {
+  OpenThree();
+  general->GetSurface()->SetIconified(1);
+  projection->SetScaleX(0.5f);
+  projection->NodeFilter()->hidden.SetBit(kVariable);
+  std::string path = dir_.File("four.vw");
+  ASSERT_EQ(WriteView(path.c_str()), 1);
+  const char* golden =
+      "\n"
+      "YARLWINDOW 3 1    0 0\n"
+      "1   1 \n"
+      "0010\n"
+      "0010\n"
+      "0\n"
+      "\n"
+      "XS=1 YS=1   -412 -334 0   0 0   100 200 0\n"
+      "   390 312\n"
+      "   -1 -1 100 0 0.000000 0.000000\n"
+      "3\n"
+      "1048578    -6 -6 0    0    0    0    0    1\n"
+      "1048580    84 -6 0    0    0    0    0    1\n"
+      "1048582    183 -6 0    0    0    0    0    1\n"
+      "\n"
+      "YARLWINDOW 0 -1    5 4\n"
+      "1   1048578 \n"
+      "111111111\n"
+      "XS=1 YS=1   -306 -328 0   0 0   10 20 0\n"
+      "   390 312\n"
+      "   -1 -1 100 0 0.000000 0.000000\n"
+      "1\n"
+      "1048578    100 0 0    0    0    0    1    0\n"
+      "\n"
+      "YARLWINDOW 2 -1    5 4\n"
+      "2   1048580 1048582 \n"
+      "111011111\n"
+      "XS=0.5 YS=1   -322 -334 0   0 0   30 40 0\n"
+      "   390 312\n"
+      "   -1 -1 100 0 0.000000 0.000000\n"
+      "2\n"
+      "1048580    84 -6 0    0    0    0    0    1\n"
+      "1048582    183 -6 0    0    0    0    0    1\n"
+      "\n"
+      "YARLWINDOW 3 1    5 4\n"
+      "1   1048578 \n"
+      "0000\n"
+      "0100\n"
+      "0\n"
+      "111111111\n"
+      "XS=1 YS=1   -322 -334 0   0 0   50 60 1\n"
+      "   390 312\n"
+      "   -1 -1 100 0 0.000000 0.000000\n"
+      "1\n"
+      "1048580    84 -6 0    0    0    0    0    1\n"
+      "END_YARLWINDOWS\n"
+      "GLOBAL\n"
+      "0   \n"
+      "-1\n"
+      "0   \n"
+      "0 0    10 10\n";
+  EXPECT_EQ(SortNodeLines(Slurp(path)), SortNodeLines(golden));
+}
+
+TEST_F(ViewFile, WrittenViewReadsBackIntoTheSameWindows) {
+  OpenThree();
+  state->SelectNode(b);
+  WindowSetActive(projection);
+  YarlNode* hidden = projection->GetYarlNode(c);
+  state->FilterNode(hidden);
+  projection->SetScaleX(0.5f);
+  projection->SetScaleY(2.5f);
+  projection->SetOrigin(-40, 70);
+  projection->NodeFilter()->hidden.SetBit(kVariable);
+  projection->ArcFilter()->hidden.SetBit(kRef);
+  general->GetSurface()->SetGeometry(11, 12, 300, 200);
+  general->GetSurface()->SetIconified(1);
+  general->GetSurface()->SetXOffset(7);
+  overview->GetYarlNode(a)->SetXY(123, 456);
+  overview->GetYarlNode(a)->SetFlag(YarlNode::kHideLabel, true);
+  std::vector<Shape> before = Shapes();
+  std::string path = dir_.File("trip.vw");
+  ASSERT_EQ(WriteView(path.c_str()), 1);
+
+  CaptureStderr();
+  state->CloseAllButBase();
+  GetCapturedStderr();
+  ASSERT_EQ(Read(path), 1) << log;
+  EXPECT_EQ(log, "");
+  std::vector<Shape> after = Shapes();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    // Windows made by the reader stand where the configuration puts new ones; the
+    // geometry they are read with is what counts.
+    EXPECT_EQ(after[i], before[i]) << "window " << i;
+  }
+  EXPECT_EQ(state->SelectedCount(), 1);
+  EXPECT_EQ(state->FilteredCount(), 1);
+  YarlWindow* active = WindowGetActive();
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->GetKind(), YarlWindow::GENERAL);
+  // The hidden view is on the filtered list, so unfiltering shows it again.
+  YarlNode* first = state->FirstFiltered();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetNode(), c);
+  state->UnfilterWindow(first->GetWindow());
+  EXPECT_FALSE(first->TestFlag(YarlNode::kFiltered));
+  EXPECT_EQ(state->FilteredCount(), 0);
+}
+
+TEST_F(ViewFile, FailedWriteKeepsTheOldFile) {
+  std::string path = WriteFile("old.vw", "old contents\n");
+  CaptureStderr();
+  ViewOp(0, (dir_.File("missing/dir/x.vw")).c_str());
+  std::string err = GetCapturedStderr();
+  EXPECT_NE(err.find("Unable to open view file"), std::string::npos) << err;
+  EXPECT_NE(err.find("Unable to save view"), std::string::npos) << err;
+  EXPECT_EQ(Slurp(path), "old contents\n");
+  CaptureStderr();
+  ViewOp(1, dir_.File("nothing.vw").c_str());
+  err = GetCapturedStderr();
+  EXPECT_NE(err.find("Unable to open file"), std::string::npos) << err;
+  EXPECT_NE(err.find("View did not load correctly"), std::string::npos) << err;
+}
+
+// A damaged copy of a base-only view and the message its case gives.
+struct Damage {
+  const char* name;
+  const char* from;
+  const char* to;
+  const char* message;
+  int result;
+};
+
+class DamagedView : public ViewFile, public testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedView, GivesItsMessage) {
+  const Damage& d = GetParam();
+  std::string good = dir_.File("good.vw");
+  ASSERT_EQ(WriteView(good.c_str()), 1);
+  std::string text = Slurp(good);
+  size_t at = text.find(d.from);
+  ASSERT_NE(at, std::string::npos) << d.from << " in " << text;
+  text.replace(at, std::string(d.from).size(), d.to);
+  std::string path = WriteFile("bad.vw", text);
+  EXPECT_EQ(Read(path), d.result) << log;
+  EXPECT_NE(log.find(d.message), std::string::npos) << log;
+}
+
+const Damage kDamages[] = {
+    {"FirstWordNotABlock", "\nYARLWINDOW 3", "\nYARLWINDOWS 3", "Corrupt view file", 0},
+    {"KindOutOfRange", "YARLWINDOW 3 1", "YARLWINDOW 7 1", "Corrupt view file", 0},
+    {"ScratchBlock", "YARLWINDOW 3 1", "YARLWINDOW 1 1", "Corrupt view file", 0},
+    {"NegativeTypeCount", "YARLWINDOW 3 1    0 0", "YARLWINDOW 3 1    -5 0", "Corrupt view file", 0},
+    {"HugeTypeCount", "YARLWINDOW 3 1    0 0", "YARLWINDOW 3 1    0 99999999", "Corrupt view file", 0},
+    {"NoRoots", "\n1   1 \n", "\n0   \n", "Corrupt view file", 0},
+    {"UnknownRoot", "\n1   1 \n", "\n1   77 \n", "Corrupt view file", 0},
+    {"BadArcBits", "\n0010\n0010\n", "\n0x10\n0010\n", "Corrupt view file", 0},
+    {"ShortArcBits", "\n0010\n0010\n", "\n001\n0010\n", "Inconsistent number of IN arcs (4 vs 3)", 0},
+    {"TypeCountAlert", "YARLWINDOW 3 1    0 0", "YARLWINDOW 3 1    12 0", "View contains 12 node types;\n0 were expected", 0},
+    {"NegativeScale", "XS=1 YS=1", "-1", "ReadArchive: Invalid window scale", 1},
+    {"ZeroScale", "XS=1 YS=1", "XS=0 YS=1", "ReadArchive: Invalid window scale", 1},
+    {"NanScale", "XS=1 YS=1", "XS=nan YS=1", "ReadArchive: Invalid window scale", 1},
+    {"InfiniteScale", "XS=1 YS=1", "XS=1 YS=inf", "ReadArchive: Invalid window scale", 1},
+    {"NoScroll", "   390 312\n", "   390\n", "ReadArchive: Could not read", 1},
+    {"NodeCut", "    0    0    0    0    1\nEND", "    0    0\nEND", "ReadArchive: Could not read node state", 0},
+    {"UnknownNode", "\n1048", "\n9048", "Warning - Could not set state on YarlNode 9048", 1},
+    {"CorruptGlobal", "GLOBAL\n0   ", "GLOBAL\nx", "Error - Corrupt selection section", 0},
+    {"NoGlobal", "GLOBAL", "LABOLG", "Error - Corrupt GLOBAL section", 0},
+    {"NoTrailer", "0 0    10 10\n", "0 0\n", "Corrupt view file", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedView, testing::ValuesIn(kDamages),
+                         [](const testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
+
+TEST_F(ViewFile, BadFilterFlagsEndTheBlockAndReadingGoesOn) {
+  OpenThree();
+  std::string good = dir_.File("good.vw");
+  ASSERT_EQ(WriteView(good.c_str()), 1);
+  std::string text = Slurp(good);
+  size_t at = text.find("\n111111111\nXS=1 YS=1   -306");
+  ASSERT_NE(at, std::string::npos) << text;
+  for (auto [pos, message] : {std::pair<int, const char*>{2, "Invalid node filter flag"},
+                              std::pair<int, const char*>{7, "Invalid arc filter flag"}}) {
+    std::string bad = text;
+    bad[at + 1 + pos] = 'x';
+    CaptureStderr();
+    state->CloseAllButBase();
+    GetCapturedStderr();
+    EXPECT_EQ(Read(WriteFile("flags.vw", bad)), 1) << log;
+    EXPECT_NE(log.find(message), std::string::npos) << log;
+    // The projection and GENERAL blocks after it are still read.
+    EXPECT_EQ(state->Windows()->Count(), 4);
+  }
+}
+
+TEST_F(ViewFile, EmptyFileIsCorrupt) {
+  EXPECT_EQ(Read(WriteFile("empty.vw", "")), 0);
+  EXPECT_NE(log.find("Corrupt view file"), std::string::npos) << log;
+}
+
+TEST_F(ViewFile, OldSingleScaleSetsBothAndPlaceWithoutIconFlag) {
+  std::string good = dir_.File("good.vw");
+  ASSERT_EQ(WriteView(good.c_str()), 1);
+  std::string text = Slurp(good);
+  text.replace(text.find("XS=1 YS=1"), 9, "2.5");
+  size_t place = text.find("   100 200 0\n");
+  ASSERT_NE(place, std::string::npos) << text;
+  text.replace(place, 13, "   100 200\n");
+  base->GetSurface()->SetIconified(1);
+  EXPECT_EQ(Read(WriteFile("old.vw", text)), 1) << log;
+  EXPECT_FLOAT_EQ(base->GetScaleX(), 2.5f);
+  EXPECT_FLOAT_EQ(base->GetScaleY(), 2.5f);
+  EXPECT_EQ(base->GetSurface()->IsIconified(), 0);
+}
+
+}  // namespace
