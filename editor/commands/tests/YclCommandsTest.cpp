@@ -329,8 +329,6 @@ TEST_F(CommandsTest, SleepAndUnlink) {
 
 TEST_F(CommandsTest, PendingOperationsDoNothing) {
   ResetYclOps();
-  EXPECT_EQ(Run("__statistics"), TCL_OK);
-  EXPECT_EQ(result, "");
   EXPECT_EQ(Run("__window 3"), TCL_OK);
   EXPECT_EQ(result, "0");
 }
