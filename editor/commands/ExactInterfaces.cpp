@@ -1,0 +1,328 @@
+#include "ExactInterfaces.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "AvlSet.h"
+#include "Diagnostics.h"
+#include "EditorState.h"
+#include "GraphArc.h"
+#include "GraphNode.h"
+#include "HashNodeList.h"
+#include "List.h"
+#include "ReportFile.h"
+#include "YarlDomain.h"
+#include "YarlNode.h"
+
+namespace {
+
+// The classification of the last subsystem walked; emptied at the start of each walk.
+struct Classification {
+  HashNodeList nodes;
+  AvlSet leaving;
+  AvlSet entering;
+  int type = -2;
+  bool allTypes = true;
+};
+
+Classification& Classes() {
+  static Classification* c = new Classification;
+  return *c;
+}
+
+// The node report's own sets, made on first use.
+struct NodeSets {
+  AvlSet required;
+  AvlSet provided;
+  AvlSet internalized;
+};
+
+NodeSets& Sets() {
+  static NodeSets* s = new NodeSets;
+  return *s;
+}
+
+const char* Label(const GraphNode* node) {
+  const char* label = node != nullptr ? node->GetLabel() : nullptr;
+  return label != nullptr ? label : "";
+}
+
+void StoreArc(AvlSet& set, GraphArc* arc) {
+  int id = arc->GetId();
+  if (set.Find(&id, compare_arc_id) == nullptr) set.Store(&id, arc, compare_arc_id);
+}
+
+bool Counts(const GraphArc* arc, int level, int composite, const Classification& c) {
+  int t = arc->GetType();
+  if (t == level || t == composite) return false;
+  return c.allTypes || t == c.type;
+}
+
+template <typename Visit>
+void ForEachArc(const AvlSet& set, Visit visit) {
+  AvlIter it = nullptr;
+  for (void* e = set.First(it); e != nullptr; e = AvlSet::Next(it))
+    visit(static_cast<GraphArc*>(e));
+}
+
+// Rows and per-object counts of one section of a node report.
+struct Section {
+  std::vector<std::pair<std::string, int>> objects;
+  std::unordered_map<std::string, size_t> index;
+  std::vector<std::string> rows;
+
+  void Count(const char* label) {
+    auto found = index.find(label);
+    if (found == index.end()) {
+      index.emplace(label, objects.size());
+      objects.emplace_back(label, 1);
+    } else {
+      ++objects[found->second].second;
+    }
+  }
+};
+
+std::string Format(const char* format, const char* a, const char* b, const char* c = nullptr) {
+  int n = std::snprintf(nullptr, 0, format, a, b, c);
+  std::string text(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
+  std::snprintf(&text[0], text.size(), format, a, b, c);
+  text.resize(text.size() - 1);
+  return text;
+}
+
+bool WriteInterfaceSection(Section& section, const char* verb) {
+  auto& objects = section.objects;
+  if (objects.size() >= 2) {
+    std::sort(objects.begin(), objects.end(), [](const auto& x, const auto& y) {
+      if (x.second != y.second) return x.second > y.second;
+      return x.first < y.first;
+    });
+  }
+  for (const auto& [label, count] : objects) {
+    if (!ReportWritef("    %-20s %s %d object%s.\n", label.c_str(), verb, count,
+                      count == 1 ? "" : "s"))
+      return false;
+  }
+  if (!objects.empty() && !ReportWrite("\n")) return false;
+  std::sort(section.rows.begin(), section.rows.end());
+  for (const std::string& row : section.rows) {
+    if (!ReportWrite(row.c_str())) return false;
+  }
+  return true;
+}
+
+// One section: its count line, and with detail the summary and the rows.
+enum SectionKind { kProvisions, kRequirements, kInternalizations };
+
+bool WriteSection(const AvlSet& set, SectionKind kind, bool detail, int level) {
+  static const char* const kCountLines[] = {"Provisions = %d\n", "Requirements = %d\n",
+                                            "Internalizations = %d\n"};
+  static const char* const kVerbs[] = {"provides", "requires", "internalizes"};
+  const char* countLine = kCountLines[kind];
+  const char* verb = kVerbs[kind];
+  if (!ReportWritef(countLine, static_cast<int>(set.Count()))) return false;
+  if (detail) {
+    if (!ReportWrite("\n")) return false;
+    Section section;
+    section.rows.reserve(set.Count());
+    ForEachArc(set, [&](GraphArc* arc) {
+      GraphNode* source = arc->GetSource();
+      GraphNode* destination = arc->GetDestination();
+      if (kind == kProvisions) {
+        section.rows.push_back(Format("    %-20s --> %s (%s)\n", Label(destination),
+                                      Label(source), AncestorName(level, source)));
+        section.Count(Label(destination));
+      } else if (kind == kRequirements) {
+        section.rows.push_back(Format("    %-20s <-- %s (%s)\n", Label(source),
+                                      Label(destination), AncestorName(level, destination)));
+        section.Count(Label(source));
+      } else {
+        section.rows.push_back(Format("    %-20s <-- %s\n", Label(source), Label(destination)));
+        section.Count(Label(source));
+      }
+    });
+    if (!WriteInterfaceSection(section, verb)) return false;
+  }
+  return ReportWrite("\n") != 0;
+}
+
+void ForgetSets() {
+  Sets().required.Clear();
+  Sets().provided.Clear();
+  Sets().internalized.Clear();
+  Classes().leaving.Clear();
+  Classes().entering.Clear();
+  Classes().nodes.Clear();
+}
+
+void ShowNodes(List* views) {
+  ReportOpen();
+  if (views != nullptr) {
+    for (void* v = views->First(); v != nullptr; v = views->Next())
+      NodeExactInterface(static_cast<YarlNode*>(v)->GetNode());
+  }
+  ReportClose();
+  ForgetSets();
+  ReportShow();
+}
+
+}  // namespace
+
+void ClearInterfaces() {
+  Classes().nodes.Clear();
+  Classes().leaving.Clear();
+  Classes().entering.Clear();
+}
+
+void SetInterfaceArcType(int type) {
+  Classes().type = type;
+  Classes().allTypes = false;
+}
+
+void SetInterfaceAllTypes() { Classes().allTypes = true; }
+
+void CollectInterfaces(GraphNode* node) {
+  Classification& c = Classes();
+  c.nodes.Add(node);
+  EditorState* state = GetEditorState();
+  int level = state->GetLevelType();
+  int composite = state->GetCompositeType();
+  // Both sets are ordered by type first, so one pass each keeps the types' order.
+  ForEachArc(node->OutArcs(), [&](GraphArc* arc) {
+    if (Counts(arc, level, composite, c)) StoreArc(c.leaving, arc);
+  });
+  ForEachArc(node->InArcs(), [&](GraphArc* arc) {
+    if (Counts(arc, level, composite, c)) StoreArc(c.entering, arc);
+  });
+}
+
+void ClassifyInterfaceArcs(GraphNode* node, int type, bool allTypes, AvlSet* required,
+                           AvlSet* provided, AvlSet* internalized) {
+  ClearInterfaces();
+  SetInterfaceArcType(type);
+  if (allTypes) SetInterfaceAllTypes();
+  required->Clear();
+  provided->Clear();
+  internalized->Clear();
+  if (node == nullptr) return;
+  Classification& c = Classes();
+  int level = GetEditorState()->GetLevelType();
+  // Depth first along leaving level arcs; a node with two parents in the subtree is
+  // entered once.
+  std::vector<GraphNode*> stack{node};
+  while (!stack.empty()) {
+    GraphNode* n = stack.back();
+    stack.pop_back();
+    if (c.nodes.FindId(n->GetId()) != nullptr) continue;
+    CollectInterfaces(n);
+    std::vector<GraphNode*> children;
+    ForEachArc(n->OutArcs(), [&](GraphArc* arc) {
+      if (arc->GetType() == level) children.push_back(arc->GetDestination());
+    });
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+  ForEachArc(c.leaving, [&](GraphArc* arc) {
+    int id = arc->GetId();
+    AvlSet* into = c.nodes.FindId(arc->GetDestination()->GetId()) != nullptr ? internalized
+                                                                             : required;
+    into->Store(&id, arc, compare_arc_id);
+  });
+  ForEachArc(c.entering, [&](GraphArc* arc) {
+    int id = arc->GetId();
+    if (c.nodes.FindId(arc->GetSource()->GetId()) == nullptr)
+      provided->Store(&id, arc, compare_arc_id);
+  });
+}
+
+const char* AncestorName(int level, GraphNode* node) {
+  GraphNode* current = node;
+  while (current != nullptr) {
+    AvlIter it = nullptr;
+    GraphArc* up = current->FirstAdj(it, 2);
+    AvlSet::EndIteration(it);
+    if (up == nullptr) {
+      LogError("No incoming level arc to node %d", current->GetId());
+      return " ";
+    }
+    GraphNode* parent = up->GetSource();
+    if (parent->GetLevel() <= level) return Label(parent);
+    current = parent;
+  }
+  return " ";
+}
+
+void ArcExactInterface(GraphArc* arc) {
+  if (arc == nullptr) {
+    YarlError(YARL_ERROR, "NULL arc in exact interface");
+    return;
+  }
+  EditorState* state = GetEditorState();
+  if (arc->GetType() != state->GetCompositeType()) {
+    YarlError(YARL_ERROR, "Exact interfaces are only for composite arcs");
+    return;
+  }
+  ReportOpen();
+  bool detail = state->GetReportDetail() == 1;
+  int n = arc->GetNumContribs();
+  GraphNode* s = arc->GetSource();
+  GraphNode* d = arc->GetDestination();
+  if (!ReportWritef("Subsystem %s requires %d object%s from subsystem %s\n", Label(s), n,
+                    n == 1 ? "" : "s", Label(d))) {
+    ReportClose();
+    LogError("Error writing to report");
+    return;
+  }
+  for (int i = 0; i < n && detail; ++i) {
+    GraphArc* c = state->ArcById(arc->GetContrib(i));
+    int ok = 0;
+    if (c != nullptr) {
+      GraphNode* t = c->GetSource();
+      GraphNode* o = c->GetDestination();
+      std::string title = std::string(Label(t)) + " (" + AncestorName(s->GetLevel(), t) + ")";
+      ok = ReportWritef("    %-20s <-- %s (%s)\n", title.c_str(), Label(o),
+                        AncestorName(d->GetLevel(), o));
+    } else {
+      ok = ReportWrite("   Contributor not loaded yet??\n");
+    }
+    if (!ok) {
+      ReportClose();
+      return;
+    }
+  }
+  ReportClose();
+  ReportShow();
+}
+
+void NodeExactInterface(GraphNode* node) {
+  if (node == nullptr) {
+    YarlError(YARL_ERROR, "NULL node in NodeExactInterface");
+    return;
+  }
+  NodeSets& sets = Sets();
+  Classification& c = Classes();
+  ClassifyInterfaceArcs(node, c.type, c.allTypes, &sets.required, &sets.provided,
+                        &sets.internalized);
+  bool detail = GetEditorState()->GetReportDetail() == 1;
+  if (!ReportWritef("Exact Interface for subsystem %s:\n\n", Label(node))) return;
+  int level = node->GetLevel();
+  if (!WriteSection(sets.provided, kProvisions, detail, level) ||
+      !WriteSection(sets.required, kRequirements, detail, level) ||
+      !WriteSection(sets.internalized, kInternalizations, detail, level)) {
+    LogError("LocalNodeExactInterface, couldn't write string");
+  }
+}
+
+void ShowExactInterfaces(List* views) {
+  SetInterfaceAllTypes();
+  ShowNodes(views);
+}
+
+void ShowExactInterfacesOfType(List* views, int type) {
+  SetInterfaceArcType(type);
+  // Left open for the any-type: all types is what a user asks for with it.
+  if (type == -2) SetInterfaceAllTypes();
+  ShowNodes(views);
+}

@@ -1,0 +1,123 @@
+#include "ReportFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <tcl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Config.h"
+#include "Diagnostics.h"
+
+namespace {
+
+struct ReportState {
+  std::string path;
+  int fd = -1;
+  bool disabled = false;
+};
+
+ReportState report;
+
+std::string BuildPath() {
+  const char* dir = ConfigGet("TMPDIR");
+  char name[64];
+  std::snprintf(name, sizeof name, "/yarl-%u-rpt.txt", static_cast<unsigned>(getpid()));
+  return std::string(dir != nullptr ? dir : ".") + name;
+}
+
+// The name is predictable and the folder may be shared, so the file is opened once, never
+// through a link, and only when it is a regular file of ours; it is then emptied and kept
+// private.
+int OpenPrivate(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                S_IRUSR | S_IWUSR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+      st.st_nlink != 1 || fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return -1;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+bool WriteAll(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReportOpen() {
+  if (report.disabled || report.fd >= 0) return;
+  report.path = BuildPath();
+  report.fd = OpenPrivate(report.path);
+  if (report.fd < 0) {
+    YarlError(YARL_ERROR, "Unable to open %s", report.path.c_str());
+    report.disabled = true;
+  }
+}
+
+int ReportWrite(const char* text) {
+  if (text == nullptr || text[0] == '\0') return 1;
+  size_t length = std::strlen(text);
+  if (report.fd < 0) {
+    if (text[length - 1] == '\n') --length;
+    LogAlert("%.*s", static_cast<int>(length), text);
+    return 1;
+  }
+  return WriteAll(report.fd, text, length) ? 1 : 0;
+}
+
+int ReportWritef(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  int result = 1;
+  if (n < 0) {
+    result = 0;
+  } else if (static_cast<size_t>(n) < sizeof small) {
+    result = ReportWrite(small);
+  } else {
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(&text[0], text.size(), format, again);
+    text.resize(static_cast<size_t>(n));
+    result = ReportWrite(text.c_str());
+  }
+  va_end(again);
+  return result;
+}
+
+void ReportClose() {
+  if (report.fd >= 0) close(report.fd);
+  report.fd = -1;
+  report.disabled = false;
+}
+
+const char* ReportPath() { return report.path.c_str(); }
+
+void ReportShow() {
+  const char* path = ReportPath();
+  char* word = Tcl_Merge(1, &path);
+  std::string command = std::string("w_texteditor ") + word;
+  Tcl_Free(word);
+  exec_command(command.c_str());
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The one text file every report of the editor is written into before the scripts show
+// it: "<TMPDIR>/yarl-<pid>-rpt.txt". A report is ReportOpen, ReportWrites (stop at the
+// first 0), ReportClose, then ReportShow.
+
+// Starts a report: an open file stays open and is appended to; otherwise the file is
+// made empty. A file that cannot be made posts "Unable to open %s" and sends the
+// report's texts to the alert log until ReportClose.
+void ReportOpen();
+// 1 on success, 0 when the file write fails; without an open file the text becomes an
+// alert line and the answer is 1.
+int ReportWrite(const char* text);
+// printf form of ReportWrite, with no length limit.
+int ReportWritef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ReportClose();
+const char* ReportPath();
+// Asks the scripts to show the file: "w_texteditor" with the path as one word.
+void ReportShow();

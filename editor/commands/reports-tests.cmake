@@ -1,0 +1,7 @@
+# Reports, exact interfaces, graph quality and the parameter, statistics and drawing
+# commands, in a plain interpreter over recording surfaces.
+yarl_test(yarl_commands_reports_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ReportsTest.cpp
+  LIBS yarl_editor_commands yarl_testsupport)
+target_include_directories(yarl_commands_reports_tests PRIVATE
+  ${CMAKE_SOURCE_DIR}/editor/views/tests)
