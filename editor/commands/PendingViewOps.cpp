@@ -7,7 +7,5 @@
 int FileOp(int, const char*) { return 0; }
 int OperationOp(int, const char*, int) { return 0; }
 int ServerOp(int, const char*, const char*) { return 0; }
-int WindowOp(int, int, int, int, const char*) { return 0; }
 int FilterOp(int, const char**, CharType*) { return 0; }
 int open_general(int, const char**, CharType*) { return 0; }
-int InfoCommand(int, const char**, CharType*) { return 0; }
