@@ -4,9 +4,5 @@
 #include "CharType.h"
 #include "CommandOps.h"
 
-int SelectOp(int, int, const char*) { return 0; }
-int CursorOp(int, int) { return 0; }
-int MoveOp(int, const char**, CharType*) { return 0; }
-int ScaleOp(int, const char**, CharType*) { return 0; }
 int NodeOp(int, const char**, CharType*) { return 0; }
 int EditOp(int, const char**, CharType*) { return 0; }

@@ -2,4 +2,5 @@
 # operations.
 list(APPEND YARL_COMMANDS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClipboardEdit.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SelectAlgorithms.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SelectAlgorithms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SelectCommands.cpp)

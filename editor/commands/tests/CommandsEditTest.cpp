@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ClipboardEdit.h"
+#include "Cursors.h"
+#include "Diagnostics.h"
+#include "EditorFixture.h"
+#include "Gutil.h"
+#include "GutilViews.h"
+#include "HashNodeList.h"
+#include "ModelCheck.h"
+#include "SelectCommands.h"
+#include "YclCommands.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+// The real commands in a plain interpreter over the editor of recording surfaces, with
+// a dialog that answers from a queue. The base window shows a (10, 10), b (300, 10) and
+// c (150, 200) below Root; a calls b, b calls c.
+class Commands : public EditorFixture {
+ protected:
+  void SetUp() override {
+    HashNodeList().FindId(0);
+    EditorFixture::SetUp();
+    interp = Tcl_CreateInterp();
+    SetYclInterpreter(interp);
+    SetProgramName("yarledit");
+    ycl_register_commands(interp);
+    Tcl_Eval(interp,
+             "set ::answers {}; set ::posted {}\n"
+             "proc w_yarlerr {path text kind} {\n"
+             "  lappend ::posted $text\n"
+             "  if {[llength $::answers] == 0} {return 0}\n"
+             "  set a [lindex $::answers 0]; set ::answers [lrange $::answers 1 end]; return $a\n"
+             "}");
+    CaptureStderr();
+    WindowSetActive(base);
+    a = GutilNewNode(base, "a", kFunction, 10, 10)->GetNode();
+    b = GutilNewNode(base, "b", kFunction, 300, 10)->GetNode();
+    c = GutilNewNode(base, "c", kVariable, 150, 200)->GetNode();
+    ab = GutilCreate_arc(a, b, kCall);
+    bc = GutilCreate_arc(b, c, kCall);
+    base->Rebuild();
+    GetCapturedStderr();
+    SetLayoutCursor(YarlPoint{0, 0, 0});
+  }
+  void TearDown() override {
+    CaptureStderr();
+    EditClearClipboard();
+    GetCapturedStderr();
+    SetYclInterpreter(nullptr);
+    Tcl_DeleteInterp(interp);
+    EditorFixture::TearDown();
+  }
+
+  // Runs the script; the result in result, what was posted in posted; checks the model.
+  int Run(const std::string& script) {
+    Tcl_Eval(interp, "set ::posted {}");
+    CaptureStderr();
+    int status = Tcl_Eval(interp, script.c_str());
+    log = GetCapturedStderr();
+    result = Tcl_GetStringResult(interp);
+    Tcl_Eval(interp, "join $::posted |");
+    posted = Tcl_GetStringResult(interp);
+    EXPECT_EQ(ModelFault(), "") << script;
+    EXPECT_EQ(EditorCursorKind(), CURSOR_NORMAL) << script;
+    return status;
+  }
+  void Select(std::initializer_list<GraphNode*> nodes) {
+    state->ClearSelection();
+    for (GraphNode* n : nodes) state->SelectNode(n);
+  }
+  std::set<std::string> Selected() {
+    std::set<std::string> names;
+    AvlIter it = nullptr;
+    for (GraphNode* n = state->FirstSelected(it); n != nullptr; n = EditorState::NextSelected(it))
+      names.insert(n->GetLabel());
+    return names;
+  }
+  std::string Message() { return Surface(base)->Message(); }
+  std::string Id(const GraphNode* n) { return std::to_string(n->GetId()); }
+
+  Tcl_Interp* interp = nullptr;
+  std::string result, posted, log;
+  GraphNode *a, *b, *c;
+  GraphArc *ab, *bc;
+};
+
+using Names = std::set<std::string>;
+
+struct SelectCase {
+  const char* script;
+  std::vector<const char*> before;
+  const char* result;
+  Names after;
+  const char* posted;
+};
+
+class SelectTable : public Commands, public testing::WithParamInterface<SelectCase> {};
+
+TEST_P(SelectTable, AnswersAndSelects) {
+  const SelectCase& t = GetParam();
+  state->ClearSelection();
+  for (const char* n : t.before) state->SelectNode(Named(n));
+  EXPECT_EQ(Run(t.script), TCL_OK);
+  EXPECT_EQ(result, (*t.posted ? std::string("\nError: ") + t.posted : std::string()) + t.result)
+      << t.script;
+  EXPECT_EQ(Selected(), t.after) << t.script;
+  EXPECT_EQ(posted, t.posted) << t.script;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ops, SelectTable,
+    testing::Values(SelectCase{"__select 0 1", {"a"}, "3", {"a", "b", "c"}, ""},
+                    SelectCase{"__select 1", {"a"}, "2", {"b", "c"}, ""},
+                    SelectCase{"__select 2 0", {"a"}, "1", {"b"}, ""},
+                    SelectCase{"__select 2 1", {"a"}, "2", {"a", "b"}, ""},
+                    SelectCase{"__select 3 0", {"c"}, "1", {"b"}, ""},
+                    SelectCase{"__select 5 0", {"a"}, "3", {"a", "b", "c"}, ""},
+                    SelectCase{"__select 6 0", {"b"}, "2", {"a", "b"}, ""},
+                    SelectCase{"__select 8 0", {"c"}, "3", {"a", "b", "c"}, ""},
+                    SelectCase{"__select 9 0", {}, "3", {"a", "b", "c"}, ""},
+                    SelectCase{"__select 8 0", {}, "0", {}, "At least one node must be selected"},
+                    SelectCase{"__select 13", {"a", "b"}, "0", {}, ""},
+                    SelectCase{"__select 16", {"a", "b"}, "2", {"a", "b"}, ""},
+                    SelectCase{"__select 17", {}, "0", {}, ""},
+                    SelectCase{"__select 18 1 0", {"a"}, "1", {"a"}, ""},
+                    SelectCase{"__select 19 1 x", {"a"}, "1", {"a"}, ""},
+                    SelectCase{"__select 20 0 Variable", {"a"}, "1", {"c"}, ""},
+                    SelectCase{"__select 20 0 3", {}, "1", {"c"}, ""},
+                    SelectCase{"__select 20 0", {"a"}, "0", {}, "Invalid node type "},
+                    SelectCase{"__select 20 1 Nothing", {"a"}, "1", {"a"}, "Invalid node type Nothing"},
+                    SelectCase{"__select 21 1", {"a"}, "1", {"a"}, "Unrecognized select operation 21"},
+                    SelectCase{"__select -1 1", {}, "0", {}, "Unrecognized select operation -1"}));
+
+TEST_F(Commands, SelectMessagesIterationAndIds) {
+  Select({a});
+  Run("__select 2 1");
+  EXPECT_EQ(Message(), "2 nodes selected");
+  Run("__select 3 0");
+  EXPECT_EQ(Message(), "1 node selected");
+  Select({c, a});
+  Surface(base)->ClearCalls();
+  Run("__select 14");
+  EXPECT_EQ(result, Id(a));
+  Run("__select 15");
+  EXPECT_EQ(result, Id(c));
+  Run("__select 15");
+  EXPECT_EQ(result, "0");
+  EXPECT_EQ(Message(), "1 node selected");  // 14 and 15 show nothing
+  Run("__select 18 0 " + Id(b));
+  EXPECT_EQ(Selected(), Names{"b"});
+  Run("__select 19 1 " + Id(b));
+  EXPECT_EQ(Selected(), Names{});
+  // An arc id selects the arc; 17 answers it, 19 drops it.
+  Run("__select 18 1 " + std::to_string(ab->GetId()));
+  Run("__select 17");
+  EXPECT_EQ(result, std::to_string(ab->GetId()));
+  Run("__select 19 1 " + std::to_string(ab->GetId()));
+  Run("__select 17");
+  EXPECT_EQ(result, "0");
+}
+
+TEST_F(Commands, ClientSupplierIsRefusedOnCompositeArcs) {
+  state->SetArcType(kComposite);
+  Run("__select 10 1");
+  EXPECT_EQ(posted, "Can't perform client/supplier on composite Arcs");
+  EXPECT_EQ(result.substr(result.size() - 1), "0");
+  state->SetArcType(kCall);
+  state->SetHighThreshold(-1);
+  state->SetLowThreshold(1);
+  Run("__select 10 0");
+  EXPECT_EQ(Selected(), Names{});  // no two nodes share a supplier or a client
+  Select({a});
+  Run("__select 11 0 0");
+  EXPECT_EQ(Selected(), Names{});
+}
+
+TEST_F(Commands, MoveArrangesFromTheLayoutCursor) {
+  SetLayoutCursor(YarlPoint{1000, 2000, 0});
+  Select({b, a});
+  EXPECT_EQ(Run("__move 0"), TCL_OK);
+  EXPECT_EQ(result, "");
+  YarlNode* va = base->GetYarlNode(a);
+  YarlNode* vb = base->GetYarlNode(b);
+  EXPECT_EQ(va->GetX(), 1000);
+  EXPECT_EQ(va->GetY(), 2000);
+  EXPECT_EQ(vb->GetX(), 1000 + state->GetSpacing());
+  EXPECT_EQ(vb->GetY(), 2000);
+  Run("__move 1");
+  Run("__move");
+  EXPECT_EQ(posted, "");
+  Run("__move 9");
+  EXPECT_EQ(posted, "Unknown edit operation (9)");
+  Run("__move 0 0 0");
+  EXPECT_EQ(posted, "Wrong number of arguments (4)");
+  Run("__move 0 99");
+  EXPECT_EQ(posted, "Incorrect window (99) specified");
+  state->ClearSelection();
+  Run("__move 4");
+  EXPECT_EQ(posted, "At least one node must be selected");
+}
+
+TEST_F(Commands, MoveWithoutNodesAndScaleOperations) {
+  CaptureStderr();
+  YarlWindow* empty = new YarlWindow(c, YarlWindow::SCRATCH, 5, 4, 0, 0);
+  state->AddWindow(empty);
+  GetCapturedStderr();
+  Run("__move 5 " + std::to_string(empty->GetId()));
+  EXPECT_EQ(posted, "There are no nodes to lay out");
+  for (const char* op : {"0", "1", "2", "3"}) {
+    Run(std::string("__scale ") + op);
+    EXPECT_EQ(posted, "") << op;
+  }
+  Run("__scale 2");
+  EXPECT_FLOAT_EQ(base->GetScaleX(), 1.0f);
+  Surface(base)->ClearCalls();
+  Run("__scale 7");
+  EXPECT_EQ(posted, "Unknown scale operation (7)");
+  for (const std::string& call : Surface(base)->Calls()) EXPECT_NE(call.find("Cursor"), std::string::npos) << call;
+}
+
+TEST_F(Commands, CursorStoresTheWorldPointUnderTheWindowPoint) {
+  Run("__scale 2");
+  Surface(base)->SetXOffset(40);
+  Surface(base)->SetYOffset(30);
+  Run("__cursor 10 20");
+  YarlPoint p = GetLayoutCursor();
+  YarlPoint expected = base->Canvas2World(YarlPoint{50, 50, 0});
+  EXPECT_EQ(p.x, expected.x);
+  EXPECT_EQ(p.y, expected.y);
+}
+
+}  // namespace
