@@ -299,7 +299,7 @@ const char* ArcOpInfo(int op, GraphArc* arc, const char* text, const char* text2
     }
     case 28: {
       int type = domain != nullptr ? domain->ArcType(text) : -1;
-      if (type < 0) {
+      if (type < 0 || type >= domain->NumArcTypes()) {
         YarlError(YARL_ERROR, "Invalid arc type %s", text != nullptr ? text : "");
         return nullptr;
       }
@@ -341,6 +341,7 @@ const char* TypeOpInfo(int op, const char* text, const char* text2) {
   YarlDomain* domain = YinitGetDomain();
   const char* name = text != nullptr ? text : "";
   int arcType = domain != nullptr ? domain->ArcType(name) : -1;
+  if (domain != nullptr && arcType >= domain->NumArcTypes()) arcType = -1;
   int nodeType = domain != nullptr ? domain->NodeType(name) : -1;
   DomainColor color;
   switch (op) {

@@ -4,8 +4,5 @@
 #include "CharType.h"
 #include "CommandOps.h"
 
-int FileOp(int, const char*) { return 0; }
 int OperationOp(int, const char*, int) { return 0; }
-int ServerOp(int, const char*, const char*) { return 0; }
-int FilterOp(int, const char**, CharType*) { return 0; }
 int open_general(int, const char**, CharType*) { return 0; }

@@ -1,0 +1,6 @@
+# The file, filter and server commands in a Tcl interpreter on recording surfaces.
+yarl_test(yarl_commands_fileops_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/FileFilterTest.cpp
+  LIBS yarl_editor_commands yarl_testsupport)
+target_include_directories(yarl_commands_fileops_tests PRIVATE
+  ${CMAKE_SOURCE_DIR}/editor/views/tests)
