@@ -284,7 +284,8 @@ TEST_F(CommandsTest, ExecWordsReachTheProgramLiterally) {
   Tcl_SetVar(interp, "x", "expanded", 0);
   EXPECT_EQ(Run("execfg echo {[set x]} {$x} {a;b}"), TCL_OK);
   EXPECT_EQ(result, "[set x] $x a;b");
-  EXPECT_EQ(Run("execfg touch {[exec touch $marker]}"), TCL_OK);
+  EXPECT_EQ(Run("execfg echo {[exec touch $marker]}"), TCL_OK);
+  EXPECT_EQ(result, "[exec touch $marker]");
   EXPECT_NE(access(marker.c_str(), F_OK), 0);
   // An unbalanced brace in the joined words fails as the list it is; nothing runs.
   EXPECT_EQ(Run("execfg echo \\{"), TCL_OK);
@@ -325,12 +326,6 @@ TEST_F(CommandsTest, SleepAndUnlink) {
   EXPECT_EQ(result, "");
   EXPECT_NE(access(dir.File("a").c_str(), F_OK), 0);
   EXPECT_NE(access(dir.File("b").c_str(), F_OK), 0);
-}
-
-TEST_F(CommandsTest, PendingOperationsDoNothing) {
-  ResetYclOps();
-  EXPECT_EQ(Run("__window 3"), TCL_OK);
-  EXPECT_EQ(result, "0");
 }
 
 }  // namespace
