@@ -1,6 +1,7 @@
 #include "ExactInterfaces.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -11,7 +12,6 @@
 #include "EditorState.h"
 #include "GraphArc.h"
 #include "GraphNode.h"
-#include "HashNodeList.h"
 #include "List.h"
 #include "ReportFile.h"
 #include "YarlDomain.h"
@@ -19,11 +19,55 @@
 
 namespace {
 
+// The nodes of a subtree: an open-addressing set of node addresses, which a subtree of
+// a million nodes fills and probes much faster than a set that hashes and compares
+// through the nodes themselves.
+class NodeAddressSet {
+ public:
+  void Clear() {
+    std::vector<const GraphNode*>(16, nullptr).swap(slots_);
+    count_ = 0;
+  }
+  // True when the node was not there yet.
+  bool Add(const GraphNode* node) {
+    if (slots_.empty()) Clear();
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    size_t i = Slot(node);
+    if (slots_[i] == node) return false;
+    slots_[i] = node;
+    ++count_;
+    return true;
+  }
+  bool Contains(const GraphNode* node) const {
+    return !slots_.empty() && slots_[Slot(node)] == node;
+  }
+
+ private:
+  size_t Slot(const GraphNode* node) const {
+    size_t mask = slots_.size() - 1;
+    size_t i = (reinterpret_cast<uintptr_t>(node) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+    while (slots_[i] != nullptr && slots_[i] != node) i = (i + 1) & mask;
+    return i;
+  }
+  void Grow() {
+    std::vector<const GraphNode*> old(2 * slots_.size(), nullptr);
+    old.swap(slots_);
+    for (const GraphNode* n : old) {
+      if (n != nullptr) slots_[Slot(n)] = n;
+    }
+  }
+
+  std::vector<const GraphNode*> slots_;
+  size_t count_ = 0;
+};
+
 // The classification of the last subsystem walked; emptied at the start of each walk.
+// Each node is entered once and each arc has one source and one destination, so the two
+// lists hold every arc once without a lookup.
 struct Classification {
-  HashNodeList nodes;
-  AvlSet leaving;
-  AvlSet entering;
+  NodeAddressSet nodes;
+  InterfaceArcs leaving;
+  InterfaceArcs entering;
   int type = -2;
   bool allTypes = true;
 };
@@ -35,9 +79,9 @@ Classification& Classes() {
 
 // The node report's own sets, made on first use.
 struct NodeSets {
-  AvlSet required;
-  AvlSet provided;
-  AvlSet internalized;
+  InterfaceArcs required;
+  InterfaceArcs provided;
+  InterfaceArcs internalized;
 };
 
 NodeSets& Sets() {
@@ -50,9 +94,13 @@ const char* Label(const GraphNode* node) {
   return label != nullptr ? label : "";
 }
 
-void StoreArc(AvlSet& set, GraphArc* arc) {
-  int id = arc->GetId();
-  if (set.Find(&id, compare_arc_id) == nullptr) set.Store(&id, arc, compare_arc_id);
+void SortById(InterfaceArcs& arcs) {
+  std::vector<std::pair<int, GraphArc*>> keyed;
+  keyed.reserve(arcs.size());
+  for (GraphArc* arc : arcs) keyed.emplace_back(arc->GetId(), arc);
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (size_t i = 0; i < arcs.size(); ++i) arcs[i] = keyed[i].second;
 }
 
 bool Counts(const GraphArc* arc, int level, int composite, const Classification& c) {
@@ -117,18 +165,18 @@ bool WriteInterfaceSection(Section& section, const char* verb) {
 // One section: its count line, and with detail the summary and the rows.
 enum SectionKind { kProvisions, kRequirements, kInternalizations };
 
-bool WriteSection(const AvlSet& set, SectionKind kind, bool detail, int level) {
+bool WriteSection(const InterfaceArcs& set, SectionKind kind, bool detail, int level) {
   static const char* const kCountLines[] = {"Provisions = %d\n", "Requirements = %d\n",
                                             "Internalizations = %d\n"};
   static const char* const kVerbs[] = {"provides", "requires", "internalizes"};
   const char* countLine = kCountLines[kind];
   const char* verb = kVerbs[kind];
-  if (!ReportWritef(countLine, static_cast<int>(set.Count()))) return false;
+  if (!ReportWritef(countLine, static_cast<int>(set.size()))) return false;
   if (detail) {
     if (!ReportWrite("\n")) return false;
     Section section;
-    section.rows.reserve(set.Count());
-    ForEachArc(set, [&](GraphArc* arc) {
+    section.rows.reserve(set.size());
+    for (GraphArc* arc : set) {
       GraphNode* source = arc->GetSource();
       GraphNode* destination = arc->GetDestination();
       if (kind == kProvisions) {
@@ -143,19 +191,15 @@ bool WriteSection(const AvlSet& set, SectionKind kind, bool detail, int level) {
         section.rows.push_back(Format("    %-20s <-- %s\n", Label(source), Label(destination)));
         section.Count(Label(source));
       }
-    });
+    }
     if (!WriteInterfaceSection(section, verb)) return false;
   }
   return ReportWrite("\n") != 0;
 }
 
 void ForgetSets() {
-  Sets().required.Clear();
-  Sets().provided.Clear();
-  Sets().internalized.Clear();
-  Classes().leaving.Clear();
-  Classes().entering.Clear();
-  Classes().nodes.Clear();
+  Sets() = NodeSets();
+  ClearInterfaces();
 }
 
 void ShowNodes(List* views) {
@@ -173,8 +217,8 @@ void ShowNodes(List* views) {
 
 void ClearInterfaces() {
   Classes().nodes.Clear();
-  Classes().leaving.Clear();
-  Classes().entering.Clear();
+  InterfaceArcs().swap(Classes().leaving);
+  InterfaceArcs().swap(Classes().entering);
 }
 
 void SetInterfaceArcType(int type) {
@@ -190,23 +234,22 @@ void CollectInterfaces(GraphNode* node) {
   EditorState* state = GetEditorState();
   int level = state->GetLevelType();
   int composite = state->GetCompositeType();
-  // Both sets are ordered by type first, so one pass each keeps the types' order.
   ForEachArc(node->OutArcs(), [&](GraphArc* arc) {
-    if (Counts(arc, level, composite, c)) StoreArc(c.leaving, arc);
+    if (Counts(arc, level, composite, c)) c.leaving.push_back(arc);
   });
   ForEachArc(node->InArcs(), [&](GraphArc* arc) {
-    if (Counts(arc, level, composite, c)) StoreArc(c.entering, arc);
+    if (Counts(arc, level, composite, c)) c.entering.push_back(arc);
   });
 }
 
-void ClassifyInterfaceArcs(GraphNode* node, int type, bool allTypes, AvlSet* required,
-                           AvlSet* provided, AvlSet* internalized) {
+void ClassifyInterfaceArcs(GraphNode* node, int type, bool allTypes, InterfaceArcs* required,
+                           InterfaceArcs* provided, InterfaceArcs* internalized) {
   ClearInterfaces();
   SetInterfaceArcType(type);
   if (allTypes) SetInterfaceAllTypes();
-  required->Clear();
-  provided->Clear();
-  internalized->Clear();
+  required->clear();
+  provided->clear();
+  internalized->clear();
   if (node == nullptr) return;
   Classification& c = Classes();
   int level = GetEditorState()->GetLevelType();
@@ -216,25 +259,22 @@ void ClassifyInterfaceArcs(GraphNode* node, int type, bool allTypes, AvlSet* req
   while (!stack.empty()) {
     GraphNode* n = stack.back();
     stack.pop_back();
-    if (c.nodes.FindId(n->GetId()) != nullptr) continue;
+    if (c.nodes.Contains(n)) continue;
     CollectInterfaces(n);
-    std::vector<GraphNode*> children;
     ForEachArc(n->OutArcs(), [&](GraphArc* arc) {
-      if (arc->GetType() == level) children.push_back(arc->GetDestination());
+      if (arc->GetType() == level) stack.push_back(arc->GetDestination());
     });
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
   }
-  ForEachArc(c.leaving, [&](GraphArc* arc) {
-    int id = arc->GetId();
-    AvlSet* into = c.nodes.FindId(arc->GetDestination()->GetId()) != nullptr ? internalized
-                                                                             : required;
-    into->Store(&id, arc, compare_arc_id);
-  });
-  ForEachArc(c.entering, [&](GraphArc* arc) {
-    int id = arc->GetId();
-    if (c.nodes.FindId(arc->GetSource()->GetId()) == nullptr)
-      provided->Store(&id, arc, compare_arc_id);
-  });
+  for (GraphArc* arc : c.leaving) {
+    bool inside = c.nodes.Contains(arc->GetDestination());
+    (inside ? internalized : required)->push_back(arc);
+  }
+  for (GraphArc* arc : c.entering) {
+    if (!c.nodes.Contains(arc->GetSource())) provided->push_back(arc);
+  }
+  SortById(*required);
+  SortById(*provided);
+  SortById(*internalized);
 }
 
 const char* AncestorName(int level, GraphNode* node) {

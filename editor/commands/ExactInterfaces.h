@@ -1,6 +1,7 @@
 #pragma once
 
-class AvlSet;
+#include <vector>
+
 class GraphArc;
 class GraphNode;
 class List;
@@ -19,11 +20,14 @@ void ShowExactInterfaces(List* views);
 // Over one arc type; the any-type (-2) stands for all types.
 void ShowExactInterfacesOfType(List* views, int type);
 
+// Arcs ordered by id, each once.
+using InterfaceArcs = std::vector<GraphArc*>;
+
 // Fills the three sets (ordered by arc id, emptied first) for the subtree of the node:
 // arcs from inside to outside, from outside to inside, and with both ends inside. Level
 // and composite arcs never count; with allTypes false only arcs of the type do.
-void ClassifyInterfaceArcs(GraphNode* node, int type, bool allTypes, AvlSet* required,
-                           AvlSet* provided, AvlSet* internalized);
+void ClassifyInterfaceArcs(GraphNode* node, int type, bool allTypes, InterfaceArcs* required,
+                           InterfaceArcs* provided, InterfaceArcs* internalized);
 // Enters the node into the subtree list and its interface arcs into the classification.
 void CollectInterfaces(GraphNode* node);
 void ClearInterfaces();

@@ -109,7 +109,7 @@ void GraphQuality(List* views) {
   float p = PartitionQuality(views, high, low);
   float sc = 0.0f;
   float sd = 0.0f;
-  AvlSet required, provided, internalized;
+  InterfaceArcs required, provided, internalized;
   bool ok = true;
   for (void* v = views->First(); v != nullptr && ok; v = views->Next()) {
     GraphNode* x = static_cast<YarlNode*>(v)->GetNode();
@@ -119,12 +119,12 @@ void GraphQuality(List* views) {
       if (arc->GetType() == kControlArc) ++if0;
       if (arc->GetType() == kDataArc && !BothOfType(arc, kSharedNodeType)) ++if1;
     };
-    ForEachArc(required, interfaces);
-    ForEachArc(provided, interfaces);
-    ForEachArc(internalized, [&](GraphArc* arc) {
+    for (GraphArc* arc : required) interfaces(arc);
+    for (GraphArc* arc : provided) interfaces(arc);
+    for (GraphArc* arc : internalized) {
       if (arc->GetType() == kControlArc) ++int0;
       if (arc->GetType() == kDataArc && EitherOfType(arc, kDataNodeType)) ++int1;
-    });
+    }
     double control = 1.0 - if0 / static_cast<double>(if0 + int0 + 1);
     double data = 1.0 - if1 / static_cast<double>(if1 + int1 + 1);
     ok = ReportWritef("  Control encapsulation quality for node %s = %g\n", Label(x), control) &&
@@ -137,9 +137,6 @@ void GraphQuality(List* views) {
     sc += static_cast<float>(control);
     sd += static_cast<float>(data);
   }
-  required.Clear();
-  provided.Clear();
-  internalized.Clear();
   ClearInterfaces();
   if (!ok) return failed();
   double cq = static_cast<double>(sc) / n;
