@@ -3,4 +3,5 @@
 list(APPEND YARL_COMMANDS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ClipboardEdit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SelectAlgorithms.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SelectCommands.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SelectCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NodeEditOps.cpp)

@@ -238,4 +238,188 @@ TEST_F(Commands, CursorStoresTheWorldPointUnderTheWindowPoint) {
   EXPECT_EQ(p.y, expected.y);
 }
 
+TEST_F(Commands, EditWithoutWordsCollapsesAndCountsItsWords) {
+  EXPECT_EQ(Run("__edit"), TCL_OK);
+  EXPECT_EQ(posted, "Wrong number of arguments (1)");
+  Run("__edit 55");
+  EXPECT_EQ(posted, "Unknown edit operation (55)");
+  Select({a, b});
+  Run("__edit 4 {} grp");
+  GraphNode* g = Named("grp");
+  ASSERT_NE(g, nullptr) << posted;
+  EXPECT_EQ(result, Id(g));
+  Select({g});
+  Run("__edit 3");
+  EXPECT_EQ(posted, "");
+  EXPECT_NE(base->GetYarlNode(a), nullptr);
+  Select({a, b});
+  Run("__edit 3");
+  EXPECT_EQ(posted, "Exactly one node must be selected");
+}
+
+TEST_F(Commands, OtherWindowKindsAskBeforeEditing) {
+  CaptureStderr();
+  YarlWindow* scratch = new YarlWindow(root, YarlWindow::SCRATCH, 5, 4, 0, 0);
+  state->AddWindow(scratch);
+  WindowSetActive(scratch);
+  GetCapturedStderr();
+  Select({a, b});
+  int nodes = state->NodeCount();
+  Tcl_Eval(interp, "set ::answers {1}");
+  Run("__edit 4 {} grp");
+  EXPECT_EQ(posted, "This operation should not be done in this window");
+  EXPECT_EQ(result, "\nAlert: This operation should not be done in this window");
+  EXPECT_EQ(state->NodeCount(), nodes);
+  Tcl_Eval(interp, "set ::answers {0}");
+  Run("__edit 4 {} grp");
+  EXPECT_EQ(state->NodeCount(), nodes + 1);
+}
+
+TEST_F(Commands, CutDeletesALoneSelectedArcAndRefusesRootAndClip) {
+  state->ClearSelection();
+  state->SelectGraphArc(ab);
+  int id = ab->GetId();
+  Run("__edit 0");
+  EXPECT_EQ(state->ArcById(id), nullptr);
+  EXPECT_EQ(base->GetYarlNode(a)->ArcCount(YarlNode::kAllArcs), 0);
+  Select({root});
+  Run("__edit 0");
+  EXPECT_EQ(posted, "Node Root cannot be cut");
+  Run("__edit 12 0 1");
+  EXPECT_EQ(posted, "Node Root cannot be deleted");
+  Select({a});
+  Run("__edit 0");
+  EXPECT_EQ(base->GetYarlNode(a), nullptr);
+  Run("__edit 2");
+  EXPECT_NE(base->GetYarlNode(a), nullptr);
+  Select({b});
+  Run("__edit 1");
+  Run("__edit 2");
+  EXPECT_EQ(state->NodeCount(), 5);  // Root, a, b, c and the copy of b
+  Run("__edit 7");
+  EXPECT_EQ(state->NodeCount(), 5);  // the pasted copy stays
+}
+
+TEST_F(Commands, ArcsBetweenSelectedNodesAndByIds) {
+  Select({a});
+  Run("__edit 6 call");
+  GraphArc* loop = a->FindArc(a, 1);
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(result, std::to_string(loop->GetId()));
+  Select({c, a});
+  Run("__edit 6 ref");
+  GraphArc* ca = c->FindArc(a, 1);
+  ASSERT_NE(ca, nullptr);
+  EXPECT_EQ(result, std::to_string(ca->GetId()));
+  Run("__edit 6 99");
+  EXPECT_EQ(posted, "Unknown arc type");
+  Run("__edit 6");
+  EXPECT_EQ(posted, "Wrong number of arguments (2)");
+  Select({a, b, c});
+  Run("__edit 6 call");
+  EXPECT_EQ(posted, "one or two nodes must be seleted");
+  // Nodes not both shown: one arc, however often it is asked for.
+  CaptureStderr();
+  GraphNode* h = GutilCreateNode(a, "h", kFunction);
+  GetCapturedStderr();
+  int arcs = state->ArcCount();
+  Run("__edit 10 " + Id(h) + " " + Id(b) + " call");
+  std::string first = result;
+  Run("__edit 10 " + Id(h) + " " + Id(b) + " call");
+  EXPECT_EQ(result, first);
+  EXPECT_EQ(state->ArcCount(), arcs + 1);
+  Run("__edit 10 " + Id(h) + " " + Id(b) + " 7");
+  EXPECT_EQ(posted, "Undefined arc type (7)");
+  Run("__edit 10 " + Id(h) + " zz call");
+  EXPECT_EQ(posted, "Node zz not found");
+}
+
+TEST_F(Commands, RetypeCreateAndDelete) {
+  Select({a, b});
+  Run("__edit 8 Module");
+  EXPECT_EQ(a->GetType(), kModule);
+  EXPECT_EQ(b->GetType(), kModule);
+  Run("__edit 8");
+  EXPECT_EQ(posted, "Unknown node type");
+  Run("__edit 9 ref");
+  EXPECT_EQ(posted, "An arc must be selected");
+  state->SelectGraphArc(bc);
+  Run("__edit 9 12");
+  EXPECT_EQ(posted, "Unknown arc type");
+  Run("__edit 9 ref");
+  EXPECT_EQ(bc->GetType(), kRef);
+  EXPECT_EQ(result, std::to_string(bc->GetId()));
+  Run("__edit 5 {} made 0 40 40");
+  GraphNode* made = Named("made");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetType(), 0);
+  EXPECT_EQ(result, Id(made));
+  EXPECT_NE(base->GetYarlNode(made), nullptr);
+  Run("__edit 11 0 " + std::to_string(ab->GetId()));
+  Run("__edit 12 0 " + Id(c));
+  EXPECT_EQ(Named("c"), nullptr);
+  // Deleting the root of another window closes it; the command goes on.
+  CaptureStderr();
+  YarlWindow* on = new YarlWindow(made, YarlWindow::SCRATCH, 5, 4, 0, 0);
+  state->AddWindow(on);
+  int number = on->GetId();
+  GetCapturedStderr();
+  Run("__edit 12 " + std::to_string(number) + " " + Id(made));
+  EXPECT_EQ(state->WindowById(number), nullptr);
+  Run("__edit 13 0 5000 5000");
+  EXPECT_EQ(result, "");
+}
+
+TEST_F(Commands, NodeQueriesAndWindows) {
+  Run("__node");
+  EXPECT_EQ(posted, "Exactly one node must be selected");
+  EXPECT_EQ(result, "\nError: Exactly one node must be selected");
+  Run("__node 7 " + Id(b) + " any any 0 0");
+  // Every type in turn, the level arc from Root too; leaving arcs before entering ones.
+  EXPECT_EQ(result, Id(c) + " " + Id(a) + " " + Id(root));
+  Run("__node 8 " + Id(b) + " call in 1 0");
+  EXPECT_EQ(result, std::to_string(ab->GetId()));
+  Run("__node 7 " + Id(b) + " any bogus 0 0");
+  EXPECT_EQ(posted, "Invalid arc direction (bogus)");
+  Tcl_Eval(interp, "set ::answers {0}");
+  Run("__node 7 " + Id(b) + " {call nothing} out 0 0");
+  EXPECT_EQ(posted, "Invalid arc type nothing");
+  EXPECT_EQ(result, "\nAlert: Invalid arc type nothing" + Id(c));
+  Tcl_Eval(interp, "set ::answers {1}");
+  Run("__node 7 " + Id(b) + " {call nothing} out 0 0");
+  EXPECT_EQ(result, "\nAlert: Invalid arc type nothing");
+  Run("__node 7 " + Id(b) + " {} out 0 0");
+  EXPECT_EQ(posted, "Invalid arc type set ");
+  Run("__node 9 0 5000 5000");
+  EXPECT_EQ(result, "");
+  base->YarlDisplay();
+  YarlNode* va = base->GetYarlNode(a);
+  YarlPoint cp = base->World2Canvas(va->GetX() + 1, va->GetY() + 1);
+  YarlPoint p = Surface(base)->Canvas2Window(cp.x, cp.y, 0);
+  Run("__node 9 0 " + std::to_string(p.x) + " " + std::to_string(p.y));
+  EXPECT_EQ(result, Id(a));
+  Select({a, b});
+  Run("__node 1 renamed {}");
+  EXPECT_EQ(posted, "Exactly one node must be selected");
+  Run("__node 1 renamed abc");
+  EXPECT_EQ(posted, "Node abc not found");
+  Run("__node 1 renamed " + Id(a));
+  EXPECT_EQ(posted, "") << log;
+  EXPECT_STREQ(a->GetLabel(), "renamed");
+  EXPECT_EQ(result, std::to_string(base->GetId()));
+  Run("__node 55");
+  EXPECT_EQ(posted, "Unknown node operation (55)");
+  Select({b});
+  Run("__node 6");
+  YarlWindow* general = PeekActiveWindow();
+  ASSERT_NE(general, base);
+  EXPECT_EQ(result, std::to_string(general->GetId()));
+  EXPECT_EQ(general->GetKind(), YarlWindow::GENERAL);
+  EXPECT_NE(general->GetYarlNode(c), nullptr);
+  Run("__node 2");
+  YarlWindow* overview = PeekActiveWindow();
+  EXPECT_EQ(overview->GetKind(), YarlWindow::OVERVIEW);
+  EXPECT_EQ(result, std::to_string(overview->GetId()));
+}
+
 }  // namespace
