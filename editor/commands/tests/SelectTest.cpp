@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cmath>
 #include <set>
@@ -170,7 +171,7 @@ TEST_F(Select, StrengthModes) {
 
 TEST_F(Select, SpreadingAlongALongChainNeedsNoDeepStack) {
   CaptureStderr();
-  const int n = 100000;
+  const int n = 5000;
   GraphNode* first = GutilCreateNode(root, "chain", kFunction);
   GraphNode* prev = first;
   for (int i = 1; i < n; ++i) {
@@ -183,7 +184,26 @@ TEST_F(Select, SpreadingAlongALongChainNeedsNoDeepStack) {
   state->SelectNode(first);
   views.Empty();
   state->GetSelectedViews(&views, base);
-  SpreadSelection(base, &views, 1);
+  // On a stack of 128 KB: a frame per node of the chain would not fit.
+  struct Call {
+    YarlWindow* window;
+    List* views;
+  } call{base, &views};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 128 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* p) -> void* {
+                  Call* c = static_cast<Call*>(p);
+                  SpreadSelection(c->window, c->views, 1);
+                  return nullptr;
+                },
+                &call),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
   EXPECT_EQ(state->SelectedCount(), n);
 }
 
