@@ -9,4 +9,4 @@ target_include_directories(yarl_commands_reports_tests PRIVATE
 yarl_test(yarl_commands_session_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/SessionTest.cpp
   LIBS yarl_editor_testsupport)
-add_dependencies(yarl_commands_session_tests yarledit ycl_library)
+add_dependencies(yarl_commands_session_tests yarledit ycl_library c_domain)
