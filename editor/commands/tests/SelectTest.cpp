@@ -95,6 +95,13 @@ TEST_F(Select, ClientSupplierOfAllNodesAndItsDefaults) {
   // d and s3 share s3, the supplier of both.
   EXPECT_EQ(Selected(), (Names{"a", "b", "c", "d", "s1", "s2", "s3"}));
   state->ClearSelection();
+  // Nodes are selected without the visibility test: a filtered view's node too.
+  YarlNode* vb = base->GetYarlNode(N("b"));
+  state->FilterNode(vb);
+  SelectClientSupplier(base, -1, 1, -1, 1, kCall, 1);
+  EXPECT_EQ(Selected().count("b"), 1u);
+  state->UnfilterNode(vb);
+  state->ClearSelection();
   SelectClientSupplier(base, 2, 2, 2, 2, kCall, 1);
   EXPECT_EQ(Selected(), (Names{"a", "b", "s1", "s2"}));
   // The shared neighbour h is not in the window: with the window-only flag, d shares
