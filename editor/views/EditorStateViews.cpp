@@ -245,23 +245,28 @@ void EditorState::FilterWindowNodes(List* views, YarlWindow* window) {
   }
 }
 
+// Both rebuild the list in one pass: taking views off one at a time scans the whole list
+// for each of them.
 void EditorState::UnfilterWindow(YarlWindow* window) {
+  std::vector<YarlNode*> keep;
   std::vector<YarlNode*> mine;
   for (void* v = filtered_->First(); v != nullptr; v = filtered_->Next()) {
-    if (static_cast<YarlNode*>(v)->GetWindow() == window) mine.push_back(static_cast<YarlNode*>(v));
+    YarlNode* view = static_cast<YarlNode*>(v);
+    (view->GetWindow() == window ? mine : keep).push_back(view);
   }
-  for (YarlNode* v : mine) UnfilterNode(v);
+  if (mine.empty()) return;
+  while (filtered_->Count() > 0) filtered_->RemoveFirst();
+  for (auto it = keep.rbegin(); it != keep.rend(); ++it) filtered_->Prepend(*it);
+  for (YarlNode* v : mine) v->SetFlag(YarlNode::kFiltered, false);
 }
 
 void EditorState::UnfilterAll() {
-  while (filtered_->Count() > 0) {
-    YarlNode* view = static_cast<YarlNode*>(filtered_->First());
-    if (view == nullptr) {
-      filtered_->RemoveFirst();
-      continue;
-    }
-    UnfilterNode(view);
+  std::vector<YarlNode*> all;
+  for (void* v = filtered_->First(); v != nullptr; v = filtered_->Next()) {
+    if (v != nullptr) all.push_back(static_cast<YarlNode*>(v));
   }
+  while (filtered_->Count() > 0) filtered_->RemoveFirst();
+  for (YarlNode* v : all) v->SetFlag(YarlNode::kFiltered, false);
 }
 
 YarlNode* EditorState::FirstFiltered() { return static_cast<YarlNode*>(filtered_->First()); }
