@@ -110,7 +110,7 @@ const char* ColorAnswer(const DomainColor& c) {
 bool ParseColor(const char* text, DomainColor& color) {
   int argc = 0;
   const char** argv = nullptr;
-  if (text == nullptr || Tcl_SplitList(YclInterpreter(), text, &argc, &argv) != TCL_OK) {
+  if (text == nullptr || Tcl_SplitList(nullptr, text, &argc, &argv) != TCL_OK) {
     YarlError(YARL_ERROR, "Invalid color specification %s", text != nullptr ? text : "");
     return false;
   }

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommandOps.h"
+#include "Cursors.h"
+#include "RecordingWindow.h"
+#include "YclEditorFixture.h"
+#include "YsfSave.h"
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace {
+
+class Operations : public YclEditor {
+ protected:
+  void Expect(const std::vector<ScriptCase>& cases) {
+    for (const ScriptCase& c : cases) {
+      std::string want = Run(std::string("subst -nocommands -nobackslashes {") + c.result + "}");
+      std::string got = Run(c.script);
+      EXPECT_EQ(got, want) << c.script << "\n" << err;
+    }
+  }
+  YarlWindow* Newest() { return static_cast<YarlWindow*>(state->Windows()->First()); }
+  void Select(std::initializer_list<GraphNode*> nodes) {
+    state->ClearSelection();
+    for (GraphNode* n : nodes) state->SelectNode(n);
+  }
+};
+
+TEST_F(Operations, ProjectionOfTheSelectionBesideTheActiveWindow) {
+  Expect({{"__operation 0", "\nError: At least one node must be selected0"}});
+  Select({a, b, c});
+  int x = 0, y = 0;
+  base->GetSurface()->GetPosition(x, y);
+  Expect({{"__operation 0", "3"}});
+  YarlWindow* w = Newest();
+  ASSERT_NE(w, base);
+  EXPECT_EQ(w->GetKind(), YarlWindow::PROJECTION);
+  EXPECT_EQ(w->RootCount(), 3);
+  EXPECT_EQ(WindowGetActive(), w);
+  int wx = 0, wy = 0;
+  w->GetSurface()->GetPosition(wx, wy);
+  EXPECT_EQ(wx, x + 20);
+  EXPECT_EQ(wy, y + 20);
+}
+
+TEST_F(Operations, KindGuardRefusesTheClipboardWindow) {
+  Select({a});
+  WindowSetActive(GetClipWindow());
+  int windows = state->Windows()->Count();
+  Expect({{"__operation 0", "\nError: Operation cannot be performed in this type of window1"}});
+  EXPECT_EQ(state->Windows()->Count(), windows);
+}
+
+TEST_F(Operations, GeneralOfTheSelectionTakesTheCurrentArcType) {
+  Select({a});
+  Expect({{"__operation 12", "1"}});
+  YarlWindow* w = Newest();
+  EXPECT_EQ(w->GetKind(), YarlWindow::GENERAL);
+  EXPECT_TRUE(w->OutArcTypes().GetBit(kCall));
+  EXPECT_FALSE(w->OutArcTypes().GetBit(kRef));
+}
+
+TEST_F(Operations, SelectByNameClearsFirstOnlyWhenAsked) {
+  Select({c});
+  Expect({{"__operation 4 {^[ab]$} 0", "2"}});
+  EXPECT_EQ(state->SelectedCount(), 2);
+  EXPECT_EQ(Surface(base)->Message(), "2 matching nodes found");
+  Select({c});
+  Expect({{"__operation 4 {^a$} 1", "1"}});
+  EXPECT_EQ(state->SelectedCount(), 2);
+  EXPECT_EQ(Surface(base)->Message(), "1 matching node found");
+  Expect({{"__operation 6 b 0", "1"}, {"__operation 6 nobody 0", "0"}});
+  EXPECT_EQ(state->SelectedCount(), 0);
+  Expect({{"__operation 3", "0"}});
+  EXPECT_NE(err.find("bad op 3 in OperationOp()"), std::string::npos) << err;
+}
+
+TEST_F(Operations, YsfFilesThroughTheActiveWindow) {
+  std::string path = dir_.File("g.ysf");
+  Var("n", 0);
+  Tcl_SetVar(interp, "path", path.c_str(), TCL_GLOBAL_ONLY);
+  Expect({{"__operation 10 $path", "0"}});
+  int before = state->NodeCount();
+  Expect({{"__operation 9 $path", "3"}});
+  EXPECT_EQ(state->NodeCount(), before + 3);
+  EXPECT_EQ(state->NodeById(a->GetId()), a);
+  Expect({{"__operation 9 /nonexistent/x.ysf", "-1"}});
+  std::string flat = dir_.File("flat.ysf");
+  Tcl_SetVar(interp, "flat", flat.c_str(), TCL_GLOBAL_ONLY);
+  std::string written = Run("__operation 8 $flat");
+  EXPECT_GE(std::stoi(written), 1);
+}
+
+TEST_F(Operations, ParentWindowNeedsAParent) {
+  Expect({{"__operation 11", "\nError: This node has no parent0"}});
+  Select({a});
+  Expect({{"__operation 12", "1"}});
+  YarlWindow* onA = Newest();
+  ASSERT_EQ(onA->GetRootNode(), a);
+  Expect({{"__operation 11", "1"}});
+  YarlWindow* parent = Newest();
+  ASSERT_NE(parent, onA);
+  EXPECT_EQ(parent->GetKind(), YarlWindow::GENERAL);
+  EXPECT_EQ(parent->GetRootNode(), root);
+}
+
+TEST_F(Operations, OpenGeneralFromListsAndItsOwnFailures) {
+  Expect({
+      {"__operation 13", "open_general: Must have one node selected for Open"},
+      {"__operation 13 {a {b}", "open_general: Could not extract node list from a {b"},
+      {"__operation 13 \"$a 777\"", "open_general: Could not find node 777"},
+      {"__operation 13 $a {call nope}", "open_general: Invalid arc type nope"},
+      {"__operation 14 999", "Operation: Could not find arc 999"},
+      {"__operation 14 $ab", " $ab "},
+  });
+  EXPECT_EQ(Run("__operation 13 $a {} \\{"), "open_general: Could not extract arc type list from {");
+  Expect({{"__operation 13 $a {} {call} 0 2 5 6 Mine", ""}});
+  YarlWindow* w = Newest();
+  EXPECT_EQ(w->GetKind(), YarlWindow::GENERAL);
+  EXPECT_EQ(w->GetTitle(), "Mine");
+  EXPECT_TRUE(w->OutArcTypes().GetBit(kCall));
+  EXPECT_EQ(WindowGetActive(), w);
+  int x = 0, y = 0;
+  w->GetSurface()->GetPosition(x, y);
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 6);
+  CharType result("");
+  const char* words[] = {"__other", "13"};
+  EXPECT_EQ(open_general(2, words, &result), 0);
+  EXPECT_STREQ(result.Text(), "open_general: Invalid command __other, expected __operation");
+  CharType flag("");
+  const char* invalid[] = {"__operation", "77"};
+  EXPECT_EQ(open_general(2, invalid, &flag), 0);
+  EXPECT_STREQ(flag.Text(), "Operation: Invalid operation flag 77");
+}
+
+TEST_F(Operations, ContributorsOfACompositeArc) {
+  ab->AddContrib(11);
+  ab->AddContrib(12);
+  Expect({{"__operation 14 $ab", " 11  12 "}});
+}
+
+TEST_F(Operations, HierarchyLayoutAroundTheSelectedNode) {
+  Expect({{"__operation 1", "\nError: Exactly one node must be selected"}});
+  Select({a});
+  Expect({{"__operation 1 nope", "\nError: Unknown arc type nope"}});
+  YarlNode* vb = base->GetYarlNode(b);
+  Expect({{"__operation 1 call", ""}});
+  int bx = vb->GetX(), by = vb->GetY();
+  Expect({{"__operation 1 call 90", ""}});
+  EXPECT_TRUE(vb->GetX() != bx || vb->GetY() != by);
+  Expect({{"__operation 2", ""}});
+}
+
+}  // namespace
