@@ -11,6 +11,7 @@
 #include "CommandOps.h"
 #include "EditorFixture.h"
 #include "GutilViews.h"
+#include "YclEditorFixture.h"
 #include "ViewFile.h"
 #include "YsfLoad.h"
 
@@ -43,6 +44,8 @@ class ViewFile : public EditorFixture {
     Store(one, a);
     overview = new YarlWindow(&one, YarlWindow::OVERVIEW, -1, d->NumNodeTypes(), d->NumArcTypes(), 10, 20);
     state->AddWindow(overview);
+    // The clipboard's window between them is never written.
+    GetClipWindow();
     AvlSet two;
     Store(two, b);
     Store(two, c);
@@ -96,7 +99,10 @@ class ViewFile : public EditorFixture {
   std::vector<Shape> Shapes() {
     std::vector<Shape> out;
     ItemList copy(*state->Windows());
-    for (void* w = copy.Last(); w != nullptr; w = copy.Prev()) out.push_back(ShapeOf(static_cast<YarlWindow*>(w)));
+    for (void* w = copy.Last(); w != nullptr; w = copy.Prev()) {
+      if (static_cast<YarlWindow*>(w)->GetKind() != YarlWindow::SCRATCH)
+        out.push_back(ShapeOf(static_cast<YarlWindow*>(w)));
+    }
     return out;
   }
 
@@ -360,6 +366,44 @@ TEST_F(ViewFile, OldSingleScaleSetsBothAndPlaceWithoutIconFlag) {
   EXPECT_FLOAT_EQ(base->GetScaleX(), 2.5f);
   EXPECT_FLOAT_EQ(base->GetScaleY(), 2.5f);
   EXPECT_EQ(base->GetSurface()->IsIconified(), 0);
+}
+
+// A view from a domain of more node types: the user goes on, and the flags are taken by
+// position, the arc flags from the position of the window's own node-type count.
+class ViewFileOtherDomain : public YclEditor {};
+
+TEST_F(ViewFileOtherDomain, GoingOnAfterTheAlertReadsFlagsByPosition) {
+  YarlDomain* d = YinitGetDomain();
+  AvlSet one;
+  int id = a->GetId();
+  one.Store(&id, a, compare_id);
+  testing::internal::CaptureStderr();
+  state->AddWindow(new YarlWindow(&one, YarlWindow::PROJECTION, -1, d->NumNodeTypes(), d->NumArcTypes(), 0, 0));
+  testing::internal::GetCapturedStderr();
+  std::string path = dir_.File("v.vw");
+  ASSERT_EQ(WriteView(path.c_str()), 1);
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  size_t head = s.find("YARLWINDOW 2 -1    5 4\n");
+  ASSERT_NE(head, std::string::npos) << s;
+  s.replace(head, 22, "YARLWINDOW 2 -1    7 4");
+  size_t flags = s.find("111111111\n", head);
+  ASSERT_NE(flags, std::string::npos) << s;
+  s.replace(flags, 9, "11101001011");
+  std::string damaged = WriteFile("other.vw", s);
+  Tcl_SetVar(interp, "path", damaged.c_str(), TCL_GLOBAL_ONLY);
+  YarlErrorStatus();  // an earlier test's answers must not count in this command
+  std::string result = Run("__view 1 $path");
+  EXPECT_EQ(result, "\nAlert: View contains 7 node types;\n5 were expected") << err;
+  YarlWindow* w = WindowGetActive();
+  ASSERT_EQ(w->GetKind(), YarlWindow::PROJECTION);
+  std::string nodes, arcs;
+  for (int t = 0; t < 5; ++t) nodes += w->NodeFilter()->hidden.GetBit(t) ? 'h' : 's';
+  for (int t = 0; t < 4; ++t) arcs += w->ArcFilter()->hidden.GetBit(t) ? 'h' : 's';
+  EXPECT_EQ(nodes, "ssshs");
+  EXPECT_EQ(arcs, "hhsh");
 }
 
 }  // namespace

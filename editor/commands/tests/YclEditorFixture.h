@@ -22,6 +22,8 @@ class YclEditor : public EditorFixture {
     SetYclInterpreter(interp);
     SetProgramName("yarledit");
     ycl_register_commands(interp);
+    // Postings of earlier tests outside any command must not count in this one.
+    YarlErrorStatus();
     Tcl_Eval(interp,
              "set ::posted {}\n"
              "proc w_yarlerr {path text kind} { lappend ::posted $text; return 0 }");
