@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // "key=value" lines of a run's output; a key met twice keeps its last value.
 std::map<std::string, std::string> Lines(const std::string& out) {
   std::map<std::string, std::string> lines;
@@ -34,13 +27,16 @@ std::map<std::string, std::string> Lines(const std::string& out) {
 // Keeps a window dump where a reader of the test output finds it, as PNG when the
 // converter is there.
 void KeepScreenshot(const std::string& xwd, const std::string& name) {
+  std::string crop = ReadFile(xwd + ".crop");
   std::string dir = std::string(YARL_BIN_DIR) + "/../screenshots";
   std::filesystem::create_directories(dir);
   std::string target = dir + "/" + name;
   std::filesystem::copy_file(xwd, target + ".xwd",
                              std::filesystem::copy_options::overwrite_existing);
-  RunResult r = RunProgram({"convert", "xwd:" + target + ".xwd", target + ".png"});
-  std::cout << "screenshot: " << (r.status == 0 ? target + ".png" : target + ".xwd") << "\n";
+  RunResult r = RunProgram(
+      {"/bin/sh", "-c", "convert \"xwd:$0.xwd\" -crop \"$1\" +repage \"$0.png\" && rm \"$0.xwd\"",
+       target, crop});
+  std::cout << "screenshot: " << std::filesystem::weakly_canonical(target + (r.status == 0 ? ".png" : ".xwd")).string() << "\n";
 }
 
 TEST(ScriptLibraryFace, MenuOfFirstCommandsAndACommandLineOnTheBaseWindow) {
@@ -111,9 +107,20 @@ proc select {names} {
         if {[__operation 6 $name 1] != 1} { pending "select by name: $name" }
     }
 }
+# The whole window, menu included, with the graph fitted and the window on top.
 proc shot {window file} {
+    __window 0 [string range $window 7 end]
+    __scale 1
+    raise $window
     update
-    exec xwd -silent -id [winfo id $window] -out [file join [pwd] $file]
+    # Without a window manager the menu bar lies outside the toplevel's own window, so the
+    # screen is dumped and the window's area, menu bar included, kept.
+    regexp {^[0-9]+x[0-9]+\+(-?[0-9]+)\+(-?[0-9]+)$} [wm geometry $window] -> x top
+    set height [expr {[winfo rooty $window] - $top + [winfo height $window]}]
+    exec xwd -silent -root -out [file join [pwd] $file]
+    set f [open [file join [pwd] $file.crop] w]
+    puts -nonewline $f "[winfo width $window]x$height+$x+$top"
+    close $f
 }
 set db [file join $env(YARL) Yarl db]
 
@@ -125,19 +132,21 @@ select {main readEmployees computePay}
 out selected [__select 16]
 set control [__edit 4 Subsystem control]
 if {$control eq ""} { pending "collapse" }
-select {printReport {employee table}}
+select {printReport employees total}
 set data [__edit 4 Subsystem data]
+out ids "$control $data"
 
 select [list control]
 set over [__node 2]
 if {$over eq ""} { pending "overview" }
-__window 1 1
+__window 0 1
 select {control data}
 __operation 0
 out windows [titles]
+__window 0 1
 
 __select 13
-__select 18 $control
+__select 18 0 $control
 __statistics 0
 out interface [report]
 select {control data}
@@ -158,8 +167,15 @@ out restoredtitles [titles]
 __file 3
 set f [open [file join $db ysf]]; set second [read $f]; close $f
 set f [open [file join $db saved1.ysf]]; set first [read $f]; close $f
-out sameysf [expr {$first eq $second}]
+# The writer's order of a node's arcs follows their ends' addresses, so the tuples are
+# compared as sets.
+out sameysf [expr {[lsort [split $first \n]] eq [lsort [split $second \n]]}]
+out tuples [llength [split [string trim $second] \n]]
 
+# Root's three children are spread on a grid for the picture.
+__window 0 1
+__cursor 2000 2000
+__move 5
 shot .window1 base.xwd
 foreach w [winfo children .] {
     if {[string match Overview* [wm title $w]]} { shot $w overview.xwd; break }
@@ -167,27 +183,63 @@ foreach w [winfo children .] {
 exit 0
 )TCL";
 
+// A small payroll program as a fact extractor states it, in the editor's flat form.
+const char kFacts[] =
+    "type payroll.c cFile\n"
+    "type main Function\ntype readEmployees Function\ntype computePay Function\n"
+    "type printReport Function\ntype employees Variable\ntype total Variable\n"
+    "contain payroll.c main\ncontain payroll.c readEmployees\ncontain payroll.c computePay\n"
+    "contain payroll.c printReport\n"
+    "calls main readEmployees\ncalls main computePay\ncalls main printReport\n"
+    "calls computePay printReport\n"
+    "references readEmployees employees\nreferences computePay employees\n"
+    "references computePay total\nreferences printReport total\n";
+
 TEST(EditorSession, FactsToSubsystemsReportsSavedAndRestored) {
   YarleditSession s;
-  s.WriteFile("Yarl/db/ysf", ReadAll(std::string(YARL_SOURCE_DIR) + "/samples/ysf/payroll.ysf"));
+  s.WriteFile("Yarl/db/ysf", kFacts);
   RunResult r = s.RunScript(kSession);
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
   size_t pending = r.out.find("PENDING ");
   if (pending != std::string::npos) {
     GTEST_SKIP() << "waits for an operation: "
                  << r.out.substr(pending + 8, r.out.find('\n', pending) - pending - 8);
   }
   auto lines = Lines(r.out);
+  EXPECT_EQ(lines["loaded"], "7");
   EXPECT_EQ(lines["selected"], "3");
-  EXPECT_NE(lines["interface"].find("Exact Interface for subsystem control:"), std::string::npos)
-      << lines["interface"];
-  EXPECT_NE(lines["quality"].find("Set Size              = 2|"), std::string::npos)
-      << lines["quality"];
-  EXPECT_NE(lines["quality"].find("Composition Quality"), std::string::npos);
+  // control holds main, readEmployees and computePay; data printReport, employees, total.
+  const std::string& interface = lines["interface"];
+  for (const char* part :
+       {"Exact Interface for subsystem control:||Provisions = 3||", "|Requirements = 5||",
+        "|    computePay           requires 3 objects.|", "|    computePay           <-- total (data)|",
+        "|    main                 --> payroll.c (Root)|", "|Internalizations = 2||",
+        "|    main                 <-- readEmployees||"})
+    EXPECT_NE(interface.find(part), std::string::npos) << part << "\n" << interface;
+  EXPECT_EQ(lines["quality"],
+            "Graph Quality (C Language Domain)|  High Threshold        = 0|"
+            "  Low Threshold         = 0|  Set Size              = 2||"
+            "  Partition quality = 0.428571|    High strength interfaces   = 1|"
+            "    Medium strength interfaces = 0|    Low strength interfaces    = 0||"
+            "  Control encapsulation quality for node data = 0.333333|"
+            "    Internalizations = 0|    Interfaces       = 2|"
+            "  Data encapsulation quality for node data = 0.4|"
+            "    Internalizations = 1|    Interfaces       = 3||"
+            "  Control encapsulation quality for node control = 0.6|"
+            "    Internalizations = 2|    Interfaces       = 2|"
+            "  Data encapsulation quality for node control = 0.25|"
+            "    Internalizations = 0|    Interfaces       = 3|||  Summary:|"
+            "    Partition Quality             = 0.428571|"
+            "    Control Encapsulation Quality = 0.466667|"
+            "    Data Encapsulation Quality    = 0.325|"
+            "    Composition Quality           = 0.406746|");
+  EXPECT_EQ(lines["windows"],
+            "{General - N Root} {Overview - N control} {Projection - N control/data}");
+  EXPECT_EQ(lines["afternew"], "{General - N Root}");
   EXPECT_EQ(lines["sameysf"], "1") << r.out;
+  EXPECT_GT(std::atoi(lines["tuples"].c_str()), 30) << r.out;
   EXPECT_EQ(lines["restored"], "1") << r.out;
-  EXPECT_NE(lines["windows"].find("Overview - N control"), std::string::npos) << r.out;
-  EXPECT_NE(lines["windows"].find("Projection - N "), std::string::npos) << r.out;
+  EXPECT_EQ(lines["restoredtitles"], lines["windows"]);
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
   KeepScreenshot(s.WorkDir() + "/base.xwd", "session-base");
   KeepScreenshot(s.WorkDir() + "/overview.xwd", "session-overview");
