@@ -403,6 +403,12 @@ void WriteWindows(YarlWindow* base, YarlWindow* window, FILE* file) {
 }
 
 int WriteView(const char* path) {
+  if (path == nullptr) path = "";
+  // An empty path names no file; its temporary one would land in the working folder.
+  if (path[0] == '\0') {
+    YarlError(YARL_ERROR, "Unable to open view file %s", path);
+    return 0;
+  }
   SafeFile out(path);
   FILE* file = out.Get();
   if (file == nullptr) {

@@ -271,6 +271,10 @@ TEST_F(ViewFile, FailedWriteKeepsTheOldFile) {
   EXPECT_NE(err.find("Unable to save view"), std::string::npos) << err;
   EXPECT_EQ(Slurp(path), "old contents\n");
   CaptureStderr();
+  ViewOp(0, "");
+  err = GetCapturedStderr();
+  EXPECT_NE(err.find("Unable to open view file"), std::string::npos) << err;
+  CaptureStderr();
   ViewOp(1, dir_.File("nothing.vw").c_str());
   err = GetCapturedStderr();
   EXPECT_NE(err.find("Unable to open file"), std::string::npos) << err;
