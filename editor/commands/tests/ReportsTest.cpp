@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tcl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "Gutil.h"
 #include "List.h"
 #include "ReportFile.h"
+#include "CommandOps.h"
 #include "YclCommands.h"
 #include "YsfLoad.h"
 
@@ -468,6 +471,72 @@ TEST_F(Interfaces, StatisticsTableCountsEachTypeOnceWithFilters) {
   EXPECT_EQ(Shown(), TableByType(w, false));
   EXPECT_EQ(Eval("__statistics 4"), "");
   EXPECT_EQ(ShownCount(), 2);
+}
+
+// Writes past a file-size limit fail (the signal ignored), as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_ = signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*old_)(int) = nullptr;
+};
+
+// The error stream of a call, through a pipe: the limit holds for files only.
+template <typename F>
+std::string PipedStderr(F f) {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  std::fflush(stderr);
+  int saved = dup(2);
+  dup2(fds[1], 2);
+  close(fds[1]);
+  f();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  return text;
+}
+
+TEST_F(Interfaces, FailedWritesEndReportsAsEachReportSays) {
+  std::string errors;
+  {
+    // The table's rows stop fitting: the rest goes to the alert log and the short file is
+    // shown.
+    FileSizeLimit limit(200);
+    errors = PipedStderr([] { StatisticsOp(3); });
+  }
+  ASSERT_EQ(ShownCount(), 1) << errors;
+  EXPECT_EQ(Shown().size(), 200u) << Shown();
+  EXPECT_NE(errors.find("alert: *Nodes - All Types         2         0         2\n"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("alert: *Arcs - All Types "), std::string::npos) << errors;
+  {
+    // Graph quality and the exact interfaces stop at the first failed write, unshown.
+    FileSizeLimit limit(20);
+    errors = PipedStderr([&] {
+      GraphQuality(Views({s1, s2}));
+      ArcExactInterface(s12);
+    });
+  }
+  EXPECT_EQ(ShownCount(), 1);
+  EXPECT_NE(errors.find("Error writing to report"), std::string::npos) << errors;
 }
 
 }  // namespace
