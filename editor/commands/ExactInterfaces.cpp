@@ -103,9 +103,9 @@ void SortById(InterfaceArcs& arcs) {
   for (size_t i = 0; i < arcs.size(); ++i) arcs[i] = keyed[i].second;
 }
 
-bool Counts(const GraphArc* arc, int level, int composite, const Classification& c) {
+bool Counts(const GraphArc* arc, int level, int composite, int types, const Classification& c) {
   int t = arc->GetType();
-  if (t == level || t == composite) return false;
+  if (t == level || t == composite || t >= types) return false;
   return c.allTypes || t == c.type;
 }
 
@@ -234,11 +234,13 @@ void CollectInterfaces(GraphNode* node) {
   EditorState* state = GetEditorState();
   int level = state->GetLevelType();
   int composite = state->GetCompositeType();
+  YarlDomain* domain = YinitGetDomain();
+  int types = domain != nullptr ? domain->NumArcTypes() : 0;
   ForEachArc(node->OutArcs(), [&](GraphArc* arc) {
-    if (Counts(arc, level, composite, c)) c.leaving.push_back(arc);
+    if (Counts(arc, level, composite, types, c)) c.leaving.push_back(arc);
   });
   ForEachArc(node->InArcs(), [&](GraphArc* arc) {
-    if (Counts(arc, level, composite, c)) c.entering.push_back(arc);
+    if (Counts(arc, level, composite, types, c)) c.entering.push_back(arc);
   });
 }
 

@@ -80,11 +80,11 @@ TEST(ScriptLibraryFace, MenuOfFirstCommandsAndACommandLineOnTheBaseWindow) {
   EXPECT_EQ(lines["other"], "0");
 }
 
-// A session through the editor's commands on the payroll facts. Steps whose operations
-// are not in the editor yet end the run with "PENDING" and the step.
+// A session through the editor's commands on a small payroll program. A step whose
+// command answers nothing useful ends the run with "STOPPED" and the step.
 const char kSession[] = R"TCL(
 proc out {key value} { puts "$key=$value" }
-proc pending {what} { puts "PENDING $what"; exit 0 }
+proc stopped {what} { puts "STOPPED $what"; exit 0 }
 proc titles {} {
     set list {}
     foreach w [lsort [winfo children .]] {
@@ -104,7 +104,7 @@ proc report {} {
 proc select {names} {
     __select 13
     foreach name $names {
-        if {[__operation 6 $name 1] != 1} { pending "select by name: $name" }
+        if {[__operation 6 $name 1] != 1} { stopped "select by name: $name" }
     }
 }
 # The whole window, menu included, with the graph fitted and the window on top.
@@ -131,14 +131,14 @@ __select 13
 select {main readEmployees computePay}
 out selected [__select 16]
 set control [__edit 4 Subsystem control]
-if {$control eq ""} { pending "collapse" }
+if {$control eq ""} { stopped "collapse" }
 select {printReport employees total}
 set data [__edit 4 Subsystem data]
 out ids "$control $data"
 
 select [list control]
 set over [__node 2]
-if {$over eq ""} { pending "overview" }
+if {$over eq ""} { stopped "overview" }
 __window 0 1
 select {control data}
 __operation 0
@@ -200,11 +200,7 @@ TEST(EditorSession, FactsToSubsystemsReportsSavedAndRestored) {
   s.WriteFile("Yarl/db/ysf", kFacts);
   RunResult r = s.RunScript(kSession);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
-  size_t pending = r.out.find("PENDING ");
-  if (pending != std::string::npos) {
-    GTEST_SKIP() << "waits for an operation: "
-                 << r.out.substr(pending + 8, r.out.find('\n', pending) - pending - 8);
-  }
+  ASSERT_EQ(r.out.find("STOPPED "), std::string::npos) << r.out;
   auto lines = Lines(r.out);
   EXPECT_EQ(lines["loaded"], "7");
   EXPECT_EQ(lines["selected"], "3");
