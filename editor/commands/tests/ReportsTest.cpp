@@ -299,6 +299,19 @@ TEST_F(Interfaces, SummaryOrdersByCountThenLabel) {
       << text;
 }
 
+TEST_F(Interfaces, LongLabelsAreWrittenWhole) {
+  std::string label(1500, 'x');
+  state->RenameNode(b, label.c_str());
+  CaptureStderr();
+  ShowExactInterfaces(Views({s1}));
+  ArcExactInterface(s12);
+  GetCapturedStderr();
+  EXPECT_NE(Shown().find("    " + label + " (S1) <-- c (S2)\n"), std::string::npos);
+  ShowExactInterfaces(Views({s1}));
+  EXPECT_NE(Shown().find("    " + label + " <-- c (S2)\n"), std::string::npos);
+  EXPECT_NE(Shown().find("    a                    <-- " + label + "\n"), std::string::npos);
+}
+
 TEST_F(Interfaces, CompositeArcReportNamesEachContributor) {
   std::vector<int> ids;
   for (int i = 0; i < s12->GetNumContribs(); ++i) ids.push_back(s12->GetContrib(i));
