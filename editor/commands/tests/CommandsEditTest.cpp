@@ -107,6 +107,9 @@ class SelectTable : public Commands, public testing::WithParamInterface<SelectCa
 
 TEST_P(SelectTable, AnswersAndSelects) {
   const SelectCase& t = GetParam();
+  // The strength and spreading rows assume these thresholds, whatever ran before.
+  state->SetHighThreshold(-1);
+  state->SetLowThreshold(1);
   state->ClearSelection();
   for (const char* n : t.before) state->SelectNode(Named(n));
   EXPECT_EQ(Run(t.script), TCL_OK);

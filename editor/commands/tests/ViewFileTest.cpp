@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -213,7 +214,23 @@ TEST_F(ViewFile, GoldenTextOfBaseAndThreeWindows) {
       "-1\n"
       "0   \n"
       "0 0    10 10\n";
-  EXPECT_EQ(SortNodeLines(Slurp(path)), SortNodeLines(golden));
+  // The golden text names a, b and c by the ids they get in a fresh editor; how many ids
+  // lazily made probes took before them depends on the tests run before in the process.
+  std::string expected;
+  const std::pair<const char*, GraphNode*> ids[] = {{"1048578", a}, {"1048580", b}, {"1048582", c}};
+  for (const char* p = golden; *p != '\0';) {
+    bool replaced = false;
+    for (const auto& [text, node] : ids) {
+      if (std::strncmp(p, text, std::strlen(text)) == 0) {
+        expected += std::to_string(node->GetId());
+        p += std::strlen(text);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) expected += *p++;
+  }
+  EXPECT_EQ(SortNodeLines(Slurp(path)), SortNodeLines(expected));
 }
 
 TEST_F(ViewFile, WrittenViewReadsBackIntoTheSameWindows) {

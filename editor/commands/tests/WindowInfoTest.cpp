@@ -257,10 +257,25 @@ TEST_F(WindowInfo, IterationsRunInReverseAndContinueWhateverWindowIsNamed) {
       {"__window 23 $w", "$b"},
       {"__window 24 0", "$a"},
       {"__window 24 0", "0"},
-      {"__window 12 $base 1", "$ac"},
-      {"__window 13 0", "$ab"},
   });
-  EXPECT_EQ(Run("__window 13 0"), "0");
+  // The base window's arcs, out arcs of each view in its own order, reversed; arc sets
+  // follow addresses, so the order is read from the window rather than written down.
+  std::vector<int> arcs;
+  it = nullptr;
+  for (YarlNode* v = base->FirstYarlNode(it); v != nullptr; v = base->NextYarlNode(it)) {
+    AvlIter ai = nullptr;
+    for (YarlArc* arc = v->FirstArc(ai, YarlNode::kOutArcs); arc != nullptr;
+         arc = v->NextArc(ai, YarlNode::kOutArcs)) {
+      if (arc->GetArc() != nullptr) arcs.push_back(arc->GetArc()->GetId());
+    }
+  }
+  std::vector<int> wantArcs(arcs.rbegin(), arcs.rend());
+  wantArcs.push_back(0);
+  std::vector<int> gotArcs{std::stoi(Run("__window 12 $base 1"))};
+  while (gotArcs.back() != 0 && gotArcs.size() <= wantArcs.size())
+    gotArcs.push_back(std::stoi(Run("__window 13 0")));
+  EXPECT_EQ(gotArcs, wantArcs);
+  EXPECT_EQ(wantArcs.size(), 3u);
 }
 
 TEST_F(WindowInfo, IterationsOverClosedWindowsAnswerAsForMissingNodes) {
