@@ -20,6 +20,7 @@
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "NodeViewList.h"
+#include "SafeFile.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
@@ -28,49 +29,6 @@ namespace {
 
 // Counts beyond any domain's are a damaged file, not a domain of another size.
 const int kMaxTypeCount = 65536;
-
-// A file written under a temporary name beside its target and renamed over it only when
-// every write succeeded.
-class SafeFile {
- public:
-  explicit SafeFile(const char* path) : target_(path) {
-    for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
-      temp_ = target_ + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-      int fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      if (fd < 0) {
-        if (errno != EEXIST) break;
-        continue;
-      }
-      file_ = fdopen(fd, "w");
-      if (file_ == nullptr) {
-        close(fd);
-        unlink(temp_.c_str());
-      }
-    }
-  }
-  ~SafeFile() {
-    if (file_ != nullptr) std::fclose(file_);
-    if (!done_ && !temp_.empty()) unlink(temp_.c_str());
-  }
-  SafeFile(const SafeFile&) = delete;
-  SafeFile& operator=(const SafeFile&) = delete;
-
-  FILE* Get() const { return file_; }
-  bool Commit() {
-    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
-    done_ = ok;
-    return ok;
-  }
-
- private:
-  std::string target_;
-  std::string temp_;
-  FILE* file_ = nullptr;
-  bool done_ = false;
-};
 
 // Tokens of any length, and lines, from the view file; no fixed buffers, so no count in
 // the file decides how much is read at once.

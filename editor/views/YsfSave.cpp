@@ -1,8 +1,5 @@
 #include "YsfSave.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,57 +12,13 @@
 #include "EditorRoot.h"
 #include "GraphArc.h"
 #include "GraphNode.h"
+#include "SafeFile.h"
 #include "YarlArc.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
 
 namespace {
-
-// A file written under a temporary name beside its target and renamed over it at the
-// end; destroyed unfinished, it removes the temporary file.
-class SafeFile {
- public:
-  explicit SafeFile(const char* path) : target_(path) {
-    for (int attempt = 0; attempt < 100 && file_ == nullptr; ++attempt) {
-      temp_ = target_ + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-      int fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      if (fd < 0) {
-        if (errno != EEXIST) break;
-        continue;
-      }
-      file_ = fdopen(fd, "w");
-      if (file_ == nullptr) {
-        close(fd);
-        unlink(temp_.c_str());
-      }
-    }
-  }
-  ~SafeFile() {
-    if (file_ != nullptr) std::fclose(file_);
-    if (!done_) unlink(temp_.c_str());
-  }
-  SafeFile(const SafeFile&) = delete;
-  SafeFile& operator=(const SafeFile&) = delete;
-
-  FILE* Get() const { return file_; }
-  // Closes the file and puts it in place; false, with the old file untouched, when any
-  // write, the close or the rename failed.
-  bool Commit() {
-    bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
-    done_ = ok;
-    return ok;
-  }
-
- private:
-  std::string target_;
-  std::string temp_;
-  FILE* file_ = nullptr;
-  bool done_ = false;
-};
 
 // The output of one save, gathered in a buffer and handed to the file in large pieces;
 // a formatted print per token costs more than the rest of the save.
