@@ -18,31 +18,6 @@ class FileFilter : public YclEditor {
     // A new graph rereads the configuration file's directory keys.
     ConfigSet("CFGFILE", WriteFile("yarlcfg.env", "# test\n").c_str());
   }
-
-  void Expect(const std::vector<ScriptCase>& cases) {
-    for (const ScriptCase& c : cases) {
-      std::string want = Run(std::string("subst -nocommands -nobackslashes {") + c.result + "}");
-      std::string got = Run(c.script);
-      EXPECT_EQ(got, want) << c.script << "\n" << err;
-    }
-  }
-
-  YarlWindow* OpenProjection() {
-    testing::internal::CaptureStderr();
-    AvlSet set;
-    for (GraphNode* n : {a, b}) {
-      int id = n->GetId();
-      set.Store(&id, n, compare_id);
-    }
-    YarlDomain* d = YinitGetDomain();
-    YarlWindow* w = new YarlWindow(&set, YarlWindow::PROJECTION, -1, d->NumNodeTypes(),
-                                   d->NumArcTypes(), 10, 20);
-    state->AddWindow(w);
-    WindowSetActive(w);
-    testing::internal::GetCapturedStderr();
-    Var("w", w->GetId());
-    return w;
-  }
 };
 
 TEST_F(FileFilter, FileOperations) {

@@ -16,13 +16,6 @@ namespace {
 
 class Operations : public YclEditor {
  protected:
-  void Expect(const std::vector<ScriptCase>& cases) {
-    for (const ScriptCase& c : cases) {
-      std::string want = Run(std::string("subst -nocommands -nobackslashes {") + c.result + "}");
-      std::string got = Run(c.script);
-      EXPECT_EQ(got, want) << c.script << "\n" << err;
-    }
-  }
   YarlWindow* Newest() { return static_cast<YarlWindow*>(state->Windows()->First()); }
   void Select(std::initializer_list<GraphNode*> nodes) {
     state->ClearSelection();

@@ -9,36 +9,7 @@
 
 namespace {
 
-class WindowInfo : public YclEditor {
- protected:
-  // Runs the scripts in order; each result must equal its text with the id variables
-  // substituted.
-  void Expect(const std::vector<ScriptCase>& cases) {
-    for (const ScriptCase& c : cases) {
-      std::string want = Run(std::string("subst -nocommands -nobackslashes {") + c.result + "}");
-      std::string got = Run(c.script);
-      EXPECT_EQ(got, want) << c.script << "\n" << err;
-    }
-  }
-
-  // A projection of a and b, the newest window, active.
-  YarlWindow* OpenProjection() {
-    testing::internal::CaptureStderr();
-    AvlSet set;
-    for (GraphNode* n : {a, b}) {
-      int id = n->GetId();
-      set.Store(&id, n, compare_id);
-    }
-    YarlDomain* d = YinitGetDomain();
-    YarlWindow* w = new YarlWindow(&set, YarlWindow::PROJECTION, -1, d->NumNodeTypes(),
-                                   d->NumArcTypes(), 10, 20);
-    state->AddWindow(w);
-    WindowSetActive(w);
-    testing::internal::GetCapturedStderr();
-    Var("w", w->GetId());
-    return w;
-  }
-};
+using WindowInfo = YclEditor;
 
 TEST_F(WindowInfo, NodeOperations) {
   YarlNode* view = base->GetYarlNode(a);

@@ -4,12 +4,19 @@
 #include <tcl.h>
 
 #include <string>
+#include <vector>
 
 #include "Diagnostics.h"
 #include "EditorFixture.h"
 #include "GutilViews.h"
 #include "YclCommands.h"
 #include "YsfLoad.h"
+
+// A script and the result it must give.
+struct ScriptCase {
+  const char* script;
+  const char* result;
+};
 
 // The editor of EditorFixture with the commands in a plain interpreter whose error dialog
 // answers 0. Root holds a, b and c in the base window; a calls b (arc ab) and refers to c
@@ -63,6 +70,34 @@ class YclEditor : public EditorFixture {
     return Tcl_GetStringResult(interp);
   }
 
+  // Runs the scripts in order; each result must equal its text with the id variables
+  // substituted.
+  void Expect(const std::vector<ScriptCase>& cases) {
+    for (const ScriptCase& c : cases) {
+      std::string want = Run(std::string("subst -nocommands -nobackslashes {") + c.result + "}");
+      std::string got = Run(c.script);
+      EXPECT_EQ(got, want) << c.script << "\n" << err;
+    }
+  }
+
+  // A projection of a and b, the newest window, active; its id in the variable w.
+  YarlWindow* OpenProjection() {
+    testing::internal::CaptureStderr();
+    AvlSet set;
+    for (GraphNode* n : {a, b}) {
+      int id = n->GetId();
+      set.Store(&id, n, compare_id);
+    }
+    YarlDomain* d = YinitGetDomain();
+    YarlWindow* w = new YarlWindow(&set, YarlWindow::PROJECTION, -1, d->NumNodeTypes(),
+                                   d->NumArcTypes(), 10, 20);
+    state->AddWindow(w);
+    WindowSetActive(w);
+    testing::internal::GetCapturedStderr();
+    Var("w", w->GetId());
+    return w;
+  }
+
   Tcl_Interp* interp = nullptr;
   GraphNode *a = nullptr, *b = nullptr, *c = nullptr;
   GraphArc *ab = nullptr, *ac = nullptr;
@@ -70,8 +105,3 @@ class YclEditor : public EditorFixture {
   std::string err;
 };
 
-// A script and the result it must give.
-struct ScriptCase {
-  const char* script;
-  const char* result;
-};
