@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,8 @@ XvfbServer::XvfbServer() {
   if (pipe2(fds, O_CLOEXEC) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
+    // The server never outlives the test process, even one that crashed.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     // The server picks a free display itself and writes its number when it is ready, so
     // parallel tests never race for one.
     int devnull = open("/dev/null", O_RDWR);
@@ -57,6 +60,11 @@ XvfbServer::XvfbServer() {
     number += ch;
   }
   close(fds[0]);
+}
+
+XvfbServer& XvfbServer::Shared() {
+  static XvfbServer* server = new XvfbServer;
+  return *server;
 }
 
 XvfbServer::~XvfbServer() {

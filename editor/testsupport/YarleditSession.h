@@ -47,6 +47,10 @@ class XvfbServer {
   ~XvfbServer();
   XvfbServer(const XvfbServer&) = delete;
   XvfbServer& operator=(const XvfbServer&) = delete;
+  // One server for the whole test process, for tests that open Tk in the process itself:
+  // Tk keeps its display connections, so a server that went away between tests would
+  // end the process. It ends with the process.
+  static XvfbServer& Shared();
   // ":N", or empty when the server did not start.
   const std::string& Display() const { return display_; }
 

@@ -18,15 +18,15 @@ namespace {
 
 bool shiftDown = false;
 
-// A real window of the editor on an X server of the test's own, built by the script
+// A real window of the editor on the test process's own X server, built by the script
 // library, whose canvas bindings reach the registered __event. The tests press, drag and
 // release with "event generate" and read the message line from the label.
 class GesturesOnTk : public EditorFixture {
  protected:
   void SetUp() override {
     EditorFixture::SetUp();
-    ASSERT_FALSE(server_.Display().empty());
-    setenv("DISPLAY", server_.Display().c_str(), 1);
+    ASSERT_FALSE(XvfbServer::Shared().Display().empty());
+    setenv("DISPLAY", XvfbServer::Shared().Display().c_str(), 1);
     setenv("YCL_TEST", "1", 1);
     interp_ = Tcl_CreateInterp();
     ASSERT_EQ(Tcl_Init(interp_), TCL_OK) << Tcl_GetStringResult(interp_);
@@ -101,7 +101,6 @@ class GesturesOnTk : public EditorFixture {
   }
   static YarlPoint Plus(YarlPoint p, int dx, int dy) { return YarlPoint{p.x + dx, p.y + dy, 0}; }
 
-  XvfbServer server_;
   Tcl_Interp* interp_ = nullptr;
   YarlWindow* window = nullptr;
   YarlNode *va, *vb;

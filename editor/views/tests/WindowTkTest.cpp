@@ -9,14 +9,14 @@
 
 namespace {
 
-// Real Tk windows on an X server of their own, built by the script library.
+// Real Tk windows on the test process's own X server, built by the script library.
 class WindowsOnTk : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
     BaseWindow::SetFactory(nullptr);
-    ASSERT_FALSE(server_.Display().empty());
-    setenv("DISPLAY", server_.Display().c_str(), 1);
+    ASSERT_FALSE(XvfbServer::Shared().Display().empty());
+    setenv("DISPLAY", XvfbServer::Shared().Display().c_str(), 1);
     setenv("YCL_TEST", "1", 1);
     interp_ = Tcl_CreateInterp();
     ASSERT_EQ(Tcl_Init(interp_), TCL_OK) << Tcl_GetStringResult(interp_);
@@ -40,7 +40,6 @@ class WindowsOnTk : public WindowFixture {
     return code == TCL_OK ? result : "error: " + result;
   }
 
-  XvfbServer server_;
   Tcl_Interp* interp_ = nullptr;
 };
 
