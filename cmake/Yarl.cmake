@@ -9,7 +9,8 @@ endfunction()
 
 # yarl_test(name SOURCES... LIBS...): a GoogleTest binary registered with CTest.
 # The tests find the programs through YARL_BIN_DIR and the build's Yarl tree
-# through YARL_DATA_DIR, and the project's test data through YARL_SOURCE_DIR.
+# through YARL_DATA_DIR, the project's test data through YARL_SOURCE_DIR, and the
+# outside data, when it is there, through YARL_SHARED_DIR (tests/support/SharedData.h).
 function(yarl_test name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${P_SOURCES})
@@ -18,7 +19,7 @@ function(yarl_test name)
     YARL_BIN_DIR="${YARL_BIN_DIR}"
     YARL_DATA_DIR="${YARL_DATA_DIR}"
     YARL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    YARL_SHARED_DIR="${PROJECT_SOURCE_DIR}/../shared")
+    YARL_SHARED_DIR="${YARL_SHARED_DIR}")
   set(props TIMEOUT 300)
   if(P_LABELS)
     list(APPEND props LABELS "${P_LABELS}")

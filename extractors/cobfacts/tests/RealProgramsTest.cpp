@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "RunProgram.h"
+#include "SharedData.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kPrograms = fs::path(YARL_SHARED_DIR) / "data" / "cobol";
+const fs::path kPrograms = SharedDataPath("cobol");
 
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
@@ -71,7 +72,6 @@ DataEntries ReadDataEntries(const std::string& source) {
 
 std::vector<fs::path> RealPrograms() {
   std::vector<fs::path> programs;
-  if (!fs::is_directory(kPrograms)) return programs;
   for (const fs::directory_entry& entry : fs::directory_iterator(kPrograms)) {
     if (entry.path().extension() == ".cbl") programs.push_back(entry.path());
   }
@@ -80,8 +80,9 @@ std::vector<fs::path> RealPrograms() {
 }
 
 TEST(CobolRealPrograms, RunCleanAndWriteWellFormedFacts) {
+  YARL_NEED_SHARED_DATA(kPrograms);
   std::vector<fs::path> programs = RealPrograms();
-  if (programs.empty()) GTEST_SKIP() << "no programs in " << kPrograms;
+  ASSERT_FALSE(programs.empty()) << "no programs in " << kPrograms;
   const std::set<std::string> relations = {"type",  "encloses", "performs", "calls",
                                            "accesses", "reads", "writes", "contains",
                                            "references"};
@@ -117,8 +118,9 @@ TEST(CobolRealPrograms, RunCleanAndWriteWellFormedFacts) {
 }
 
 TEST(CobolRealPrograms, FilesAndRecordsMatchTheDataDivision) {
+  YARL_NEED_SHARED_DATA(kPrograms);
   std::vector<fs::path> programs = RealPrograms();
-  if (programs.empty()) GTEST_SKIP() << "no programs in " << kPrograms;
+  ASSERT_FALSE(programs.empty()) << "no programs in " << kPrograms;
   int checked = 0;
   for (const fs::path& program : programs) {
     DataEntries expected = ReadDataEntries(ReadFile(program.string()));

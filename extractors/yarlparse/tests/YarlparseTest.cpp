@@ -294,11 +294,17 @@ TEST_F(YarlparseReal, CSampleGivesFacts) {
 
 TEST_F(YarlparseReal, CobolThroughCobfacts) {
   if (!fs::exists(ProgramPath("cobfacts"))) GTEST_SKIP() << "cobfacts is not built";
-  std::string program = std::string(YARL_SHARED_DIR) + "/data/cobol/CBL0001.cbl";
+  std::string program = std::string(YARL_SOURCE_DIR) + "/samples/cobol/payroll.cbl";
   RunResult r = Run({"-pcobfacts", "-4", "-o", "facts.ysf", program}, "cat");
   EXPECT_EQ(r.status, 0) << r.err;
-  std::string facts = ReadFile(dir_.File("facts.ysf"));
-  EXPECT_NE(facts.find("\tParagraph\t<stdin>,"), std::string::npos) << facts.substr(0, 400);
+  // The child reads the preprocessed text on its standard input: cobfacts' own
+  // facts of the sample, located in "<stdin>".
+  std::string expected = ReadFile(std::string(YARL_SOURCE_DIR) +
+                                  "/extractors/cobfacts/tests/golden/payroll.located.ysf");
+  for (size_t at = 0; (at = expected.find("\tpayroll.cbl,", at)) != std::string::npos;) {
+    expected.replace(at, 13, "\t<stdin>,");
+  }
+  EXPECT_EQ(ReadFile(dir_.File("facts.ysf")), expected);
 
   r = Run({"-pcobfacts", "-h"}, "cat");
   EXPECT_EQ(r.status, 0);
