@@ -1,8 +1,10 @@
-// Scanning and parsing in memory, without process start: the time per line should
-// stay flat as programs grow.
+// Scanning and parsing without process start: the time per line should stay flat as
+// programs grow, and the time per byte as one line grows.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Cobfacts.h"
@@ -70,5 +72,54 @@ void BM_ParseProgram(benchmark::State& state) {
   state.counters["lines"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_ParseProgram)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// One line of the given kind and size in a paragraph. Read from a file, as
+// cobfacts reads, so that the scanner refills its buffer along the line.
+enum LineKind { kComment, kLiteral, kWord, kNumber };
+const char* const kLineKindNames[] = {"comment", "literal", "word", "number"};
+
+std::string LongLineProgram(LineKind kind, std::size_t bytes) {
+  std::string text = "       PROCEDURE DIVISION.\n       P.\n";
+  switch (kind) {
+    case kComment: text += "      *" + std::string(bytes, 'A') + "\n"; break;
+    case kLiteral: text += "           CALL '" + std::string(bytes, 'A') + "'.\n"; break;
+    case kWord: text += "           PERFORM " + std::string(bytes, 'A') + ".\n"; break;
+    case kNumber: text += "           ADD " + std::string(bytes, '7') + " TO X.\n"; break;
+  }
+  return text + "           EXIT.\n";
+}
+
+void BM_LongLine(benchmark::State& state) {
+  auto kind = static_cast<LineKind>(state.range(0));
+  std::size_t bytes = static_cast<std::size_t>(state.range(1)) << 20;
+  char path[] = "/tmp/cobfacts-bench-XXXXXX";
+  int fd = mkstemp(path);
+  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "w");
+  if (file == nullptr) {
+    state.SkipWithError("cannot write a temporary file");
+    return;
+  }
+  std::string program = LongLineProgram(kind, bytes);
+  std::fwrite(program.data(), 1, program.size(), file);
+  std::fclose(file);
+  std::FILE* sink = std::fopen("/dev/null", "w");
+  cobfacts_set_streams(sink, sink);
+  scan_options = CobolScanOptions();
+  fact_options = CobolFactOptions();
+  for (auto _ : state) {
+    int result = parse_file(path);
+    benchmark::DoNotOptimize(result);
+  }
+  cobfacts_set_streams(nullptr, nullptr);
+  std::fclose(sink);
+  std::remove(path);
+  state.SetLabel(kLineKindNames[kind]);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(program.size()));
+}
+BENCHMARK(BM_LongLine)
+    ->ArgsProduct({{kComment, kLiteral, kWord, kNumber}, {1, 2, 4, 8}})
+    ->ArgNames({"kind", "MB"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,7 +24,9 @@ struct Scan {
 };
 
 // Scans a whole text with the given options ("dkj7" letters), keeping the "-d" trace.
-Scan ScanText(const std::string& text, const std::string& options = "") {
+// From a file the scanner reads the text in pieces, as cobfacts reads its input.
+Scan ScanText(const std::string& text, const std::string& options = "",
+              bool from_file = false) {
   scan_options = CobolScanOptions();
   scan_options.trace = true;
   for (char option : options) {
@@ -39,7 +41,13 @@ Scan ScanText(const std::string& text, const std::string& options = "") {
   reset_facts();
   reset_position("test");
   reset_keyword_tables();
-  scanner_set_bytes(text.data(), text.size());
+  std::FILE* file = nullptr;
+  if (from_file) {
+    file = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    scanner_set_file(file);
+  } else {
+    scanner_set_bytes(text.data(), text.size());
+  }
   Scan scan;
   for (int token = yylex(); token != 0; token = yylex()) {
     scan.tokens.push_back(token);
@@ -48,6 +56,7 @@ Scan ScanText(const std::string& text, const std::string& options = "") {
   scan.line = scanner_line();
   scan.column = scanner_column();
   scanner_release();
+  if (file) std::fclose(file);
   reset_facts();
   std::fclose(out);
   cobfacts_set_streams(nullptr, nullptr);
@@ -169,6 +178,43 @@ INSTANTIATE_TEST_SUITE_P(
         LiteralCase{"UnclosedAtEnd", "'ABC", {"'ABC'"}, 1},
         LiteralCase{"EndsAtNul", "'AB\0X"s, {"'AB'", "X"}, 1}),
     [](const testing::TestParamInfo<LiteralCase>& info) { return info.param.name; });
+
+// Lines far longer than the scanner's buffer and its bounded pieces: the same
+// tokens, texts and positions whether the text is read in pieces or whole.
+TEST(CobolScanner, LongLinesScanAlikeFromAFile) {
+  const std::string word(100000, 'W');
+  const std::string digits(100000, '7');
+  const std::string blanks(50000, ' ');
+  struct Case {
+    std::string text;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"      *" + std::string(70000, '*') + "\n       X.", {"X"}},
+      {"      **" + std::string(70000, '\'') + "\n       X.", {"X"}},
+      {"  " + std::string(70000, 'Q') + "\n       X.", {"X"}},  // with -7
+      {"'" + std::string(70000, 'A') + "'' B' X",
+       {"'" + std::string(62, 'A') + "'", "X"}},
+      {"\"AB" + std::string(70000, ' ') + "\n      -    \"CD\" X",
+       {"\"AB" + std::string(60, ' ') + "\"", "X"}},
+      {"PERFORM " + word + ".", {word}},
+      {"ADD " + digits + " TO X", {digits, "X"}},
+      {"NOT" + blanks + "AT END NOT" + blanks + "X", {"X"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 12));
+    std::string options = c.text[2] == 'Q' ? "7" : "";
+    Scan whole = ScanText(c.text, options);
+    Scan pieces = ScanText(c.text, options, true);
+    EXPECT_EQ(whole.values, c.values);
+    EXPECT_EQ(pieces.tokens, whole.tokens);
+    EXPECT_EQ(pieces.values, whole.values);
+    EXPECT_EQ(pieces.trace, whole.trace);
+    EXPECT_EQ(pieces.line, whole.line);
+    EXPECT_EQ(pieces.column, whole.column);
+  }
+  EXPECT_EQ(ScanText("NOT" + blanks + "AT END NOT" + blanks + "X", "", true).tokens,
+            (std::vector<int>{397, 328, 542, 257}));
+}
 
 TEST(CobolScanner, NulAfterLiteralIsItsOwnToken) {
   EXPECT_EQ(ScanText("'AB\0"s).tokens, (std::vector<int>{258, 260}));
