@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "CobolScanner.h"
 
@@ -32,7 +33,79 @@ bool stopped = false;
 // Token texts stay valid for the whole input; a deque never moves what it holds.
 std::deque<std::string> kept_texts;
 
+std::function<void(const CobolFact&)> fact_observer;
+
+// The blanks at which the tuple reader splits a line and ends a quoted component.
+bool is_reader_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool is_literal(const char* component) { return *component == '"' || *component == '\''; }
+
+// The text between a literal's quotes; any other component is its own text.
+std::string_view meaning(const char* component) {
+  std::string_view text(component);
+  return is_literal(component) ? text.substr(1, text.size() - 2) : text;
+}
+
+// The tuple reader ends a quoted component at its first quote that a blank follows.
+bool quote_holds(std::string_view text, char quote) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] == quote && is_reader_blank(text[i + 1])) return false;
+  }
+  return true;
+}
+
+void put_component(std::FILE* out, const char* component) {
+  if (is_literal(component)) {
+    std::string text = literal_component(component);
+    std::fwrite(text.data(), 1, text.size(), out);
+  } else {
+    std::fputs(component, out);
+  }
+}
+
+// The input name as a location's file: the tuple reader ends that component at its
+// first ',', a line at its line end, and skips the blanks before it, so each such
+// character is written as '_'.
+const std::string& location_name() {
+  static std::string input;
+  static std::string name;
+  const char* current = scanner_input_name();
+  if (name.empty() || input != current) {
+    input = current;
+    name = input;
+    bool leading = true;
+    for (char& c : name) {
+      leading = leading && is_reader_blank(c);
+      if (c == ',' || c == '\n' || leading) c = '_';
+    }
+  }
+  return name;
+}
+
 }  // namespace
+
+std::string literal_component(std::string_view literal) {
+  char own = literal.front();
+  std::string_view text = literal.substr(1, literal.size() - 2);
+  std::string written;
+  for (char quote : {own, '"', '\'', '`'}) {
+    if (quote_holds(text, quote)) {
+      written.reserve(text.size() + 2);
+      written.append(1, quote).append(text).append(1, quote);
+      return written;
+    }
+  }
+  written.assign(1, own).append(text).append(1, own);
+  char other = own == '"' ? '\'' : '"';
+  for (std::size_t i = 1; i + 2 < written.size(); ++i) {
+    if (written[i] == own && is_reader_blank(written[i + 1])) written[i] = other;
+  }
+  return written;
+}
+
+void cobfacts_set_fact_observer(std::function<void(const CobolFact&)> observer) {
+  fact_observer = std::move(observer);
+}
 
 void cobfacts_set_streams(std::FILE* out, std::FILE* err) {
   out_stream = out;
@@ -66,11 +139,26 @@ void put_tuple(const char* relation, const char* source, const char* destination
   // An empty component would make the line read as a shorter tuple.
   if (!relation || !source || !destination || !*relation || !*source || !*destination) return;
   std::FILE* out = cobfacts_out();
+  put_component(out, relation);
+  std::fputc('\t', out);
+  put_component(out, source);
+  std::fputc('\t', out);
+  put_component(out, destination);
   if (fact_options.location) {
-    std::fprintf(out, "%s\t%s\t%s\t%s,%d,%d\n", relation, source, destination,
-                 scanner_input_name(), scanner_line(), scanner_column());
-  } else {
-    std::fprintf(out, "%s\t%s\t%s\n", relation, source, destination);
+    std::fprintf(out, "\t%s,%d,%d", location_name().c_str(), scanner_line(), scanner_column());
+  }
+  std::fputc('\n', out);
+  if (fact_observer) {
+    CobolFact fact;
+    fact.relation = meaning(relation);
+    fact.source = meaning(source);
+    fact.destination = meaning(destination);
+    if (fact_options.location) {
+      fact.file = scanner_input_name();
+      fact.line = scanner_line();
+      fact.column = scanner_column();
+    }
+    fact_observer(fact);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
 
 // The facts of one COBOL input: scope names, the data-name map, the fact lines and
 // the parser's messages.
@@ -26,7 +29,29 @@ void reset_facts();
 // A copy of a token's text that lives until the next reset_facts.
 const char* keep_text(const char* text, std::size_t length);
 
+// Writes one fact line. A component that begins with a quote is a literal token,
+// quotes included, and stands for its text between the quotes; every component is
+// written in a form that the tuple reader reads back as the text it stands for.
 void put_tuple(const char* relation, const char* source, const char* destination);
+
+// A literal token (quotes included) as a fact component: its text between quotes
+// that hold it for the tuple reader, its own quotes when they do. A text that no
+// quote holds (each quote stands before a blank in it) is written in its own
+// quotes with each of those before a blank made the other COBOL quote.
+std::string literal_component(std::string_view literal);
+
+// A fact as meant: the texts its components stand for and its location.
+struct CobolFact {
+  std::string relation;
+  std::string source;
+  std::string destination;
+  std::string file;  // the input name; set with the location option only
+  int line = 0;
+  int column = 0;
+};
+
+// Sees every fact as it is written; for tests. An empty function for none.
+void cobfacts_set_fact_observer(std::function<void(const CobolFact&)> observer);
 
 void new_program(const char* name);
 void new_section(const char* name);
