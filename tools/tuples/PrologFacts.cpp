@@ -24,12 +24,15 @@ void PutHexEscape(OutBuffer& out, uint32_t code) {
   static const char kHex[] = "0123456789abcdef";
   char text[16];
   char* p = text + sizeof text;
-  *--p = '\\';
-  do {
+  // SWI-Prolog refuses U+D8000 to U+DFFFF in the \x...\ form ("Illegal character
+  // code") but reads them in its eight-digit \U form.
+  bool eight_digits = code >= 0xD8000 && code <= 0xDFFFF;
+  if (!eight_digits) *--p = '\\';
+  for (int digits = 0; code != 0 || digits == 0 || (eight_digits && digits < 8); ++digits) {
     *--p = kHex[code & 0xF];
     code >>= 4;
-  } while (code != 0);
-  *--p = 'x';
+  }
+  *--p = eight_digits ? 'U' : 'x';
   *--p = '\\';
   out.Put(std::string_view(p, static_cast<size_t>(text + sizeof text - p)));
 }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <random>
 #include <regex>
 #include <set>
 
 #include "ConverterFixture.h"
+#include "TupleSet.h"
+#include "Utf8.h"
+#include "YsfReadWrite.h"
 
 namespace {
 
@@ -295,5 +300,138 @@ TEST_P(YsfprologInProlog, LoadsWithoutWarningsAndKeepsNames) {
 INSTANTIATE_TEST_SUITE_P(Modes, YsfprologInProlog,
                          testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-4"},
                                          std::vector<std::string>{"-n4"}));
+
+// A UTF-8 character of any code point from U+0080 on (surrogates aside), drawn so
+// that U+D8000 to U+DFFFF come up often.
+std::string RandomCharacter(std::mt19937& rng) {
+  std::uniform_int_distribution<uint32_t> range(0, 3);
+  uint32_t code;
+  switch (range(rng)) {
+    case 0: code = std::uniform_int_distribution<uint32_t>(0xD8000, 0xDFFFF)(rng); break;
+    case 1: code = std::uniform_int_distribution<uint32_t>(0x80, 0xFFFF)(rng); break;
+    default: code = std::uniform_int_distribution<uint32_t>(0x10000, 0x10FFFF)(rng); break;
+  }
+  if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
+  std::string text;
+  if (code < 0x800) {
+    text += static_cast<char>(0xC0 | (code >> 6));
+  } else if (code < 0x10000) {
+    text += static_cast<char>(0xE0 | (code >> 12));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (code >> 18));
+    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  }
+  return text + static_cast<char>(0x80 | (code & 0x3F));
+}
+
+// A component of random characters, bytes, quotes and backslashes; sometimes quoted
+// with blanks inside.
+std::string RandomComponent(std::mt19937& rng) {
+  std::uniform_int_distribution<int> pick(0, 9);
+  std::uniform_int_distribution<int> byte(1, 255);
+  std::string text;
+  for (int n = std::uniform_int_distribution<int>(1, 8)(rng); n > 0; --n) {
+    switch (pick(rng)) {
+      case 0: case 1: case 2: text += RandomCharacter(rng); break;
+      case 3: text += "'\\\"`"[std::uniform_int_distribution<int>(0, 3)(rng)]; break;
+      default: text += static_cast<char>(byte(rng)); break;
+    }
+  }
+  std::string word;
+  for (char c : text) {
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') word += c;
+  }
+  if (pick(rng) == 0) return "`" + word.substr(0, word.find('`')) + " x`";
+  // A word that began with a quote would open a quoted component.
+  return word.empty() || std::string("'\"`").find(word[0]) != std::string::npos ? "w" + word
+                                                                                  : word;
+}
+
+// The character codes of a component as a Prolog atom holds them: a UTF-8 character
+// as its code point, any other byte as the Latin-1 character of the byte.
+std::string AtomCodes(std::string_view text) {
+  std::string codes;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    uint32_t code = p[i];
+    size_t len = Utf8Sequence(p + i, text.size() - i, &code);
+    if (len == 0) code = p[i], len = 1;
+    codes += (codes.empty() ? "" : " ") + std::to_string(code);
+    i += len;
+  }
+  return codes + "\n";
+}
+
+std::multiset<std::string> Lines(const std::string& text) {
+  std::multiset<std::string> lines;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    lines.insert(text.substr(start, end + 1 - start));
+  }
+  return lines;
+}
+
+// Random bytes, and lines of random components, consult without an error or a
+// warning whatever the options; every atom of an entity or relation fact holds the
+// codes of its component.
+TEST(YsfprologInProlog, RandomInputsLoadAndReadBack) {
+  std::mt19937 rng(20261214);
+  std::string bytes(1 << 18, '\0');
+  for (char& c : bytes) c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+  std::string lines;
+  const char* relations[] = {"type", "calls", "uses"};
+  for (int i = 0; i < 3000; ++i) {
+    lines += relations[i % 3];
+    lines += " " + RandomComponent(rng) + " " + RandomComponent(rng);
+    lines += " " + RandomComponent(rng) + "," + std::to_string(i) + ",7\n";
+  }
+  DomainFixture d;
+  d.Domain("Yarlattr", "");
+  d.root.Write("codes.pl",
+               "codes(A) :- atom_codes(A, C), atomic_list_concat(C, ' ', S), write(S), nl.\n");
+  for (const std::string* input : {&bytes, &lines}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"-4"},
+          std::vector<std::string>{"-n4"}}) {
+      SCOPED_TRACE((input == &bytes ? "random bytes " : "random lines ") +
+                   (args.empty() ? std::string() : args[0]));
+      RunResult r = d.Run("ysfprolog", args, *input);
+      ASSERT_EQ(r.status, 0);
+      d.root.Write("out.pl", r.out);
+      RunResult load = RunProgram({FindOnPath("swipl"), "-q", "-g",
+                                   "consult('" + d.root.File("out.pl") + "')", "-t", "halt"},
+                                  RunOptions().Env("LANG", "C.UTF-8"));
+      EXPECT_EQ(load.status, 0);
+      EXPECT_EQ(load.err.substr(0, 2000), "");
+    }
+  }
+
+  RunResult r = d.Run("ysfprolog", {}, lines);
+  ASSERT_EQ(r.status, 0);
+  d.root.Write("out.pl", r.out);
+  std::string atoms =
+      RunProgram({FindOnPath("swipl"), "-q", "-g", "consult('" + d.root.File("codes.pl") + "')",
+                  "-g", "consult('" + d.root.File("out.pl") + "')", "-g",
+                  "forall(entity(A, B), (codes(A), codes(B))),"
+                  "forall(relation(_, S, R, D), (codes(S), codes(R), codes(D)))",
+                  "-t", "halt"},
+                 RunOptions().Env("LANG", "C.UTF-8"))
+          .out;
+  std::FILE* in = fmemopen(const_cast<char*>(lines.data()), lines.size(), "r");
+  YsfTupleSet set;
+  ASSERT_TRUE(ReadYsfTuples(in, set, false, true));
+  std::fclose(in);
+  std::string expected;
+  for (size_t i = 0; i < set.size(); ++i) {
+    YsfTuple t = set[i];
+    expected += AtomCodes(t.source.Text());
+    if (t.relation != TypeRelation) expected += AtomCodes(t.relation.Text());
+    expected += AtomCodes(t.destination.Text());
+  }
+  EXPECT_GT(set.size(), 2000u);
+  EXPECT_TRUE(Lines(atoms) == Lines(expected));
+}
 
 }  // namespace
