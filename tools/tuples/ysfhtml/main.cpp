@@ -20,8 +20,8 @@ struct Options {
   bool keepFourth = false;
   bool preformatted = false;
   bool split = false;
-  bool anchors = false;    // -a was given, with or without its types
-  bool bookmarks = false;  // -b likewise
+  bool anchors = false;
+  bool bookmarks = false;
 };
 
 void AddTypes(const char* list, void (*add)(std::string_view)) {
@@ -34,19 +34,16 @@ void AddTypes(const char* list, void (*add)(std::string_view)) {
   }
 }
 
-// Every argument is scanned, also after an error, so that each error is reported
-// and a later -a or -b still counts as given.
 Options ParseOptions(int argc, char** argv, HtmlPageWriter& writer) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc && !o.error; ++i) {
     const char* arg = argv[i];
     if (arg[0] != '-') {
       std::fprintf(stderr, "Invalid argument \"%s\"\n", arg);
       o.error = true;
-      continue;
+      break;
     }
-    bool invalid = false;  // the message names the whole argument once
-    for (const char* c = arg + 1; *c != '\0' && !invalid; ++c) {
+    for (const char* c = arg + 1; *c != '\0' && !o.error; ++c) {
       // The value of a letter is the next argument, when the letter ends its
       // own argument and the next one is not an option.
       const char* value =
@@ -59,13 +56,13 @@ Options ParseOptions(int argc, char** argv, HtmlPageWriter& writer) {
         case 'p': o.preformatted = true; break;
         case 'a':
         case 'b':
-          (*c == 'a' ? o.anchors : o.bookmarks) = true;
           if (value == nullptr) {
             std::fprintf(stderr, *c == 'a' ? "One or more anchor types must be specified\n"
                                            : "One or more bookmark types must be specified\n");
             o.error = true;
           } else {
             AddTypes(value, *c == 'a' ? AddAnchorType : AddBookmarkType);
+            (*c == 'a' ? o.anchors : o.bookmarks) = true;
             ++i;
           }
           break;
@@ -106,7 +103,6 @@ Options ParseOptions(int argc, char** argv, HtmlPageWriter& writer) {
         default:
           std::fprintf(stderr, "Invalid argument \"%s\"\n", arg);
           o.error = true;
-          invalid = true;
           break;
       }
     }
@@ -138,7 +134,7 @@ void Usage(const char* name) {
 int main(int argc, char** argv) {
   HtmlPageWriter writer;
   Options o = ParseOptions(argc, argv, writer);
-  if (!o.help) {
+  if (!o.help && !o.error) {
     if (!o.anchors) {
       std::fprintf(stderr, "Command line argument \"-a\" must be specified\n");
       o.error = true;
