@@ -44,16 +44,16 @@ struct Plane {
   float* y;
 };
 
-// The most vector lanes.
-constexpr int kBlock = 8;
+// The most vector lanes: one node's force sum in each.
+constexpr int kMostLanes = 16;
 
 SpringTuning tuning;
 
 // Vector lanes the processor offers for the force sums.
 int LanesAvailable() {
 #if defined(__SSE2__) && defined(__GNUC__)
-  static const bool eight = __builtin_cpu_supports("avx2");
-  return eight ? 8 : 4;
+  static const int lanes = __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 4;
+  return lanes;
 #else
   return 1;
 #endif
@@ -61,8 +61,9 @@ int LanesAvailable() {
 
 int LanesToUse() {
   const int most = LanesAvailable();
-  if (tuning.lanes == 0 || tuning.lanes >= 8) return most;
-  return tuning.lanes >= 4 ? std::min(4, most) : 1;
+  for (int lanes : {16, 8, 4})
+    if (tuning.lanes >= lanes) return std::min(lanes, most);
+  return tuning.lanes == 0 ? most : 1;
 }
 
 // The cores this process may run on.
@@ -336,8 +337,8 @@ class Embedder {
   // on no other sum, and any thread may take it. One vector lane is one node's
   // sum; the lanes run together between edges.
   void NodeForces(int j0, int count) {
-    float fx[kBlock] = {}, fy[kBlock] = {};
-    const Link* next[kBlock];
+    float fx[kMostLanes] = {}, fy[kMostLanes] = {};
+    const Link* next[kMostLanes];
     for (int c = 0; c < count; ++c) next[c] = links_.data() + linkStart_[j0 + c];
     auto nearest = [&](int limit) {
       for (int c = 0; c < count; ++c) limit = std::min(limit, next[c]->other);
@@ -374,6 +375,7 @@ class Embedder {
   void Pushes(int j0, int count, int from, int to, float* fx, float* fy) const {
     if (from >= to) return;
 #if defined(__SSE2__) && defined(__GNUC__)
+    if (count == 16) return PushesSixteen<kBelow>(j0, from, to, fx, fy);
     if (count == 8) return PushesEight<kBelow>(j0, from, to, fx, fy);
     if (count == 4) return PushesFour<kBelow>(j0, from, to, fx, fy);
 #endif
@@ -420,6 +422,33 @@ class Embedder {
     }
     _mm_storeu_ps(fx, sx);
     _mm_storeu_ps(fy, sy);
+  }
+
+  template <bool kBelow>
+  __attribute__((target("avx512f"))) void PushesSixteen(int j0, int from, int to, float* fx,
+                                                         float* fy) const {
+    const __m512 kk = _mm512_set1_ps(kEdgeLength * kEdgeLength);
+    const __m512 one = _mm512_set1_ps(1.0f), two = _mm512_set1_ps(2.0f), zero = _mm512_setzero_ps();
+    const __m512 px = _mm512_loadu_ps(p_.x + j0), py = _mm512_loadu_ps(p_.y + j0);
+    __m512 sx = _mm512_loadu_ps(fx), sy = _mm512_loadu_ps(fy);
+    for (int u = from; u < to; ++u) {
+      const __m512 ux = _mm512_set1_ps(p_.x[u]), uy = _mm512_set1_ps(p_.y[u]);
+      __m512 dx = kBelow ? _mm512_sub_ps(px, ux) : _mm512_sub_ps(ux, px);
+      __m512 dy = kBelow ? _mm512_sub_ps(py, uy) : _mm512_sub_ps(uy, py);
+      __m512 squared = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
+      const __mmask16 same = _mm512_cmp_ps_mask(squared, zero, _CMP_EQ_OQ);
+      if (same != 0) {
+        dx = _mm512_mask_blend_ps(same, dx, one);
+        dy = _mm512_mask_blend_ps(same, dy, one);
+        squared = _mm512_mask_blend_ps(same, squared, two);
+      }
+      const __m512 g = _mm512_div_ps(kk, squared);
+      const __m512 mx = _mm512_mul_ps(dx, g), my = _mm512_mul_ps(dy, g);
+      sx = kBelow ? _mm512_add_ps(sx, mx) : _mm512_sub_ps(sx, mx);
+      sy = kBelow ? _mm512_add_ps(sy, my) : _mm512_sub_ps(sy, my);
+    }
+    _mm512_storeu_ps(fx, sx);
+    _mm512_storeu_ps(fy, sy);
   }
 
   template <bool kBelow>

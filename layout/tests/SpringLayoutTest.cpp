@@ -201,7 +201,7 @@ TEST_P(SpringSaved, SameLayoutWhateverTheThreadsAndLanes) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, saved);
   for (int threads : {1, 2, 3, 7})
-    for (int lanes : {1, 4, 8}) {
+    for (int lanes : {1, 4, 8, 16}) {
       SCOPED_TRACE(testing::Message() << threads << " threads, " << lanes << " lanes");
       EXPECT_EQ(Embedded(input, SpringTuning{threads, lanes}), saved);
     }
