@@ -1,11 +1,19 @@
 #include "SpringEmbed.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__) && defined(__GNUC__)
@@ -36,7 +44,147 @@ struct Plane {
   float* y;
 };
 
-constexpr int kBlock = 8;
+// The most vector lanes: one node's force sum in each.
+constexpr int kMostLanes = 16;
+
+SpringTuning tuning;
+
+// Vector lanes the processor offers for the force sums.
+int LanesAvailable() {
+#if defined(__SSE2__) && defined(__GNUC__)
+  static const int lanes = __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 4;
+  return lanes;
+#else
+  return 1;
+#endif
+}
+
+int LanesToUse() {
+  const int most = LanesAvailable();
+  for (int lanes : {16, 8, 4})
+    if (tuning.lanes >= lanes) return std::min(lanes, most);
+  return tuning.lanes == 0 ? most : 1;
+}
+
+// The cores this process may run on.
+int Cores() {
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (cores == 0 || (count > 0 && count < cores)) cores = count;
+  }
+  return std::max(cores, 1);
+}
+
+// Threads pay for their hand-overs once every thread has this many nodes.
+constexpr int kNodesPerThread = 128;
+
+int ThreadsFor(int n) {
+  if (tuning.threads > 0) return tuning.threads;
+  return std::max(1, std::min(Cores(), n / kNodesPerThread));
+}
+
+// Helper threads that share with the calling thread a fixed number of pieces of
+// work, round after round: each thread takes the next piece until none is left.
+// Rounds follow each other closely, so a waiting thread first polls for a while
+// (yielding to whoever needs the core) before it sleeps.
+class Crew {
+ public:
+  using Work = std::function<void(int)>;
+
+  // Fewer helpers start when the system has no more threads to give.
+  Crew(int helpers, int pieces, Work work) : pieces_(pieces), work_(std::move(work)) {
+    for (int i = 0; i < helpers; ++i) {
+      try {
+        threads_.emplace_back([this] { Help(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+
+  ~Crew() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    start_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+
+  // Runs every piece once; returns when all are done.
+  void Round() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      next_ = 0;
+      ++round_;
+    }
+    start_.notify_all();
+    Take();
+    // Every piece is taken; wait for the helpers still at theirs. A helper that
+    // joins only now finds nothing left, or, once the next round has begun, is
+    // counted in that round.
+    auto done = [this] { return working_ == 0; };
+    if (Poll(done)) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, done);
+  }
+
+ private:
+  template <class Ready>
+  static bool Poll(Ready ready) {
+    for (int i = 0; i < kPolls; ++i) {
+      if (ready()) return true;
+      std::this_thread::yield();
+    }
+    return ready();
+  }
+
+  void Take() {
+    for (int piece; (piece = next_.fetch_add(1)) < pieces_;) work_(piece);
+  }
+
+  void Help() {
+    unsigned seen = 0;
+    auto called = [&] { return stop_ || round_ != seen; };
+    for (;;) {
+      if (!Poll(called)) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        start_.wait(lock, called);
+      }
+      if (stop_) return;
+      seen = round_;
+      ++working_;
+      Take();
+      if (--working_ == 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.notify_one();
+      }
+    }
+  }
+
+  static constexpr int kPolls = 500;
+  const int pieces_;
+  const Work work_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable start_, done_;
+  std::atomic<int> next_{0};
+  std::atomic<unsigned> round_{0};
+  std::atomic<int> working_{0};
+  std::atomic<bool> stop_{false};
+};
+
+// A neighbour by index, with the weight of the edge between.
+struct Link {
+  int other;
+  float w;
+};
 
 class Embedder {
  public:
@@ -46,11 +194,22 @@ class Embedder {
         n_(static_cast<int>(nodes_.size())),
         p_(position),
         f_(force),
-        neighbourOf_(static_cast<size_t>(n_) * kBlock, -1),
-        deferredX_(static_cast<size_t>(n_) * kBlock),
-        deferredY_(static_cast<size_t>(n_) * kBlock) {}
+        lanes_(LanesToUse()) {}
 
   void Run() {
+    LinkNeighbours();
+    const int blocks = n_ / lanes_;
+    pieces_ = blocks + n_ % lanes_;
+    piece_ = [this, blocks](int piece) {
+      if (piece < blocks)
+        NodeForces(piece * lanes_, lanes_);
+      else
+        NodeForces(blocks * lanes_ + piece - blocks, 1);
+    };
+    std::unique_ptr<Crew> crew;
+    const int threads = ThreadsFor(n_);
+    if (threads > 1) crew = std::make_unique<Crew>(threads - 1, pieces_, piece_);
+    crew_ = crew.get();
     float largest = Forces();
     if (largest <= kStopForce) return;
     int iterations = 0;
@@ -88,225 +247,234 @@ class Embedder {
     my = dy * l - dy * e;
   }
 
-  void Repel(int i, int j) {
+  // The push between i and j: what F[i] loses and F[j] gains.
+  void Push(int i, int j, float& mx, float& my) const {
     float dx, dy, squared;
     Apart(i, j, dx, dy, squared);
     float g = kEdgeLength * kEdgeLength / squared;
-    float mx = dx * g, my = dy * g;
-    f_.x[i] -= mx;
-    f_.y[i] -= my;
-    f_.x[j] += mx;
-    f_.y[j] += my;
+    mx = dx * g;
+    my = dy * g;
   }
 
-  bool Neighbour(int i, int j) const {
-    return neighbourOf_[static_cast<size_t>(j) * kBlock + i % kBlock] == i;
-  }
-
-  // The edge terms of node i's turn. With `deferFrom`, the term of a neighbour
-  // from that index on is kept for the neighbour instead of being applied.
-  void EdgeTerms(int i, int deferFrom) {
-    auto pull = [&](Node* other, Edge* edge) {
-      int j = other->number;
-      if (j <= i) return;
-      float mx, my;
-      EdgeForce(i, j, Weight(edge), mx, my);
-      f_.x[i] += mx;
-      f_.y[i] += my;
-      size_t slot = static_cast<size_t>(j) * kBlock + i % kBlock;
-      if (j < deferFrom) {
-        f_.x[j] -= mx;
-        f_.y[j] -= my;
-      } else {
-        deferredX_[slot] = mx;
-        deferredY_[slot] = my;
-      }
-      neighbourOf_[slot] = i;
-    };
-    ForEachOut(nodes_[i], [&](Edge* edge) { pull(edge->target, edge); });
-    if (graph_->directed) ForEachIn(nodes_[i], [&](Edge* edge) { pull(edge->source, edge); });
-  }
-
-  // Each pair of nodes once, node by node in ring order: along an edge pull and
-  // push, otherwise push. Nodes are taken kBlock at a time: their turns run in
-  // order up to the end of the block, then every later node meets the block's
-  // nodes in order. Every force thus receives its terms in the same order as
-  // node by node, so the sums are the same to the last bit.
+  // Every force, summed node by node.
   float Forces() {
-    std::fill(f_.x, f_.x + n_, 0.0f);
-    std::fill(f_.y, f_.y + n_, 0.0f);
-    int i0 = 0;
-    for (; i0 + kBlock <= n_; i0 += kBlock) {
-      const int i1 = i0 + kBlock;
-      for (int i = i0; i < i1; ++i) {
-        EdgeTerms(i, i1);
-        for (int j = i + 1; j < i1; ++j)
-          if (!Neighbour(i, j)) Repel(i, j);
-      }
-      MeetBlock(i0);
-    }
-    for (int i = i0; i < n_; ++i) {
-      EdgeTerms(i, n_);
-      for (int j = i + 1; j < n_; ++j)
-        if (!Neighbour(i, j)) Repel(i, j);
+    if (crew_ != nullptr) {
+      crew_->Round();
+    } else {
+      for (int piece = 0; piece < pieces_; ++piece) piece_(piece);
     }
     float largest = 0.0f;
     for (int i = 0; i < n_; ++i) largest = std::fmax(largest, Length(i));
     return largest;
   }
 
-  // Every node from the end of the block on meets the block's nodes, in order.
-  // Vector lanes never change a result: each lane is one sum, and every sum
-  // still takes its terms in order.
-  void MeetBlock(int i0) {
-#if defined(__SSE2__) && defined(__GNUC__)
-    static const bool eightLanes = __builtin_cpu_supports("avx2");
-    if (eightLanes) {
-      MeetOneByOne(i0, kBlock, MeetEight(i0));
-      return;
+  // Each node's neighbours by index, ended by a mark past every index, and the
+  // edges of each node's turn in the order the turn meets them.
+  void LinkNeighbours() {
+    std::vector<std::vector<Link>> near(static_cast<size_t>(n_));
+    turnStart_.assign(static_cast<size_t>(n_) + 1, 0);
+    for (int i = 0; i < n_; ++i) {
+      auto link = [&](Node* other, Edge* edge) {
+        const int j = other->number;
+        if (j <= i) return;
+        const float w = Weight(edge);
+        turn_.push_back({j, w});
+        near[i].push_back({j, w});
+        near[j].push_back({i, w});
+      };
+      ForEachOut(nodes_[i], [&](Edge* edge) { link(edge->target, edge); });
+      if (graph_->directed) ForEachIn(nodes_[i], [&](Edge* edge) { link(edge->source, edge); });
+      turnStart_[i + 1] = turn_.size();
     }
-    // Four nodes at a time: each later node takes the first four's terms, then
-    // the last four's, which is still block order.
-    for (int first = i0; first < i0 + kBlock; first += 4) MeetOneByOne(first, 4, MeetFour(first, i0));
-#else
-    MeetOneByOne(i0, kBlock, i0 + kBlock);
-#endif
+    linkStart_.resize(static_cast<size_t>(n_));
+    for (int j = 0; j < n_; ++j) {
+      std::sort(near[j].begin(), near[j].end(), [](Link a, Link b) { return a.other < b.other; });
+      linkStart_[j] = links_.size();
+      links_.insert(links_.end(), near[j].begin(), near[j].end());
+      links_.push_back({INT_MAX, 0.0f});
+    }
   }
 
-  // Block nodes first .. first+count-1 meet the nodes from `from` on.
-  void MeetOneByOne(int first, int count, int from) {
-    for (int j = from; j < n_; ++j)
-      for (int i = first; i < first + count; ++i) {
-        if (!Neighbour(i, j)) {
-          Repel(i, j);
+  // Node j's term from u before it: the edge's pull and push, or the push.
+  void Below(int u, int j, const Link*& next, float& fx, float& fy) const {
+    float mx, my;
+    if (next->other == u) {
+      EdgeForce(u, j, next->w, mx, my);
+      ++next;
+      fx -= mx;
+      fy -= my;
+      return;
+    }
+    Push(u, j, mx, my);
+    fx += mx;
+    fy += my;
+  }
+
+  // Node j's term from v after it: the push; an edge's terms came in j's turn.
+  void Above(int j, int v, const Link*& next, float& fx, float& fy) const {
+    if (next->other == v) {
+      ++next;
+      return;
+    }
+    float mx, my;
+    Push(j, v, mx, my);
+    fx -= mx;
+    fy -= my;
+  }
+
+  void Turn(int j, float& fx, float& fy) const {
+    for (size_t e = turnStart_[j]; e < turnStart_[j + 1]; ++e) {
+      float mx, my;
+      EdgeForce(j, turn_[e].other, turn_[e].w, mx, my);
+      fx += mx;
+      fy += my;
+    }
+  }
+
+  // The forces on nodes j0 .. j0+count-1, each sum taken on its own in the order
+  // the node-by-node turns give it: the terms from the nodes before the node,
+  // its own turn's edges, the terms from the nodes after it. A sum thus depends
+  // on no other sum, and any thread may take it. One vector lane is one node's
+  // sum; the lanes run together between edges.
+  void NodeForces(int j0, int count) {
+    float fx[kMostLanes] = {}, fy[kMostLanes] = {};
+    const Link* next[kMostLanes];
+    for (int c = 0; c < count; ++c) next[c] = links_.data() + linkStart_[j0 + c];
+    auto nearest = [&](int limit) {
+      for (int c = 0; c < count; ++c) limit = std::min(limit, next[c]->other);
+      return limit;
+    };
+    for (int u = 0; u < j0;) {
+      const int stop = nearest(j0);
+      Pushes<true>(j0, count, u, stop, fx, fy);
+      if (stop == j0) break;
+      for (int c = 0; c < count; ++c) Below(stop, j0 + c, next[c], fx[c], fy[c]);
+      u = stop + 1;
+    }
+    const int end = j0 + count;
+    for (int c = 0; c < count; ++c) {
+      const int j = j0 + c;
+      for (int u = j0; u < j; ++u) Below(u, j, next[c], fx[c], fy[c]);
+      Turn(j, fx[c], fy[c]);
+      for (int v = j + 1; v < end; ++v) Above(j, v, next[c], fx[c], fy[c]);
+    }
+    for (int v = end; v < n_;) {
+      const int stop = nearest(n_);
+      Pushes<false>(j0, count, v, stop, fx, fy);
+      if (stop == n_) break;
+      for (int c = 0; c < count; ++c) Above(j0 + c, stop, next[c], fx[c], fy[c]);
+      v = stop + 1;
+    }
+    std::copy(fx, fx + count, f_.x + j0);
+    std::copy(fy, fy + count, f_.y + j0);
+  }
+
+  // The pushes on nodes j0 .. j0+count-1 from the nodes from .. to-1, all before
+  // them (kBelow) or all after them; none of these pairs is joined by an edge.
+  template <bool kBelow>
+  void Pushes(int j0, int count, int from, int to, float* fx, float* fy) const {
+    if (from >= to) return;
+#if defined(__SSE2__) && defined(__GNUC__)
+    if (count == 16) return PushesSixteen<kBelow>(j0, from, to, fx, fy);
+    if (count == 8) return PushesEight<kBelow>(j0, from, to, fx, fy);
+    if (count == 4) return PushesFour<kBelow>(j0, from, to, fx, fy);
+#endif
+    for (int c = 0; c < count; ++c)
+      for (int u = from; u < to; ++u) {
+        float mx, my;
+        if (kBelow) {
+          Push(u, j0 + c, mx, my);
+          fx[c] += mx;
+          fy[c] += my;
         } else {
-          size_t slot = static_cast<size_t>(j) * kBlock + i % kBlock;
-          f_.x[j] -= deferredX_[slot];
-          f_.y[j] -= deferredY_[slot];
+          Push(j0 + c, u, mx, my);
+          fx[c] -= mx;
+          fy[c] -= my;
         }
       }
   }
 
 #if defined(__SSE2__) && defined(__GNUC__)
-  // Block nodes first .. first+3 (one lane each) meet four later nodes at a
-  // time; the terms for the later nodes are transposed so that each adds its
-  // four in block order. Answers the first node not met.
-  int MeetFour(int first, int i0) {
-    const int lane = first - i0;
+  template <bool kBelow>
+  void PushesFour(int j0, int from, int to, float* fx, float* fy) const {
     const __m128 kk = _mm_set1_ps(kEdgeLength * kEdgeLength);
     const __m128 one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f), zero = _mm_setzero_ps();
-    const __m128 sign = _mm_set1_ps(-0.0f);
-    const __m128i rows = _mm_setr_epi32(first, first + 1, first + 2, first + 3);
-    const __m128 px = _mm_loadu_ps(p_.x + first), py = _mm_loadu_ps(p_.y + first);
-    __m128 fx = _mm_loadu_ps(f_.x + first), fy = _mm_loadu_ps(f_.y + first);
+    const __m128 px = _mm_loadu_ps(p_.x + j0), py = _mm_loadu_ps(p_.y + j0);
+    __m128 sx = _mm_loadu_ps(fx), sy = _mm_loadu_ps(fy);
     auto pick = [](__m128 mask, __m128 yes, __m128 no) {
       return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
     };
-    int j = i0 + kBlock;
-    for (; j + 4 <= n_; j += 4) {
-      __m128 tx[4], ty[4];
-      for (int c = 0; c < 4; ++c) {
-        const size_t slot = static_cast<size_t>(j + c) * kBlock + lane;
-        __m128 dx = _mm_sub_ps(_mm_set1_ps(p_.x[j + c]), px);
-        __m128 dy = _mm_sub_ps(_mm_set1_ps(p_.y[j + c]), py);
-        __m128 squared = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
-        __m128 same = _mm_cmpeq_ps(squared, zero);
-        if (_mm_movemask_ps(same) != 0) {
-          dx = pick(same, one, dx);
-          dy = pick(same, one, dy);
-          squared = pick(same, two, squared);
-        }
-        __m128 g = _mm_div_ps(kk, squared);
-        __m128 mx = _mm_mul_ps(dx, g), my = _mm_mul_ps(dy, g);
-        __m128 edge = _mm_castsi128_ps(_mm_cmpeq_epi32(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(neighbourOf_.data() + slot)), rows));
-        if (_mm_movemask_ps(edge) == 0) {
-          fx = _mm_sub_ps(fx, mx);
-          fy = _mm_sub_ps(fy, my);
-          tx[c] = mx;
-          ty[c] = my;
-          continue;
-        }
-        // An edge's terms were added to the block's node already.
-        fx = _mm_sub_ps(fx, _mm_andnot_ps(edge, mx));
-        fy = _mm_sub_ps(fy, _mm_andnot_ps(edge, my));
-        tx[c] = pick(edge, _mm_xor_ps(_mm_loadu_ps(deferredX_.data() + slot), sign), mx);
-        ty[c] = pick(edge, _mm_xor_ps(_mm_loadu_ps(deferredY_.data() + slot), sign), my);
+    for (int u = from; u < to; ++u) {
+      const __m128 ux = _mm_set1_ps(p_.x[u]), uy = _mm_set1_ps(p_.y[u]);
+      __m128 dx = kBelow ? _mm_sub_ps(px, ux) : _mm_sub_ps(ux, px);
+      __m128 dy = kBelow ? _mm_sub_ps(py, uy) : _mm_sub_ps(uy, py);
+      __m128 squared = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+      const __m128 same = _mm_cmpeq_ps(squared, zero);
+      if (_mm_movemask_ps(same) != 0) {
+        dx = pick(same, one, dx);
+        dy = pick(same, one, dy);
+        squared = pick(same, two, squared);
       }
-      _MM_TRANSPOSE4_PS(tx[0], tx[1], tx[2], tx[3]);
-      _MM_TRANSPOSE4_PS(ty[0], ty[1], ty[2], ty[3]);
-      __m128 gx = _mm_loadu_ps(f_.x + j), gy = _mm_loadu_ps(f_.y + j);
-      for (int r = 0; r < 4; ++r) {
-        gx = _mm_add_ps(gx, tx[r]);
-        gy = _mm_add_ps(gy, ty[r]);
-      }
-      _mm_storeu_ps(f_.x + j, gx);
-      _mm_storeu_ps(f_.y + j, gy);
+      const __m128 g = _mm_div_ps(kk, squared);
+      const __m128 mx = _mm_mul_ps(dx, g), my = _mm_mul_ps(dy, g);
+      sx = kBelow ? _mm_add_ps(sx, mx) : _mm_sub_ps(sx, mx);
+      sy = kBelow ? _mm_add_ps(sy, my) : _mm_sub_ps(sy, my);
     }
-    _mm_storeu_ps(f_.x + first, fx);
-    _mm_storeu_ps(f_.y + first, fy);
-    return j;
+    _mm_storeu_ps(fx, sx);
+    _mm_storeu_ps(fy, sy);
   }
 
-  // The same with the block's eight nodes in eight lanes; each later node adds
-  // the terms of the first four, then of the last four.
-  __attribute__((target("avx2"))) int MeetEight(int i0) {
+  template <bool kBelow>
+  __attribute__((target("avx512f"))) void PushesSixteen(int j0, int from, int to, float* fx,
+                                                         float* fy) const {
+    const __m512 kk = _mm512_set1_ps(kEdgeLength * kEdgeLength);
+    const __m512 one = _mm512_set1_ps(1.0f), two = _mm512_set1_ps(2.0f), zero = _mm512_setzero_ps();
+    const __m512 px = _mm512_loadu_ps(p_.x + j0), py = _mm512_loadu_ps(p_.y + j0);
+    __m512 sx = _mm512_loadu_ps(fx), sy = _mm512_loadu_ps(fy);
+    for (int u = from; u < to; ++u) {
+      const __m512 ux = _mm512_set1_ps(p_.x[u]), uy = _mm512_set1_ps(p_.y[u]);
+      __m512 dx = kBelow ? _mm512_sub_ps(px, ux) : _mm512_sub_ps(ux, px);
+      __m512 dy = kBelow ? _mm512_sub_ps(py, uy) : _mm512_sub_ps(uy, py);
+      __m512 squared = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));
+      const __mmask16 same = _mm512_cmp_ps_mask(squared, zero, _CMP_EQ_OQ);
+      if (same != 0) {
+        dx = _mm512_mask_blend_ps(same, dx, one);
+        dy = _mm512_mask_blend_ps(same, dy, one);
+        squared = _mm512_mask_blend_ps(same, squared, two);
+      }
+      const __m512 g = _mm512_div_ps(kk, squared);
+      const __m512 mx = _mm512_mul_ps(dx, g), my = _mm512_mul_ps(dy, g);
+      sx = kBelow ? _mm512_add_ps(sx, mx) : _mm512_sub_ps(sx, mx);
+      sy = kBelow ? _mm512_add_ps(sy, my) : _mm512_sub_ps(sy, my);
+    }
+    _mm512_storeu_ps(fx, sx);
+    _mm512_storeu_ps(fy, sy);
+  }
+
+  template <bool kBelow>
+  __attribute__((target("avx2"))) void PushesEight(int j0, int from, int to, float* fx, float* fy) const {
     const __m256 kk = _mm256_set1_ps(kEdgeLength * kEdgeLength);
     const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f), zero = _mm256_setzero_ps();
-    const __m256 sign = _mm256_set1_ps(-0.0f);
-    const __m256i rows = _mm256_setr_epi32(i0, i0 + 1, i0 + 2, i0 + 3, i0 + 4, i0 + 5, i0 + 6, i0 + 7);
-    const __m256 px = _mm256_loadu_ps(p_.x + i0), py = _mm256_loadu_ps(p_.y + i0);
-    __m256 fx = _mm256_loadu_ps(f_.x + i0), fy = _mm256_loadu_ps(f_.y + i0);
-    int j = i0 + kBlock;
-    for (; j + 4 <= n_; j += 4) {
-      __m256 tx[4], ty[4];
-      for (int c = 0; c < 4; ++c) {
-        const size_t slot = static_cast<size_t>(j + c) * kBlock;
-        __m256 dx = _mm256_sub_ps(_mm256_set1_ps(p_.x[j + c]), px);
-        __m256 dy = _mm256_sub_ps(_mm256_set1_ps(p_.y[j + c]), py);
-        __m256 squared = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
-        __m256 same = _mm256_cmp_ps(squared, zero, _CMP_EQ_OQ);
-        if (_mm256_movemask_ps(same) != 0) {
-          dx = _mm256_blendv_ps(dx, one, same);
-          dy = _mm256_blendv_ps(dy, one, same);
-          squared = _mm256_blendv_ps(squared, two, same);
-        }
-        __m256 g = _mm256_div_ps(kk, squared);
-        __m256 mx = _mm256_mul_ps(dx, g), my = _mm256_mul_ps(dy, g);
-        __m256 edge = _mm256_castsi256_ps(_mm256_cmpeq_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(neighbourOf_.data() + slot)), rows));
-        if (_mm256_movemask_ps(edge) == 0) {
-          fx = _mm256_sub_ps(fx, mx);
-          fy = _mm256_sub_ps(fy, my);
-          tx[c] = mx;
-          ty[c] = my;
-          continue;
-        }
-        fx = _mm256_sub_ps(fx, _mm256_andnot_ps(edge, mx));
-        fy = _mm256_sub_ps(fy, _mm256_andnot_ps(edge, my));
-        tx[c] = _mm256_blendv_ps(mx, _mm256_xor_ps(_mm256_loadu_ps(deferredX_.data() + slot), sign), edge);
-        ty[c] = _mm256_blendv_ps(my, _mm256_xor_ps(_mm256_loadu_ps(deferredY_.data() + slot), sign), edge);
+    const __m256 px = _mm256_loadu_ps(p_.x + j0), py = _mm256_loadu_ps(p_.y + j0);
+    __m256 sx = _mm256_loadu_ps(fx), sy = _mm256_loadu_ps(fy);
+    for (int u = from; u < to; ++u) {
+      const __m256 ux = _mm256_set1_ps(p_.x[u]), uy = _mm256_set1_ps(p_.y[u]);
+      __m256 dx = kBelow ? _mm256_sub_ps(px, ux) : _mm256_sub_ps(ux, px);
+      __m256 dy = kBelow ? _mm256_sub_ps(py, uy) : _mm256_sub_ps(uy, py);
+      __m256 squared = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
+      const __m256 same = _mm256_cmp_ps(squared, zero, _CMP_EQ_OQ);
+      if (_mm256_movemask_ps(same) != 0) {
+        dx = _mm256_blendv_ps(dx, one, same);
+        dy = _mm256_blendv_ps(dy, one, same);
+        squared = _mm256_blendv_ps(squared, two, same);
       }
-      AddInOrder(tx, f_.x + j);
-      AddInOrder(ty, f_.y + j);
+      const __m256 g = _mm256_div_ps(kk, squared);
+      const __m256 mx = _mm256_mul_ps(dx, g), my = _mm256_mul_ps(dy, g);
+      sx = kBelow ? _mm256_add_ps(sx, mx) : _mm256_sub_ps(sx, mx);
+      sy = kBelow ? _mm256_add_ps(sy, my) : _mm256_sub_ps(sy, my);
     }
-    _mm256_storeu_ps(f_.x + i0, fx);
-    _mm256_storeu_ps(f_.y + i0, fy);
-    return j;
-  }
-
-  // Adds to four later nodes' sums the terms of the block's eight nodes, one
-  // lane per block node in t[c] for the later node c, in block order.
-  __attribute__((target("avx2"))) static void AddInOrder(const __m256* t, float* sum) {
-    __m128 a0 = _mm256_castps256_ps128(t[0]), a1 = _mm256_castps256_ps128(t[1]);
-    __m128 a2 = _mm256_castps256_ps128(t[2]), a3 = _mm256_castps256_ps128(t[3]);
-    __m128 b0 = _mm256_extractf128_ps(t[0], 1), b1 = _mm256_extractf128_ps(t[1], 1);
-    __m128 b2 = _mm256_extractf128_ps(t[2], 1), b3 = _mm256_extractf128_ps(t[3], 1);
-    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
-    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
-    __m128 s = _mm_loadu_ps(sum);
-    for (__m128 term : {a0, a1, a2, a3, b0, b1, b2, b3}) s = _mm_add_ps(s, term);
-    _mm_storeu_ps(sum, s);
+    _mm256_storeu_ps(fx, sx);
+    _mm256_storeu_ps(fy, sy);
   }
 #endif
 
@@ -350,10 +518,15 @@ class Embedder {
   int n_;
   Plane p_;
   Plane f_;
-  // For node j and a place r in a block, the node i (i % kBlock == r, i < j)
-  // whose edge reaches j, with that edge's term for j.
-  std::vector<int> neighbourOf_;
-  std::vector<float> deferredX_, deferredY_;
+  // Pieces of work: blocks of lanes_ nodes, then the nodes left over one by one.
+  const int lanes_;
+  int pieces_ = 0;
+  Crew::Work piece_;
+  Crew* crew_ = nullptr;
+  std::vector<size_t> linkStart_;
+  std::vector<Link> links_;
+  std::vector<size_t> turnStart_;
+  std::vector<Link> turn_;
   float history_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   int mode_ = 1;
 };
@@ -407,6 +580,8 @@ int ToInt(float v) {
 }
 
 }  // namespace
+
+void spring_embed_tune(SpringTuning how) { tuning = how; }
 
 int spring_embed(Graph* graph) {
   if (graph == nullptr || graph->first == nullptr) return Fail("No graph selected\n");

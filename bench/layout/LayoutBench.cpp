@@ -68,8 +68,10 @@ void BM_LayerLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_LayerLayout)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// Nodes, then the threads (0: as many as the machine offers).
 void BM_SpringEmbed(benchmark::State& state) {
   std::string text = Connected(static_cast<int>(state.range(0)));
+  spring_embed_tune(SpringTuning{static_cast<int>(state.range(1)), 0});
   for (auto _ : state) {
     state.PauseTiming();
     Graph* graph = graph_read_text(text);
@@ -79,8 +81,17 @@ void BM_SpringEmbed(benchmark::State& state) {
     graph_delete(graph);
     state.ResumeTiming();
   }
+  spring_embed_tune(SpringTuning{});
 }
-BENCHMARK(BM_SpringEmbed)->Arg(100)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpringEmbed)
+    ->Args({100, 0})
+    ->Args({500, 0})
+    ->Args({2000, 1})
+    ->Args({2000, 2})
+    ->Args({2000, 4})
+    ->Args({2000, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

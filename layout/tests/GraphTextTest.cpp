@@ -7,19 +7,9 @@
 #include "GraphRead.h"
 #include "GraphWrite.h"
 #include "RunProgram.h"
+#include "WrittenGraph.h"
 
 namespace {
-
-std::string Write(Graph* graph) {
-  char* text = nullptr;
-  size_t size = 0;
-  FILE* stream = open_memstream(&text, &size);
-  graph_write(stream, graph, print_no_attrs, print_node_position, print_no_edge_attrs);
-  std::fclose(stream);
-  std::string written(text, size);
-  std::free(text);
-  return written;
-}
 
 // What the reader makes of a text, written back; "" when it refuses the text.
 std::string ReadBack(const std::string& text, std::string* err = nullptr) {
@@ -32,7 +22,7 @@ std::string ReadBack(const std::string& text, std::string* err = nullptr) {
     return "";
   }
   EXPECT_EQ(messages, "");
-  std::string written = Write(graph);
+  std::string written = WrittenGraph(graph);
   graph_delete(graph);
   return written;
 }

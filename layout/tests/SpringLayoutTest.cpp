@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "GraphRead.h"
 #include "RunProgram.h"
+#include "SpringEmbed.h"
+#include "WrittenGraph.h"
 
 namespace {
 
@@ -171,5 +174,41 @@ TEST(SpringLayout, RandomGraphs) {
     EXPECT_EQ(Spring(text).out, r.out);
   }
 }
+
+// Laid out in process, with the forces summed the given way.
+std::string Embedded(const std::string& input, SpringTuning how) {
+  spring_embed_tune(how);
+  Graph* graph = graph_read_text(input);
+  std::string out = spring_embed(graph) == 0 ? WrittenGraph(graph) : "failed";
+  graph_delete(graph);
+  spring_embed_tune(SpringTuning{});
+  return out;
+}
+
+// Layouts saved before the forces were spread over threads: every thread count
+// and lane width must give them to the byte. The graphs: chords (undirected,
+// tree and chords), unplaced (directed, a third of the nodes at one point),
+// dense (two in five pairs joined, self-loops), hub (one node joined to all),
+// eleven (less than two blocks of lanes), clusters (nodes on four points, one
+// far off).
+class SpringSaved : public testing::TestWithParam<const char*> {};
+
+TEST_P(SpringSaved, SameLayoutWhateverTheThreadsAndLanes) {
+  const std::string base = std::string(YARL_SOURCE_DIR) + "/layout/tests/spring/" + GetParam();
+  const std::string input = ReadFile(base + ".graph"), saved = ReadFile(base + ".out");
+  ASSERT_NE(saved, "");
+  RunResult r = Spring(input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, saved);
+  for (int threads : {1, 2, 3, 7})
+    for (int lanes : {1, 4, 8, 16}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, " << lanes << " lanes");
+      EXPECT_EQ(Embedded(input, SpringTuning{threads, lanes}), saved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphs, SpringSaved,
+                         testing::Values("chords", "unplaced", "dense", "hub", "eleven", "clusters"),
+                         [](const testing::TestParamInfo<const char*>& info) { return info.param; });
 
 }  // namespace
