@@ -98,11 +98,13 @@ bool ReadLineField(FILE* file, std::string& text) {
 }
 
 // Numbers of a view file are brought into the ranges where the display arithmetic is
-// defined: world positions and origins leave room for sizes and moves to be added, scales
-// stay finite and above 0 in single precision and print back as they read.
-const int kWorldLimit = 1 << 28;
-const double kMinScale = 1e-30;
-const double kMaxScale = 1e30;
+// defined: a world distance of up to twice the position limit times the largest scale
+// stays within 2^30 canvas pixels, and 2^15 canvas pixels over the smallest scale within
+// 2^29 world units, so that sizes, offsets and moves can still be added. Both limits
+// print back exactly as they read.
+const int kWorldLimit = 1 << 24;
+const double kMinScale = 1e-4;
+const double kMaxScale = 32.0;
 // Toplevels are placed with 16-bit coordinates.
 const int kPlaceLimit = 32767;
 

@@ -385,21 +385,22 @@ TEST_P(HostileView, IsBroughtIntoRangeAndSavedReadsBack) {
   EXPECT_EQ(Shapes(), once);
 }
 
-const int kLimit = 1 << 28;
+const int kLimit = 1 << 24;
+const float kMinScale = 1e-4f;
 
 const Hostile kHostiles[] = {
     {"HugeAndTinyScales", "XS=1 YS=1", "XS=1e300 YS=1e-300", "scale",
      [](YarlWindow* w, YarlNode*) {
-       EXPECT_EQ(w->GetScaleX(), 1e30f);
-       EXPECT_EQ(w->GetScaleY(), 1e-30f);
+       EXPECT_EQ(w->GetScaleX(), 32.0f);
+       EXPECT_EQ(w->GetScaleY(), kMinScale);
      }},
     {"NanAndInfiniteScales", "XS=1 YS=1", "XS=nan YS=inf", "scale",
      [](YarlWindow* w, YarlNode*) {
        EXPECT_EQ(w->GetScaleX(), 1.0f);
-       EXPECT_EQ(w->GetScaleY(), 1e30f);
+       EXPECT_EQ(w->GetScaleY(), 32.0f);
      }},
     {"ZeroScale", "XS=1 YS=1", "0", "scale",
-     [](YarlWindow* w, YarlNode*) { EXPECT_EQ(w->GetScaleX(), 1e-30f); }},
+     [](YarlWindow* w, YarlNode*) { EXPECT_EQ(w->GetScaleX(), kMinScale); }},
     {"OriginAtTheEnds", "(XS=1 YS=1   )-?[0-9]+ -?[0-9]+ 0", "$012147483647 -2147483648 0", "origin",
      [](YarlWindow* w, YarlNode*) {
        EXPECT_EQ(w->GetOriginX(), kLimit);
@@ -419,6 +420,13 @@ const Hostile kHostiles[] = {
      }},
     {"AllAtOnce", "XS=1 YS=1   -?[0-9]+ -?[0-9]+ 0", "XS=1e-300 YS=nan   -2147483648 2147483647 0",
      "scale, origin", [](YarlWindow* w, YarlNode*) { EXPECT_EQ(w->GetOriginY(), kLimit); }},
+    // The farthest node at the largest scale, drawn and hit-tested.
+    {"FarthestAtLargest", "XS=1 YS=1   -?[0-9]+ -?[0-9]+ 0([\\s\\S]*\\n<a>)    -?[0-9]+ -?[0-9]+ 0",
+     "XS=1e300 YS=1e300   -2147483648 -2147483648 0$1    2147483647 2147483647 0",
+     "scale, origin, node positions", [](YarlWindow* w, YarlNode* v) {
+       EXPECT_EQ(v->GetX(), kLimit);
+       EXPECT_EQ(w->FindNode(kLimit + 1, kLimit + 1), v);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileView, testing::ValuesIn(kHostiles),
