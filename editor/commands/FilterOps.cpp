@@ -68,20 +68,13 @@ std::vector<YarlNode*> SelectedViews(YarlWindow* active) {
   return views;
 }
 
-void Grow(FilterPair* pair, int type) {
-  if (type < pair->count) return;
-  pair->count = type + 1;
-  pair->saved.SetSize(pair->count);
-  pair->hidden.SetSize(pair->count);
-}
-
 // Types the domain does not have are ignored, so that no number in a script sizes the sets.
 void EditSaved(FilterPair* pair, const char* word, bool arcs) {
   YarlDomain* domain = YinitGetDomain();
   int domainTypes = domain == nullptr ? 0 : arcs ? domain->NumArcTypes() : domain->NumNodeTypes();
   if (std::strcmp(word, "any") == 0) {
     for (int t = 0; t < domainTypes; ++t) {
-      Grow(pair, t);
+      pair->Grow(t + 1);
       pair->saved.SetBit(t);
     }
     return;
@@ -93,7 +86,7 @@ void EditSaved(FilterPair* pair, const char* word, bool arcs) {
   if (domain == nullptr) return;
   int type = arcs ? domain->ArcType(word) : domain->NodeType(word);
   if (type < 0 || type >= domainTypes) return;
-  Grow(pair, type);
+  pair->Grow(type + 1);
   if (pair->hidden.GetBit(type)) {
     pair->saved.ClearBit(type);
   } else {

@@ -13,6 +13,7 @@
 
 #include "Config.h"
 #include "Diagnostics.h"
+#include "SafeFile.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ int ReportWrite(const char* text) {
     LogAlert("%.*s", static_cast<int>(length), text);
     return 1;
   }
+  WriteSignalGuard guard;
   return WriteAll(report.fd, text, length) ? 1 : 0;
 }
 

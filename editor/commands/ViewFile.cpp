@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -96,7 +97,31 @@ bool ReadLineField(FILE* file, std::string& text) {
   return true;
 }
 
-bool ScaleValid(double s) { return std::isfinite(s) && s > 0.0; }
+// Numbers of a view file are brought into the ranges where the display arithmetic is
+// defined: a world distance of up to twice the position limit times the largest scale
+// stays within 2^30 canvas pixels, and 2^15 canvas pixels over the smallest scale within
+// 2^29 world units, so that sizes, offsets and moves can still be added. Both limits
+// print back exactly as they read.
+const int kWorldLimit = 1 << 24;
+const double kMinScale = 1e-4;
+const double kMaxScale = 32.0;
+// Toplevels are placed with 16-bit coordinates.
+const int kPlaceLimit = 32767;
+
+int Fit(int value, int limit, bool& fitted) {
+  int v = std::max(-limit, std::min(limit, value));
+  fitted = fitted || v != value;
+  return v;
+}
+
+// Negative scales are refused; 0, NaN and the infinities are brought into range.
+bool ScaleValid(double s) { return std::isnan(s) || s >= 0.0; }
+
+double FitScale(double s, bool& fitted) {
+  double v = std::isnan(s) ? 1.0 : std::max(kMinScale, std::min(kMaxScale, s));
+  fitted = fitted || !(v == s);
+  return v;
+}
 
 void SetFilterBits(FilterPair* pair, const std::string& flags, size_t from, bool& bad) {
   if (pair == nullptr) return;
@@ -147,8 +172,14 @@ int CorruptView(FILE* file, const char* path) {
 }
 
 int YarlWindow::WriteArchive(FILE* file) {
-  int nodeTypes = nodeFilter_ != nullptr ? nodeFilter_->count : 0;
-  int arcTypes = arcFilter_ != nullptr ? arcFilter_->count : 0;
+  // Every block covers the domain's types, so that it reads back into a window of the same
+  // domain silently: filters that cover fewer (the base window's, and those copied from
+  // it) show the rest.
+  YarlDomain* domain = YinitGetDomain();
+  int nodeTypes = std::max(nodeFilter_ != nullptr ? nodeFilter_->count : 0,
+                           domain != nullptr ? domain->NumNodeTypes() : 0);
+  int arcTypes = std::max(arcFilter_ != nullptr ? arcFilter_->count : 0,
+                          domain != nullptr ? domain->NumArcTypes() : 0);
   std::fprintf(file, "\n%s %d %d", "YARLWINDOW", kind_, depth_);
   std::fprintf(file, "    %d %d\n", nodeTypes, arcTypes);
   LogTrace("Parents for window (%s) are:", surface_ != nullptr ? surface_->GetTitle() : "");
@@ -169,8 +200,10 @@ int YarlWindow::WriteArchive(FILE* file) {
     std::fprintf(file, "%d\n", showAll_);
   }
   std::string flags;
-  for (int i = 0; i < nodeTypes; ++i) flags.push_back(nodeFilter_->hidden.GetBit(i) ? '0' : '1');
-  for (int i = 0; i < arcTypes; ++i) flags.push_back(arcFilter_->hidden.GetBit(i) ? '0' : '1');
+  for (int i = 0; i < nodeTypes; ++i)
+    flags.push_back(nodeFilter_ != nullptr && nodeFilter_->Hides(i) ? '0' : '1');
+  for (int i = 0; i < arcTypes; ++i)
+    flags.push_back(arcFilter_ != nullptr && arcFilter_->Hides(i) ? '0' : '1');
   std::fprintf(file, "%s\n", flags.c_str());
   std::fprintf(file, "XS=%g YS=%g   %d %d %d", scaleX_, scaleY_, originX_, originY_, 0);
   uint16_t width = 0;
@@ -209,24 +242,37 @@ int YarlWindow::WriteArchive(FILE* file) {
 }
 
 int YarlWindow::ReadArchive(FILE* file) {
+  // Numbers brought into range: one alert for the block, however far it was read.
+  std::vector<const char*> fitted;
+  auto done = [&fitted](int result) {
+    if (!fitted.empty()) {
+      std::string what;
+      for (const char* f : fitted) what += std::string(what.empty() ? "" : ", ") + f;
+      YarlError(YARL_ALERT, "View numbers out of range brought into range: %s", what.c_str());
+    }
+    return result;
+  };
+  auto note = [&fitted](bool was, const char* what) {
+    if (was) fitted.push_back(what);
+  };
   std::string flags;
   if (!ReadLineField(file, flags)) LogError("can't read node/arc flags!");
   bool bad = false;
   SetFilterBits(nodeFilter_, flags, 0, bad);
   if (bad) {
     LogError("ReadArchive: Invalid node filter flag");
-    return 0;
+    return done(0);
   }
   SetFilterBits(arcFilter_, flags, nodeFilter_ != nullptr ? nodeFilter_->count : 0, bad);
   if (bad) {
     LogError("ReadArchive: Invalid arc filter flag");
-    return 0;
+    return done(0);
   }
 
   std::string word;
   if (!ReadWord(file, word)) {
     LogError("ReadArchive: Invalid window scale");
-    return 0;
+    return done(0);
   }
   double sx = 0.0;
   double sy = 0.0;
@@ -236,14 +282,18 @@ int YarlWindow::ReadArchive(FILE* file) {
         second.compare(0, 3, "YS=") != 0 || !ParseReal(second.c_str() + 3, sy) ||
         !ScaleValid(sx) || !ScaleValid(sy)) {
       LogError("ReadArchive: Invalid window scale");
-      return 0;
+      return done(0);
     }
   } else if (!ParseReal(word.c_str(), sx) || !ScaleValid(sx)) {
     LogError("ReadArchive: Invalid window scale");
-    return 0;
+    return done(0);
   } else {
     sy = sx;
   }
+  bool scaled = false;
+  sx = FitScale(sx, scaled);
+  sy = FitScale(sy, scaled);
+  note(scaled, "scale");
   SetScaleX(static_cast<float>(sx));
   UpdateLabel(nullptr, nullptr);
   SetScaleY(static_cast<float>(sy));
@@ -252,21 +302,23 @@ int YarlWindow::ReadArchive(FILE* file) {
   int ox = 0, oy = 0, unused = 0;
   if (!ReadInt(file, ox) || !ReadInt(file, oy) || !ReadInt(file, unused)) {
     LogError("ReadArchive: Could not read world location");
-    return 0;
+    return done(0);
   }
   // The origin as it was stored; SetOrigin would centre it again on the canvas.
-  originX_ = ox;
-  originY_ = oy;
+  bool moved = false;
+  originX_ = Fit(ox, kWorldLimit, moved);
+  originY_ = Fit(oy, kWorldLimit, moved);
+  note(moved, "origin");
   int width = 0, height = 0;
   if (!ReadInt(file, width) || !ReadInt(file, height)) {
     LogError("ReadArchive: Could not read window size");
-    return 0;
+    return done(0);
   }
   // The iconified flag may be missing: it is then the next line's first number.
   int x = 0, y = 0, iconified = 0;
   if (!ReadInt(file, x) || !ReadInt(file, y)) {
     LogError("ReadArchive: Could not read window location");
-    return 0;
+    return done(0);
   }
   std::string rest;
   {
@@ -275,9 +327,13 @@ int YarlWindow::ReadArchive(FILE* file) {
     if (c != EOF) std::ungetc(c, file);
     if (c != '\n' && c != EOF && !ReadInt(file, iconified)) {
       LogError("ReadArchive: Could not read window location");
-      return 0;
+      return done(0);
     }
   }
+  bool placed = false;
+  x = Fit(x, kPlaceLimit, placed);
+  y = Fit(y, kPlaceLimit, placed);
+  note(placed, "window place");
   if (surface_ != nullptr) {
     surface_->SetGeometry(x, y, width, height);
     surface_->SetIconified(iconified);
@@ -285,7 +341,7 @@ int YarlWindow::ReadArchive(FILE* file) {
   int xs = 0, ys = 0;
   if (!ReadInt(file, xs) || !ReadInt(file, ys)) {
     LogError("ReadArchive: Could not read the scrollbar positions");
-    return 0;
+    return done(0);
   }
   if (surface_ != nullptr) {
     surface_->SetXOffset(xs);
@@ -297,20 +353,21 @@ int YarlWindow::ReadArchive(FILE* file) {
       !ReadInt(file, panel[3]) || !ReadReal(file, thresholds[0]) ||
       !ReadReal(file, thresholds[1])) {
     LogError("ReadArchive: Could not read the control panel state");
-    return 0;
+    return done(0);
   }
   int count = 0;
   if (!ReadInt(file, count)) {
     LogError("ReadArchive: Could not read node list size");
-    return 0;
+    return done(0);
   }
   EditorState* state = GetEditorState();
   bool warned = false;
+  bool shifted = false;
   for (int i = 0; i < count; ++i) {
     int id = 0;
     if (!ReadInt(file, id)) {
       LogError("ReadArchive: Could not read node position");
-      return 0;
+      return done(0);
     }
     GraphNode* node = state->NodeById(id);
     YarlNode* view = node != nullptr ? GetYarlNode(node) : nullptr;
@@ -321,16 +378,20 @@ int YarlWindow::ReadArchive(FILE* file) {
     int px = 0, py = 0, pz = 0;
     if (!ReadInt(file, px) || !ReadInt(file, py) || !ReadInt(file, pz)) {
       LogError("ReadArchive: Could not read node position");
-      return 0;
+      return done(0);
     }
     int bits[5];
     for (int& b : bits) {
       if (!ReadInt(file, b)) {
         LogError("ReadArchive: Could not read node state");
-        return 0;
+        return done(0);
       }
     }
     if (view == nullptr) continue;
+    bool before = shifted;
+    px = Fit(px, kWorldLimit, shifted);
+    py = Fit(py, kWorldLimit, shifted);
+    note(shifted && !before, "node positions");
     view->SetXY(px, py);
     // A hidden view goes through the filtered list, so that it can be shown again.
     bool filtered = view->TestFlag(YarlNode::kFiltered);
@@ -341,7 +402,7 @@ int YarlWindow::ReadArchive(FILE* file) {
     view->SetFlag(YarlNode::kHideLabel, bits[3] != 0);
     view->SetFlag(YarlNode::kMark, bits[4] != 0);
   }
-  return 1;
+  return done(1);
 }
 
 void WriteWindows(YarlWindow* base, YarlWindow* window, FILE* file) {
@@ -414,23 +475,25 @@ int ReadView(const char* path) {
     // The clipboard's window is never written; closing a second one would destroy it.
     if (kind == YarlWindow::SCRATCH) return CorruptView(file, path);
     // The first block is the base window's, and its flags are read into the base window's
-    // own filters; other blocks make windows with the domain's counts.
+    // own filters; other blocks make windows with the domain's counts. Blocks hold the
+    // domain's counts; files written before that hold the base window's own counts, which
+    // are 0 until its filters are edited.
     YarlWindow* base = GetBaseWindow();
-    int expectNode = domainNodeTypes;
-    int expectArc = domainArcTypes;
-    if (first && base != nullptr) {
-      expectNode = base->NodeFilter() != nullptr ? base->NodeFilter()->count : 0;
-      expectArc = base->ArcFilter() != nullptr ? base->ArcFilter()->count : 0;
-    }
-    if (nodeTypes != expectNode &&
+    bool baseBlock = first && base != nullptr;
+    auto own = [baseBlock, base](bool arcs, int count) {
+      if (!baseBlock) return false;
+      const FilterPair* pair = arcs ? base->ArcFilter() : base->NodeFilter();
+      return count == 0 || (pair != nullptr && count == pair->count);
+    };
+    if (nodeTypes != domainNodeTypes && !own(false, nodeTypes) &&
         !YarlError(YARL_ALERT, "View contains %d node types;\n%d were expected", nodeTypes,
-                   expectNode)) {
+                   domainNodeTypes)) {
       std::fclose(file);
       return 0;
     }
-    if (arcTypes != expectArc &&
+    if (arcTypes != domainArcTypes && !own(true, arcTypes) &&
         !YarlError(YARL_ALERT, "View contains %d arc types;\n%d were expected", arcTypes,
-                   expectArc)) {
+                   domainArcTypes)) {
       std::fclose(file);
       return 0;
     }
@@ -465,8 +528,11 @@ int ReadView(const char* path) {
       if (!ReadInt(file, showAll)) return CorruptView(file, path);
     }
     YarlWindow* window = nullptr;
-    if (first && base != nullptr) {
+    if (baseBlock) {
       window = base;
+      // The base window's filters cover what the block holds of the domain's types.
+      if (FilterPair* pair = base->NodeFilter()) pair->Grow(std::min(nodeTypes, domainNodeTypes));
+      if (FilterPair* pair = base->ArcFilter()) pair->Grow(std::min(arcTypes, domainArcTypes));
     } else {
       int x = 0;
       int y = 0;

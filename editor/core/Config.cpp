@@ -13,6 +13,7 @@
 #include "AttrPair.h"
 #include "AvlSet.h"
 #include "Diagnostics.h"
+#include "SafeFile.h"
 
 namespace {
 
@@ -133,8 +134,11 @@ int ReadFile(const std::string& name, int mode) {
   return failed ? -2 : 0;
 }
 
+// The working folder may be shared: the file is written only where nothing or a regular
+// file stands, never through a link or into a pipe, and never half.
 int WriteFile(const std::string& path) {
-  FILE* file = std::fopen(path.c_str(), "w");
+  SafeFile out(path.c_str(), SafeFile::kOwnFile);
+  FILE* file = out.Get();
   if (file == nullptr) return -2;
   std::time_t now = std::time(nullptr);
   std::fprintf(file, "# YarlEdit configuration file\n# File:    %s\n", path.c_str());
@@ -145,9 +149,7 @@ int WriteFile(const std::string& path) {
     if (std::strcmp(pair->name, "YARL") == 0) continue;
     std::fprintf(file, "%s %c %s\n", pair->name, '=', pair->value != nullptr ? pair->value : "");
   }
-  bool failed = std::ferror(file) != 0;
-  if (std::fclose(file) != 0) failed = true;
-  return failed ? -2 : 0;
+  return out.Commit() ? 0 : -2;
 }
 
 // A script key passes when its value is empty or names a non-empty regular file.

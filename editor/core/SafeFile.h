@@ -1,27 +1,75 @@
 #pragma once
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
-// A file written under a temporary name beside its target and renamed over it only when
-// every write succeeded, so a failure never leaves the old file half-written. Destroyed
+// While it lives, a write to a pipe whose reader has gone or past the file size limit fails
+// with an error instead of ending the editor. Scoped, so the programs the editor starts do
+// not inherit the ignored signals.
+class WriteSignalGuard {
+ public:
+  WriteSignalGuard();
+  ~WriteSignalGuard();
+  WriteSignalGuard(const WriteSignalGuard&) = delete;
+  WriteSignalGuard& operator=(const WriteSignalGuard&) = delete;
+
+ private:
+  struct sigaction pipe_;
+  struct sigaction size_;
+};
+
+// A file written so that a failure never leaves a half-written file under the target's
+// name: the text goes to a temporary file beside the target, which replaces the target
+// only when every write, the flush to disk and the rename succeeded. Destroyed
 // unfinished, it removes the temporary file.
+//
+// For a path the user named, the result is what opening the path for writing would give,
+// without its dangers: a link is followed and its target written (a dangling link gets its
+// target created); a pipe or device is written directly, never replaced; a file the user may
+// not write is not written; an existing file keeps its mode, and its owner and group where
+// the user may set them; a file with other hard links is rewritten in place, so that every
+// name sees the new text (the text is staged whole first and the space for it reserved, so
+// only a failure while copying it in, such as an I/O error, can leave the file mixed).
+//
+// The editor's own files in folders others may share are written only where nothing or a
+// regular file stands, never through a link and never into a pipe.
 class SafeFile {
  public:
-  explicit SafeFile(const char* path);
+  enum Kind { kNamedByUser, kOwnFile };
+
+  explicit SafeFile(const char* path, Kind kind = kNamedByUser);
   ~SafeFile();
   SafeFile(const SafeFile&) = delete;
   SafeFile& operator=(const SafeFile&) = delete;
 
-  // Null when no temporary file could be made.
+  // Null when the path may not or cannot be written.
   FILE* Get() const { return file_; }
-  // Closes the file and puts it in place; false, with the old file untouched, when any
-  // write, the close or the rename failed.
+  // Finishes the file; false, with the old file untouched, when any write, the flush to
+  // disk or the rename failed.
   bool Commit();
 
  private:
+  enum Mode { kReplace, kInPlace, kDirect };
+
+  bool OpenTemporary();
+  bool CommitReplace();
+  bool CommitInPlace();
+
+  WriteSignalGuard guard_;
   std::string target_;
   std::string temp_;
+  Mode mode_ = kReplace;
   FILE* file_ = nullptr;
+  // The existing target, opened for writing: the proof that the user may write it, and
+  // the file rewritten in place.
+  int targetFd_ = -1;
+  bool existed_ = false;
+  mode_t oldMode_ = 0;
+  uid_t oldUid_ = 0;
+  gid_t oldGid_ = 0;
+  off_t oldSize_ = 0;
   bool done_ = false;
 };

@@ -244,6 +244,14 @@ void EnsureScratch(Drawable on, int width, int height, int depth) {
 
 void RunCommand(const std::string& command) { exec_command(command.c_str()); }
 
+// No X error ends the editor: one that no narrower handler took is reported and dropped.
+int ReportXError(ClientData, XErrorEvent* event) {
+  char text[160] = "";
+  XGetErrorText(event->display, event->error_code, text, sizeof text);
+  LogError("X error ignored: %s (request %d.%d)", text, event->request_code, event->minor_code);
+  return 0;
+}
+
 // While a window buffers, figures of one drawable, width and colour are gathered and sent
 // in one request. Exclusive-or drawing does not depend on the order of its figures, so
 // the pixels are those of drawing them one by one; whatever copies, clears or frees a
@@ -370,6 +378,7 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
   if (!firstDone) {
     firstDone = true;
     display = Tk_Display(canvas);
+    Tk_CreateErrorHandler(display, -1, -1, -1, ReportXError, nullptr);
     ColorEntry canvasColor;
     GetCanvasColor(canvasColor);
     canvasPixel = canvasColor.pixel;
@@ -498,6 +507,16 @@ void TKWindow::Move(int x, int y) { SetGeometry(x, y, width_, height_); }
 
 void TKWindow::SetGeometry(int x, int y, int width, int height) {
   if (!Usable()) return;
+  // A window larger than the screen needs pixmaps that the display may not hold.
+  Screen* screen = Tk_Screen(toplevel_);
+  int fitWidth = std::max(1, std::min(width, WidthOfScreen(screen)));
+  int fitHeight = std::max(1, std::min(height, HeightOfScreen(screen)));
+  if (fitWidth != width || fitHeight != height) {
+    YarlError(YARL_ALERT, "Window size %dx%d brought into range: %dx%d", width, height, fitWidth,
+              fitHeight);
+    width = fitWidth;
+    height = fitHeight;
+  }
   if (x == Tk_X(toplevel_) && y == Tk_Y(toplevel_) && width == Tk_Width(toplevel_) &&
       height == Tk_Height(toplevel_)) {
     return;

@@ -30,6 +30,13 @@ struct FilterPair {
   BitSet hidden;
   int count;
   bool Hides(int type) const { return type >= 0 && type < count && hidden.GetBit(type) != 0; }
+  // Makes room for n types; the added ones are shown.
+  void Grow(int n) {
+    if (n <= count) return;
+    count = n;
+    saved.SetSize(n);
+    hidden.SetSize(n);
+  }
 };
 
 // One view of the graph in its own toplevel: a kind, the roots it is filled from, the

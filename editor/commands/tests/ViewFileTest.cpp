@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -78,9 +80,12 @@ class ViewFile : public EditorFixture {
     std::vector<int> roots;
     AvlIter it = nullptr;
     for (GraphNode* r = w->FirstRoot(it); r != nullptr; r = w->NextRoot(it)) roots.push_back(r->GetId());
+    // Which of the domain's types the filters hide; how many types they cover is theirs.
     std::string bits;
-    for (FilterPair* p : {w->NodeFilter(), w->ArcFilter()}) {
-      for (int i = 0; i < p->count; ++i) bits += p->hidden.GetBit(i) ? 'h' : 's';
+    YarlDomain* d = YinitGetDomain();
+    for (auto [p, n] : {std::pair<FilterPair*, int>{w->NodeFilter(), d->NumNodeTypes()},
+                        std::pair<FilterPair*, int>{w->ArcFilter(), d->NumArcTypes()}}) {
+      for (int i = 0; i < n; ++i) bits += p->Hides(i) ? 'h' : 's';
       bits += '|';
     }
     BaseWindow* s = w->GetSurface();
@@ -164,12 +169,12 @@ TEST_F(ViewFile, GoldenTextOfBaseAndThreeWindows) {
   ASSERT_EQ(WriteView(path.c_str()), 1);
   const char* golden =
       "\n"
-      "YARLWINDOW 3 1    0 0\n"
+      "YARLWINDOW 3 1    5 4\n"
       "1   1 \n"
       "0010\n"
       "0010\n"
       "0\n"
-      "\n"
+      "111111111\n"
       "XS=1 YS=1   -412 -334 0   0 0   100 200 0\n"
       "   390 312\n"
       "   -1 -1 100 0 0.000000 0.000000\n"
@@ -326,17 +331,14 @@ const Damage kDamages[] = {
     {"FirstWordNotABlock", "\nYARLWINDOW 3", "\nYARLWINDOWS 3", "Corrupt view file", 0},
     {"KindOutOfRange", "YARLWINDOW 3 1", "YARLWINDOW 7 1", "Corrupt view file", 0},
     {"ScratchBlock", "YARLWINDOW 3 1", "YARLWINDOW 1 1", "Corrupt view file", 0},
-    {"NegativeTypeCount", "YARLWINDOW 3 1    0 0", "YARLWINDOW 3 1    -5 0", "Corrupt view file", 0},
-    {"HugeTypeCount", "YARLWINDOW 3 1    0 0", "YARLWINDOW 3 1    0 99999999", "Corrupt view file", 0},
+    {"NegativeTypeCount", "YARLWINDOW 3 1    5 4", "YARLWINDOW 3 1    -5 4", "Corrupt view file", 0},
+    {"HugeTypeCount", "YARLWINDOW 3 1    5 4", "YARLWINDOW 3 1    5 99999999", "Corrupt view file", 0},
     {"NoRoots", "\n1   1 \n", "\n0   \n", "Corrupt view file", 0},
     {"UnknownRoot", "\n1   1 \n", "\n1   77 \n", "Corrupt view file", 0},
     {"BadArcBits", "\n0010\n0010\n", "\n0x10\n0010\n", "Corrupt view file", 0},
     {"ShortArcBits", "\n0010\n0010\n", "\n001\n0010\n", "Inconsistent number of IN arcs (4 vs 3)", 0},
-    {"TypeCountAlert", "YARLWINDOW 3 1    0 0", "YARLWINDOW 3 1    12 0", "View contains 12 node types;\n0 were expected", 0},
+    {"TypeCountAlert", "YARLWINDOW 3 1    5 4", "YARLWINDOW 3 1    12 4", "View contains 12 node types;\n5 were expected", 0},
     {"NegativeScale", "XS=1 YS=1", "-1", "ReadArchive: Invalid window scale", 1},
-    {"ZeroScale", "XS=1 YS=1", "XS=0 YS=1", "ReadArchive: Invalid window scale", 1},
-    {"NanScale", "XS=1 YS=1", "XS=nan YS=1", "ReadArchive: Invalid window scale", 1},
-    {"InfiniteScale", "XS=1 YS=1", "XS=1 YS=inf", "ReadArchive: Invalid window scale", 1},
     {"NoScroll", "   390 312\n", "   390\n", "ReadArchive: Could not read", 1},
     {"NodeCut", "    0    0    0    0    1\nEND", "    0    0\nEND", "ReadArchive: Could not read node state", 0},
     {"UnknownNode", "\n1048", "\n9048", "Warning - Could not set state on YarlNode 9048", 1},
@@ -347,6 +349,88 @@ const Damage kDamages[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedView, testing::ValuesIn(kDamages),
                          [](const testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
+
+// Numbers beyond what the display arithmetic takes are brought into range with one alert
+// per block, and the view saved then reads back without one.
+struct Hostile {
+  const char* name;
+  const char* pattern;  // a regular expression over the base window's view
+  const char* to;
+  const char* fitted;   // what the alert names
+  std::function<void(YarlWindow*, YarlNode*)> check;
+};
+
+class HostileView : public ViewFile, public testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileView, IsBroughtIntoRangeAndSavedReadsBack) {
+  const Hostile& h = GetParam();
+  std::string good = dir_.File("good.vw");
+  ASSERT_EQ(WriteView(good.c_str()), 1);
+  std::string text = Slurp(good);
+  std::regex id("<a>");
+  std::string pattern = std::regex_replace(h.pattern, id, std::to_string(a->GetId()));
+  std::string to = std::regex_replace(h.to, id, std::to_string(a->GetId()));
+  std::string bad = std::regex_replace(text, std::regex(pattern), to);
+  ASSERT_NE(bad, text) << pattern << " in " << text;
+  ASSERT_EQ(Read(WriteFile("hostile.vw", bad)), 1) << log;
+  EXPECT_NE(log.find(std::string("View numbers out of range brought into range: ") + h.fitted + "\n"),
+            std::string::npos)
+      << log;
+  h.check(base, base->GetYarlNode(a));
+  std::vector<Shape> once = Shapes();
+  std::string again = dir_.File("again.vw");
+  ASSERT_EQ(WriteView(again.c_str()), 1);
+  ASSERT_EQ(Read(again), 1) << log;
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(Shapes(), once);
+}
+
+const int kLimit = 1 << 24;
+const float kMinScale = 1e-4f;
+
+const Hostile kHostiles[] = {
+    {"HugeAndTinyScales", "XS=1 YS=1", "XS=1e300 YS=1e-300", "scale",
+     [](YarlWindow* w, YarlNode*) {
+       EXPECT_EQ(w->GetScaleX(), 32.0f);
+       EXPECT_EQ(w->GetScaleY(), kMinScale);
+     }},
+    {"NanAndInfiniteScales", "XS=1 YS=1", "XS=nan YS=inf", "scale",
+     [](YarlWindow* w, YarlNode*) {
+       EXPECT_EQ(w->GetScaleX(), 1.0f);
+       EXPECT_EQ(w->GetScaleY(), 32.0f);
+     }},
+    {"ZeroScale", "XS=1 YS=1", "0", "scale",
+     [](YarlWindow* w, YarlNode*) { EXPECT_EQ(w->GetScaleX(), kMinScale); }},
+    {"OriginAtTheEnds", "(XS=1 YS=1   )-?[0-9]+ -?[0-9]+ 0", "$012147483647 -2147483648 0", "origin",
+     [](YarlWindow* w, YarlNode*) {
+       EXPECT_EQ(w->GetOriginX(), kLimit);
+       EXPECT_EQ(w->GetOriginY(), -kLimit);
+     }},
+    {"NodeAtTheEnds", "\n<a>    -?[0-9]+ -?[0-9]+ 0", "\n<a>    2147483647 -2147483648 0", "node positions",
+     [](YarlWindow*, YarlNode* v) {
+       EXPECT_EQ(v->GetX(), kLimit);
+       EXPECT_EQ(v->GetY(), -kLimit);
+     }},
+    {"PlaceAtTheEnds", "   100 200 0\n", "   2147483647 -2147483648 0\n", "window place",
+     [](YarlWindow* w, YarlNode*) {
+       int x = 0, y = 0;
+       w->GetSurface()->GetPosition(x, y);
+       EXPECT_EQ(x, 32767);
+       EXPECT_EQ(y, -32767);
+     }},
+    {"AllAtOnce", "XS=1 YS=1   -?[0-9]+ -?[0-9]+ 0", "XS=1e-300 YS=nan   -2147483648 2147483647 0",
+     "scale, origin", [](YarlWindow* w, YarlNode*) { EXPECT_EQ(w->GetOriginY(), kLimit); }},
+    // The farthest node at the largest scale, drawn and hit-tested.
+    {"FarthestAtLargest", "XS=1 YS=1   -?[0-9]+ -?[0-9]+ 0([\\s\\S]*\\n<a>)    -?[0-9]+ -?[0-9]+ 0",
+     "XS=1e300 YS=1e300   -2147483648 -2147483648 0$1    2147483647 2147483647 0",
+     "scale, origin, node positions", [](YarlWindow* w, YarlNode* v) {
+       EXPECT_EQ(v->GetX(), kLimit);
+       EXPECT_EQ(w->FindNode(kLimit + 1, kLimit + 1), v);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileView, testing::ValuesIn(kHostiles),
+                         [](const testing::TestParamInfo<Hostile>& i) { return std::string(i.param.name); });
 
 TEST_F(ViewFile, BadFilterFlagsEndTheBlockAndReadingGoesOn) {
   OpenThree();

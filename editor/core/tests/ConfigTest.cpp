@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -230,6 +232,68 @@ TEST_F(Config, DefaultFileIsWrittenWhenNoneIsFound) {
             "YARLUSTY = \n"
             "YARLUYCL = \n"
             "YARLYCL = $YARL/Yarl/ycl/rc.ycl\n");
+}
+
+// A link or a pipe named like the default file in a shared working folder: the default
+// is not written through it or into it, and start-up goes on with the warning.
+TEST_F(Config, DefaultFileIsNeverWrittenThroughALinkOrIntoAPipe) {
+  for (const char* d : {"/Yarl/domain", "/Yarl/domain/c", "/Yarl/icons", "/Yarl/db", "/bin",
+                        "/Yarl/tmp"}) {
+    mkdir((root_ + d).c_str(), 0777);
+  }
+  std::string here = work_ + "/yarlcfg.env";
+  std::string elsewhere = user_ + "/elsewhere";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"pipe", [&] { EXPECT_EQ(mkfifo(here.c_str(), 0666), 0); }},
+      {"link to an empty file",
+       [&] {
+         dir_.Write("user/elsewhere", "");
+         EXPECT_EQ(symlink(elsewhere.c_str(), here.c_str()), 0);
+       }},
+      {"dangling link", [&] { EXPECT_EQ(symlink(elsewhere.c_str(), here.c_str()), 0); }},
+  };
+  for (const Case& c : cases) {
+    unlink(here.c_str());
+    unlink(elsewhere.c_str());
+    c.make();
+    struct stat before;
+    lstat(here.c_str(), &before);
+    // In a child, so that a start-up that blocks on the pipe ends by the alarm.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(fds[1], 2);
+      alarm(20);
+      int result = Read();
+      std::fflush(stderr);
+      _exit(result);
+    }
+    close(fds[1]);
+    std::string err;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.name << ": " << status;
+    EXPECT_NE(err.find("warning: unable to save the default configuration\n" + here + "\n"),
+              std::string::npos)
+        << c.name << ": " << err;
+    struct stat after;
+    lstat(here.c_str(), &after);
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+    struct stat target;
+    if (std::string(c.name) == "dangling link") {
+      EXPECT_NE(lstat(elsewhere.c_str(), &target), 0) << c.name;
+    } else if (std::string(c.name) == "link to an empty file") {
+      EXPECT_EQ(ReadFile(elsewhere), "") << c.name;
+    }
+  }
 }
 
 TEST_F(Config, MissingDirectoriesAreOfferedOneByOne) {
