@@ -331,8 +331,9 @@ int LoadYSF(const char* path) {
   std::vector<Clash> defaultClashes;
   auto applyType = [&](GraphNode* node, int type, bool isStated) {
     if (!isStated) {
-      // Root's type is never an arc's business.
-      if (node == root || stated.count(node) != 0 || type == 0) return;
+      // Root's type is never an arc's business. The set is asked last: in a saved file
+      // most arcs agree with the types of their ends.
+      if (type == 0 || type == node->GetType() || node == root || stated.count(node) != 0) return;
       if (Clashes(type, node->GetType())) defaultClashes.push_back({node, type, node->GetType()});
       node->SetType(type);
       return;
