@@ -427,6 +427,24 @@ class TypedArcs : public Model {
   static void Visit(GraphNode* n, void* data) {
     static_cast<std::set<std::string>*>(data)->insert(n->GetLabel());
   }
+  // The nodes a walk (depth first or not) reaches, the hub included; both orders must
+  // reach the same.
+  template <typename W>
+  std::set<std::string> Reached(W walk) {
+    std::set<std::string> reached[2];
+    for (bool depthFirst : {false, true}) {
+      WalkCallbacks cb;
+      cb.nodeVisit = Visit;
+      cb.nodeData = &reached[depthFirst];
+      walk(depthFirst, cb);
+    }
+    EXPECT_EQ(reached[0], reached[1]);
+    return reached[1];
+  }
+  static std::set<std::string> WithHub(std::set<std::string> names) {
+    names.insert("hub");
+    return names;
+  }
   GraphNode* hub = nullptr;
   std::map<std::string, GraphNode*> named;
 };
@@ -440,19 +458,14 @@ struct KindWalkCase {
 class TypedKindWalks : public TypedArcs, public testing::WithParamInterface<KindWalkCase> {};
 
 TEST_P(TypedKindWalks, FollowOnlyTheType) {
-  for (bool depthFirst : {true, false}) {
-    std::set<std::string> reached;
-    WalkCallbacks cb;
-    cb.nodeVisit = Visit;
-    cb.nodeData = &reached;
-    if (depthFirst)
-      GraphNode::KindDFS(hub, GetParam().kind, GetParam().type, cb);
-    else
-      GraphNode::KindBFS(hub, GetParam().kind, GetParam().type, cb);
-    std::set<std::string> expected = GetParam().reached;
-    expected.insert("hub");
-    EXPECT_EQ(reached, expected) << (depthFirst ? "DFS" : "BFS");
-  }
+  const KindWalkCase& c = GetParam();
+  EXPECT_EQ(Reached([&](bool depthFirst, const WalkCallbacks& cb) {
+              if (depthFirst)
+                GraphNode::KindDFS(hub, c.kind, c.type, cb);
+              else
+                GraphNode::KindBFS(hub, c.kind, c.type, cb);
+            }),
+            WithHub(c.reached));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypedKindWalks,
@@ -471,21 +484,16 @@ struct TypeSetCase {
 class TypeSetWalks : public TypedArcs, public testing::WithParamInterface<TypeSetCase> {};
 
 TEST_P(TypeSetWalks, FollowOnlyTheSetTypes) {
+  const TypeSetCase& c = GetParam();
   BitSet types(8);
-  for (int t : GetParam().types) types.SetBit(t);
-  for (bool depthFirst : {true, false}) {
-    std::set<std::string> reached;
-    WalkCallbacks cb;
-    cb.nodeVisit = Visit;
-    cb.nodeData = &reached;
-    if (depthFirst)
-      GraphNode::TypeSetDFS(hub, types, GetParam().direction, cb);
-    else
-      GraphNode::TypeSetBFS(hub, types, GetParam().direction, cb);
-    std::set<std::string> expected = GetParam().reached;
-    expected.insert("hub");
-    EXPECT_EQ(reached, expected) << (depthFirst ? "DFS" : "BFS");
-  }
+  for (int t : c.types) types.SetBit(t);
+  EXPECT_EQ(Reached([&](bool depthFirst, const WalkCallbacks& cb) {
+              if (depthFirst)
+                GraphNode::TypeSetDFS(hub, types, c.direction, cb);
+              else
+                GraphNode::TypeSetBFS(hub, types, c.direction, cb);
+            }),
+            WithHub(c.reached));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TypeSetWalks,
