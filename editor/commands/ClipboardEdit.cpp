@@ -314,11 +314,10 @@ void Paste(YarlWindow* window) {
 }
 
 int clean(GraphNode* node, DeleteSets& sets) {
-  if (sets.visited.count(node) != 0) return 0;
+  if (sets.visited.count(node) != 0 || sets.held.count(node) != 0) return 0;
   std::vector<GraphArc*> parents = Adjacent(node, kLevelIn);
-  // A node goes only with every parent it has; a parent that stays keeps it.
   for (GraphArc* a : parents)
-    if (sets.clean.count(a->GetSource()) == 0) return 0;
+    if (sets.collected.count(a->GetSource()) == 0) return 0;
   for (GraphArc* a : parents) {
     (void)a;
     LogTrace("clean: **** Adding node %s to clean list", Label(node));
@@ -335,8 +334,19 @@ void delete_all(List* nodes) {
   BreadthFirst(listed, sets.collected);
   DetachChildren(GetClipNode(), nodes);
 
-  // Each time a node is found clean its children are tried again, so a node with several
-  // parents is taken once the last of them is clean: the fixed point of the rule.
+  // A parent outside the subtrees keeps its child and everything below it, also through
+  // a parent inside them that stays; a cycle of level arcs inside them keeps nothing.
+  std::vector<GraphNode*> heldFromOutside;
+  for (GraphNode* n : sets.collected) {
+    for (GraphArc* a : Adjacent(n, kLevelIn)) {
+      if (sets.collected.count(a->GetSource()) == 0) {
+        heldFromOutside.push_back(n);
+        break;
+      }
+    }
+  }
+  BreadthFirst(heldFromOutside, sets.held);
+
   std::vector<GraphNode*> stack(listed.rbegin(), listed.rend());
   while (!stack.empty()) {
     GraphNode* n = stack.back();

@@ -29,14 +29,16 @@ void edit_duplicate_nodes(List* nodes, const EditNodeSet& collected, List* copie
 // One copy of the node, recorded as (copy, node, id).
 void edit_duplicate_node(GraphNode* node, DupList* pairs);
 
-// The three sets of delete_all: every node of the subtrees, the nodes found deletable,
-// and the nodes already walked.
+// The sets of delete_all: every node of the subtrees, the nodes found deletable, the
+// nodes already walked, and the nodes of the subtrees still held from outside them.
 struct DeleteSets {
   EditNodeSet collected;
   EditNodeSet clean;
   EditNodeSet visited;
+  EditNodeSet held;
 };
-// 1 when the node is deletable (entered into the clean set), 0 when it stays.
+// 1 when the node is deletable (entered into the clean set), 0 when it stays: every
+// parent it has lies in the subtrees and nothing outside them holds it.
 int clean(GraphNode* node, DeleteSets& sets);
 
 // Puts each child of the clip node at the front of the list.

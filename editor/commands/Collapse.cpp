@@ -443,17 +443,55 @@ void reset_composite_arcs(GraphNode* node) {
   }
   // Down the hierarchy in topological order, each node passing on what lies above it.
   std::sort(levelEdges.begin(), levelEdges.end());
+  auto childrenOf = [&](int p) {
+    auto from = std::lower_bound(levelEdges.begin(), levelEdges.end(), std::make_pair(p, -1));
+    auto to = std::lower_bound(from, levelEdges.end(), std::make_pair(p + 1, -1));
+    return std::make_pair(from, to);
+  };
+  // True when the child gained something.
+  auto passOn = [&](int p, int c) {
+    size_t before = sourcesAbove[c].size() + destinationsAbove[c].size();
+    for (int s : sourcesAbove[p]) AddOnce(sourcesAbove[c], s);
+    for (int d : destinationsAbove[p]) AddOnce(destinationsAbove[c], d);
+    return sourcesAbove[c].size() + destinationsAbove[c].size() != before;
+  };
   std::vector<int> pending(nodes.size(), 0);
   for (const auto& edge : levelEdges) ++pending[edge.second];
+  bool rootEntered = pending[0] > 0;
   std::vector<int> order{0};
   for (size_t k = 0; k < order.size(); ++k) {
-    int p = order[k];
-    auto edge = std::lower_bound(levelEdges.begin(), levelEdges.end(), std::make_pair(p, -1));
-    for (; edge != levelEdges.end() && edge->first == p; ++edge) {
-      int c = edge->second;
-      for (int s : sourcesAbove[p]) AddOnce(sourcesAbove[c], s);
-      for (int d : destinationsAbove[p]) AddOnce(destinationsAbove[c], d);
-      if (--pending[c] == 0) order.push_back(c);
+    auto [edge, end] = childrenOf(order[k]);
+    for (; edge != end; ++edge) {
+      passOn(order[k], edge->second);
+      if (--pending[edge->second] == 0 && edge->second != 0) order.push_back(edge->second);
+    }
+  }
+  // A file may hold a cycle of level arcs: the nodes on it and below it never come free,
+  // and a cycle through the start reaches it again after it has passed its sets on. From
+  // those nodes, pass on until nothing changes; every node then holds what lies above it
+  // as a walk with a visited set finds it.
+  if (order.size() < nodes.size() || rootEntered) {
+    std::vector<int> work{0};
+    std::vector<char> queued(nodes.size(), 0);
+    queued[0] = 1;
+    for (size_t i = 1; i < nodes.size(); ++i) {
+      if (pending[i] > 0) {
+        work.push_back(static_cast<int>(i));
+        queued[i] = 1;
+      }
+    }
+    while (!work.empty()) {
+      int p = work.back();
+      work.pop_back();
+      queued[p] = 0;
+      auto [edge, end] = childrenOf(p);
+      for (; edge != end; ++edge) {
+        int c = edge->second;
+        if (passOn(p, c) && !queued[c]) {
+          work.push_back(c);
+          queued[c] = 1;
+        }
+      }
     }
   }
   std::sort(outsideDestinations.begin(), outsideDestinations.end());

@@ -16,3 +16,5 @@ GraphNode* GetClipNode() {
   }
   return clipNode;
 }
+
+GraphNode* PeekClipNode() { return clipNode; }

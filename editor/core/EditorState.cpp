@@ -1,5 +1,6 @@
 #include "EditorState.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -127,13 +128,30 @@ void EditorState::Init() {
 }
 
 int EditorState::NewId() {
-  // Unsigned arithmetic: a counter raised to the largest id must not overflow.
-  idCounter_ = static_cast<int>(static_cast<unsigned>(idCounter_) + 1u);
-  return idCounter_;
+  // Ids are written with %d: they must stay positive 32-bit numbers. Below the largest id
+  // used (after a reset, or once the counter has started again) live objects may hold
+  // ids, so each is looked up; above it none can.
+  for (;;) {
+    if (idCounter_ >= INT_MAX) idCounter_ = kIdStart;
+    ++idCounter_;
+    if (idCounter_ > idsUsedUpTo_) {
+      idsUsedUpTo_ = idCounter_;
+      return idCounter_;
+    }
+    if (!IdHeld(idCounter_)) return idCounter_;
+  }
 }
 
 void EditorState::RaiseIdCounter(int id) {
   if (idCounter_ < id) idCounter_ = id;
+  if (idsUsedUpTo_ < id) idsUsedUpTo_ = id;
+}
+
+bool EditorState::IdHeld(int id) const {
+  GraphNode* clip = PeekClipNode();
+  if (clip != nullptr && clip->GetId() == id) return true;
+  if (nodesById_ != nullptr && nodesById_->Find(&id, compare_id) != nullptr) return true;
+  return arcsById_ != nullptr && arcsById_->Find(&id, compare_arc_id) != nullptr;
 }
 
 bool EditorState::IdRegistryHolds(const GraphNode* node) const {

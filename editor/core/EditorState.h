@@ -30,10 +30,13 @@ class EditorState : public YarlObject {
   // Makes the registries and lists and sets every initial value.
   void Init();
 
-  // The counter is incremented first, then used.
+  // The counter is incremented first, then used. An id that a live node or arc holds
+  // is passed over, and a counter at the largest id starts again from the start value.
   int NewId();
   // Ids read from files must never collide with later ones.
   void RaiseIdCounter(int id);
+  // Whether a registered node or arc, or the clipboard node, holds the id.
+  bool IdHeld(int id) const;
   int GetIdCounter() const { return idCounter_; }
   void SetIdCounter(int value) { idCounter_ = value; }
 
@@ -212,6 +215,8 @@ class EditorState : public YarlObject {
   int collapseType_ = 0;
   int inheritView_ = 1;
   int idCounter_ = kIdStart;
+  // The largest id given out or raised to in the run: ids above it are free for certain.
+  int idsUsedUpTo_ = kIdStart;
 
   int nodeCount_ = 0;
   int arcCount_ = 0;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -30,6 +31,11 @@ namespace {
 
 // Ids of the file that another node or arc already held; reported once per load.
 int renumbered = 0;
+
+// For the structured load under way: the arcs made for file ids that they could not
+// keep, each file id with the arc made for it last. Later tuples that name such an id
+// mean that arc, not the one that holds the id.
+const std::unordered_map<int, GraphArc*>* loadArcs = nullptr;
 
 // The key table of one run: key texts to nodes (or views). Open addressing with the hash
 // and short keys kept in the slot, so a lookup of a large file's random destination costs
@@ -144,8 +150,29 @@ int DomainDstType(YarlDomain* d, int type) { return d != nullptr ? d->ArcDstType
 bool IsNodeAttr(YarlDomain* d, const char* name) { return d != nullptr && d->IsNodeAttr(name); }
 bool IsArcAttr(YarlDomain* d, const char* name) { return d != nullptr && d->IsArcAttr(name); }
 
+// Whether an object may take an id read from a file: one that another object holds is
+// counted and left for a fresh one, and so is the largest id, above which the counter
+// would have no room left.
+bool FileIdUsable(int id, bool held) {
+  if (held) {
+    ++renumbered;
+    return false;
+  }
+  if (id == INT_MAX) {
+    LogAlert("id %d of the file leaves no room for new ids, given a fresh one", id);
+    return false;
+  }
+  return true;
+}
+
 void SetNodeAttr(YarlDomain* d, GraphNode* node, const char* name, const char* value) {
-  if (d != nullptr) d->WindowSetNodeAttr(node, name, value);
+  if (d == nullptr) return;
+  if (node != nullptr && value != nullptr && std::strcmp(name, "id") == 0) {
+    int id = DecimalValue(value);
+    GraphNode* holder = id != 0 ? GetEditorState()->NodeById(id) : nullptr;
+    if (id != 0 && holder != node && !FileIdUsable(id, holder != nullptr)) return;
+  }
+  d->WindowSetNodeAttr(node, name, value);
 }
 
 void ReportRenumbered() {
@@ -201,13 +228,7 @@ int ParseNodeName(char*& token, char*& name, int& id, int& type) {
 GraphNode* new_graphnode(const char* name, int type, int id) {
   GraphNode* node = new GraphNode(name);
   node->SetType(type);
-  if (id > 0) {
-    if (GetEditorState()->NodeById(id) != nullptr) {
-      ++renumbered;
-    } else {
-      node->SetId(id);
-    }
-  }
+  if (id > 0 && FileIdUsable(id, GetEditorState()->NodeById(id) != nullptr)) node->SetId(id);
   WindowCreateNode(node);
   return node;
 }
@@ -223,13 +244,7 @@ GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int 
   }
   EditorState* state = GetEditorState();
   GraphArc* arc = new GraphArc(source, destination, type);
-  if (id != 0) {
-    if (state->ArcById(id) != nullptr) {
-      ++renumbered;
-    } else {
-      arc->SetId(id);
-    }
-  }
+  if (id != 0 && FileIdUsable(id, state->ArcById(id) != nullptr)) arc->SetId(id);
   source->AddArc(arc);
   if (destination != source) destination->AddArc(arc);
   if (type == state->GetLevelType()) destination->UpdateLevel();
@@ -237,18 +252,36 @@ GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int 
   return arc;
 }
 
+namespace {
+
+bool Clashes(int type, int old) { return type > 0 && old > 0 && type != old; }
+
+void ReportClash(const GraphNode* node, int type, int old) {
+  LogError("nodetype clash (%s vs old %s) for %s, resetting", NodeTypeText(type).c_str(),
+           NodeTypeText(old).c_str(), node->GetLabel() != nullptr ? node->GetLabel() : "");
+}
+
+// Gives the node the type; a change from one type above 0 to another is reported.
+void RetypeNode(GraphNode* node, int type) {
+  if (Clashes(type, node->GetType())) ReportClash(node, type, node->GetType());
+  node->SetType(type);
+}
+
+}  // namespace
+
 void ResetNodeType(GraphNode* node, int type) {
-  if (node == nullptr) return;
-  int old = node->GetType();
-  if (type > 0 && old > 0 && type != old) {
-    LogError("nodetype clash (%s vs old %s) for %s, resetting", NodeTypeText(type).c_str(),
-             NodeTypeText(old).c_str(), node->GetLabel() != nullptr ? node->GetLabel() : "");
-  }
-  if (type != 0) node->SetType(type);
+  if (node == nullptr || type == 0) return;
+  RetypeNode(node, type);
 }
 
 void LoadArcAttr(const char* name, const char* arcIdText, const char* value) {
-  GraphArc* arc = GetEditorState()->ArcById(DecimalValue(arcIdText));
+  int id = DecimalValue(arcIdText);
+  GraphArc* arc = nullptr;
+  if (loadArcs != nullptr) {
+    auto made = loadArcs->find(id);
+    if (made != loadArcs->end()) arc = made->second;
+  }
+  if (arc == nullptr) arc = GetEditorState()->ArcById(id);
   if (arc == nullptr) {
     LogError("Arc %s-->%s missing - attribute %s = %s omitted", arcIdText, "?", name, value);
     return;
@@ -279,6 +312,40 @@ int LoadYSF(const char* path) {
   std::unique_ptr<Tuple> t(new Tuple);
   std::string lastSourceKey;
   GraphNode* lastSource = nullptr;
+  std::unordered_map<int, GraphArc*> arcsMade;
+  loadArcs = &arcsMade;
+  struct LoadArcsEnd {
+    ~LoadArcsEnd() { loadArcs = nullptr; }
+  } loadArcsEnd;
+  // Nodes whose type the file states (a type tuple, or a type name in a token). A
+  // stated type stands over the default end types of arcs: a round trip keeps it.
+  std::unordered_set<const GraphNode*> stated;
+  // Clashes between the default types of two arcs, reported at the end for the nodes
+  // whose type the file never states: a saved file gives each node's type after arcs
+  // that enter it.
+  struct Clash {
+    const GraphNode* node;
+    int type;
+    int old;
+  };
+  std::vector<Clash> defaultClashes;
+  auto applyType = [&](GraphNode* node, int type, bool isStated) {
+    if (!isStated) {
+      // Root's type is never an arc's business. The set is asked last: in a saved file
+      // most arcs agree with the types of their ends.
+      if (type == 0 || type == node->GetType() || node == root || stated.count(node) != 0) return;
+      if (Clashes(type, node->GetType())) defaultClashes.push_back({node, type, node->GetType()});
+      node->SetType(type);
+      return;
+    }
+    if (stated.count(node) != 0) {
+      ResetNodeType(node, type);
+    } else if (type != 0) {
+      // What an arc's default gave the node gives way without a clash.
+      node->SetType(type);
+      stated.insert(node);
+    }
+  };
 
   while (ReadTuple(file.get(), *t)) {
     char* relation = t->relation;
@@ -310,20 +377,30 @@ int LoadYSF(const char* path) {
         continue;
       }
     }
-    int srcType = isArc ? DomainSrcType(domain, arcType) : 0;
-    int dstType = isArc ? DomainDstType(domain, arcType) : 0;
-
+    // A token's type name is a stated type; without one the arc's default end type
+    // applies; an unknown type name gives 0.
+    constexpr int kNoTypeName = INT_MIN;
+    auto endType = [](int parsed, int fallback, bool& isStated) {
+      isStated = parsed != kNoTypeName && parsed >= 0;
+      int type = parsed == kNoTypeName ? fallback : parsed;
+      return type < 0 ? 0 : type;
+    };
     char* srcToken = t->source;
     char* srcName = nullptr;
     int srcId = 0;
-    ParseNodeName(srcToken, srcName, srcId, srcType);
-    if (srcType < 0) srcType = 0;
+    int srcParsed = kNoTypeName;
+    ParseNodeName(srcToken, srcName, srcId, srcParsed);
+    bool srcStated = false;
+    int srcType = endType(srcParsed, isArc ? DomainSrcType(domain, arcType) : 0, srcStated);
     char* dstToken = t->destination;
     char* dstName = t->destination;
     int dstId = 0;
+    bool dstStated = false;
+    int dstType = 0;
     if (isArc) {
-      ParseNodeName(dstToken, dstName, dstId, dstType);
-      if (dstType < 0) dstType = 0;
+      int dstParsed = kNoTypeName;
+      ParseNodeName(dstToken, dstName, dstId, dstParsed);
+      dstType = endType(dstParsed, DomainDstType(domain, arcType), dstStated);
     }
 
     if (!rootSeen) {
@@ -331,31 +408,29 @@ int LoadYSF(const char* path) {
         LogAlert("YSF file is missing \"%s\" as root node.", "Root");
         LogAlert("Reading file as unstructured YSF.");
         file.reset();
+        loadArcs = nullptr;
         ReadYSF(path);
         renumbered = 0;
         return -1;
       }
       rootSeen = true;
-      if (srcId > 0 && srcId != root->GetId()) {
-        if (state->NodeById(srcId) != nullptr) {
-          ++renumbered;
-        } else {
-          state->RemoveNode(root);
-          root->SetId(srcId);
-          state->AddNode(root);
-        }
+      if (srcId > 0 && srcId != root->GetId() && FileIdUsable(srcId, state->NodeById(srcId) != nullptr)) {
+        state->RemoveNode(root);
+        root->SetId(srcId);
+        state->AddNode(root);
       }
       keys.Put(srcId != 0 ? srcToken : srcName, root);
       lastSource = nullptr;
     }
 
-    auto findOrMake = [&](char* token, char* nodeName, int id, int type) -> GraphNode* {
+    auto findOrMake = [&](char* token, char* nodeName, int id, int type, bool isStated) -> GraphNode* {
       std::string_view key(id != 0 ? token : nodeName);
       if (GraphNode** found = keys.Find(key)) {
-        ResetNodeType(*found, type);
+        applyType(*found, type, isStated);
         return *found;
       }
       GraphNode* node = new_graphnode(nodeName, type, id);
+      if (isStated) stated.insert(node);
       ++made;
       keys.Put(key, node);
       return node;
@@ -367,26 +442,39 @@ int LoadYSF(const char* path) {
     const char* srcKey = srcId != 0 ? srcToken : srcName;
     if (lastSource != nullptr && lastSourceKey == srcKey) {
       source = lastSource;
-      ResetNodeType(source, srcType);
+      applyType(source, srcType, srcStated);
     } else {
-      source = findOrMake(srcToken, srcName, srcId, srcType);
+      source = findOrMake(srcToken, srcName, srcId, srcType, srcStated);
       lastSourceKey.assign(srcKey);
       lastSource = source;
     }
     if (!isArc) {
-      SetNodeAttr(domain, source, name, t->destination);
+      int stating = std::strcmp(name, "type") == 0 && domain != nullptr ? domain->NodeType(t->destination) : -1;
+      if (stating == -1) {
+        SetNodeAttr(domain, source, name, t->destination);
+        continue;
+      }
+      // Between two stated types the later wins; a type 0 stated here is applied too.
+      if (stated.count(source) != 0)
+        RetypeNode(source, stating);
+      else
+        source->SetType(stating);
+      stated.insert(source);
       continue;
     }
-    GraphNode* destination = findOrMake(dstToken, dstName, dstId, dstType);
+    GraphNode* destination = findOrMake(dstToken, dstName, dstId, dstType, dstStated);
     if (source == nullptr || destination == nullptr) {
       LogError("problem in LoadYSF()");
       continue;
     }
     // The arc id follows the source id; a source token without '!' carries none.
     int arcId = srcName != t->source ? DecimalValue(srcName) : 0;
-    new_grapharc(arcType, source, destination, arcId);
+    GraphArc* arc = new_grapharc(arcType, source, destination, arcId);
+    if (arc != nullptr && arcId != 0 && arc->GetId() != arcId) arcsMade[arcId] = arc;
   }
 
+  for (const Clash& clash : defaultClashes)
+    if (stated.count(clash.node) == 0) ReportClash(clash.node, clash.type, clash.old);
   if (!unknown.empty()) {
     int n = static_cast<int>(unknown.size());
     LogAlert("%d arctype%s and %d arc%s ignored", n, Plural(n), ignored, Plural(ignored));
@@ -404,6 +492,7 @@ int ReadYSF(const char* path) {
     return -1;
   }
   YarlDomain* domain = YinitGetDomain();
+  renumbered = 0;
   KeyTable<YarlNode*> keys;
   std::unordered_set<std::string> unknown;
   int views = 0;
@@ -487,6 +576,7 @@ int ReadYSF(const char* path) {
     LogAlert("ReadYSF(), %d arctype%s (and %d arc%s) ignored", n, Plural(n), ignored,
              Plural(ignored));
   }
+  ReportRenumbered();
   return made;
 }
 

@@ -122,6 +122,73 @@ TEST_F(Clipboard, ClearingDeletesOnlyWhatEveryParentTakesAlong) {
   EXPECT_TRUE(Ends(x, 1).empty());
 }
 
+// S holds the level cycle A > B > A, B holds L, and L calls x; a file can hold such a
+// cycle. Clearing the clipboard that holds S takes what only S's subtree holds and keeps
+// what a node outside it still holds, with everything below that.
+struct CycleCase {
+  const char* outsideParentOf;  // a node m2 holds as well, or nothing
+  std::set<std::string> kept;
+};
+
+class ClipboardCycle : public Clipboard, public testing::WithParamInterface<CycleCase> {
+ protected:
+  // The registered nodes that neither Root nor the clip node reaches along level arcs.
+  std::set<std::string> Unreachable() {
+    std::set<GraphNode*> reached;
+    std::vector<GraphNode*> stack{root, GetClipNode()};
+    while (!stack.empty()) {
+      GraphNode* n = stack.back();
+      stack.pop_back();
+      if (!reached.insert(n).second) continue;
+      for (GraphNode* c : Ends(n, 3)) stack.push_back(c);
+    }
+    std::set<std::string> out;
+    AvlIter it = nullptr;
+    for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it))
+      if (reached.count(n) == 0) out.insert(n->GetLabel());
+    return out;
+  }
+};
+
+TEST_P(ClipboardCycle, ClearingKeepsExactlyWhatOutsideStillHolds) {
+  CaptureStderr();
+  GraphNode* s = GutilCreateNode(root, "S", kModule);
+  GraphNode* a = GutilCreateNode(s, "A", kModule);
+  GraphNode* b = GutilCreateNode(a, "B", kModule);
+  GutilCreate_arc(b, a, kLevel);
+  GraphNode* l = GutilCreateNode(b, "L", kFunction);
+  GutilCreate_arc(l, x, kCall);
+  std::string held = GetParam().outsideParentOf;
+  for (GraphNode* n : {a, b, l})
+    if (held == n->GetLabel()) GutilCreate_arc(m2, n, kLevel);
+  base->Rebuild();
+  GetCapturedStderr();
+  Select({s});
+  CaptureStderr();
+  EditCut();
+  EditClearClipboard();
+  GetCapturedStderr();
+  std::set<std::string> expected{"Root", "m1", "m2", "x", "f1", "f2", "v"};
+  expected.insert(GetParam().kept.begin(), GetParam().kept.end());
+  EXPECT_EQ(Registered(), expected);
+  EXPECT_EQ(Unreachable(), std::set<std::string>{});
+  EXPECT_TRUE(Clip().empty());
+  // Break what is left of the cycle where it enters the node m2 holds, so tear-down
+  // finds a sound model.
+  CaptureStderr();
+  if (held == "A") WindowDeleteArc(b->FindArc(a, 3));
+  if (held == "B") WindowDeleteArc(a->FindArc(b, 3));
+  GetCapturedStderr();
+  EXPECT_EQ(ModelFault(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClipboardCycle,
+                         testing::Values(CycleCase{"", {}}, CycleCase{"B", {"A", "B", "L"}},
+                                         CycleCase{"A", {"A", "B", "L"}}, CycleCase{"L", {"L"}}),
+                         [](const testing::TestParamInfo<CycleCase>& info) {
+                           return std::string("Held") + info.param.outsideParentOf;
+                         });
+
 TEST_F(Clipboard, PastedNodesSurviveClearingAndPasteTwiceAddsOneArc) {
   Select({m1});
   Run([] { EditCut(); });

@@ -307,8 +307,11 @@ TEST_F(Collapse, ResetCompositeArcsTwiceEqualsOnce) {
 
 // The single pass gives every composite arc the contributors, in the order, that the
 // model's own computation gives it arc by arc; with several parents, composite arcs at
-// every level and one to a node outside Root's hierarchy.
-TEST_F(Collapse, ResetAgreesWithTheModelsComputationArcByArc) {
+// every level and one to a node outside Root's hierarchy; and, as a file may hold them,
+// level arcs back up that close cycles, one of them through Root.
+class CollapseRandom : public Collapse, public testing::WithParamInterface<int> {};
+
+TEST_P(CollapseRandom, ResetAgreesWithTheModelsComputationArcByArc) {
   std::mt19937 random(11);
   CaptureStderr();
   std::vector<GraphNode*> nodes{root, a, b, c, x};
@@ -331,6 +334,11 @@ TEST_F(Collapse, ResetAgreesWithTheModelsComputationArcByArc) {
     Arc(type, from, nodes[random() % nodes.size()]);
   }
   Arc(kCall, nodes[100], outsideChild);
+  for (int i = 0; i < GetParam(); ++i) {
+    GraphNode* below = nodes[41 + random() % 80];
+    GraphNode* above = i == 0 ? root : nodes[1 + random() % 40];
+    if (below->FindArc(above, 3) == nullptr && above->FindArc(below, 3) == nullptr) Arc(kLevel, below, above);
+  }
   std::vector<GraphArc*> composites;
   for (int i = 0; i < 60; ++i) {
     GraphNode* from = nodes[random() % nodes.size()];
@@ -352,6 +360,49 @@ TEST_F(Collapse, ResetAgreesWithTheModelsComputationArcByArc) {
   int total = 0;
   for (const auto& list : expected) total += static_cast<int>(list.size());
   EXPECT_GT(total, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelCycles, CollapseRandom, testing::Values(0, 1, 8));
+
+// A file with the level cycle A > B > A below S, and leaf L below B calling X below P.
+// Composite arcs above the cycle (from S), on it (from A) and below it (from L) each
+// stand for L's call, as the walk with a visited set finds it; so do they when a level
+// arc from S back to Root puts Root itself on a cycle.
+TEST_F(Collapse, LevelCyclesInALoadedFileKeepTheLeavesBelowThem) {
+  const std::string file =
+      "n!type\t\"1!Root\"\t\"Unknown\"\n"
+      "a!level\t1!101\t\"10!S\"\n"
+      "a!level\t1!102\t\"20!P\"\n"
+      "n!type\t\"10!S\"\t\"Module\"\n"
+      "a!level\t10!111\t\"11!A\"\n"
+      "a!composite\t10!301\t\"20!P\"\n"
+      "n!type\t\"11!A\"\t\"Module\"\n"
+      "a!level\t11!112\t\"12!B\"\n"
+      "a!composite\t11!302\t\"20!P\"\n"
+      "n!type\t\"12!B\"\t\"Module\"\n"
+      "a!level\t12!113\t\"11!A\"\n"
+      "a!level\t12!114\t\"13!L\"\n"
+      "n!type\t\"13!L\"\t\"Function\"\n"
+      "a!call\t13!201\t\"21!X\"\n"
+      "a!composite\t13!303\t\"20!P\"\n"
+      "n!type\t\"20!P\"\t\"Module\"\n"
+      "a!level\t20!121\t\"21!X\"\n"
+      "n!type\t\"21!X\"\t\"Function\"\n";
+  for (const std::string& extra : {std::string(), std::string("a!level\t10!115\t\"1!Root\"\n")}) {
+    CaptureStderr();
+    state->Reset();
+    ASSERT_EQ(LoadYSF(WriteFile("cycle.ysf", file + extra).c_str()), 6);
+    root = GetRootNode();
+    reset_composite_arcs(root);
+    log = GetCapturedStderr();
+    for (int id : {301, 302, 303}) {
+      GraphArc* arc = state->ArcById(id);
+      ASSERT_NE(arc, nullptr) << log;
+      EXPECT_EQ(Contribs(arc), std::vector<int>{201}) << id << " " << extra;
+      EXPECT_STREQ(arc->GetAttr("NumContribs"), "1") << id << " " << extra;
+    }
+  }
+  base->SetRootNode(root);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,33 @@ TEST_F(Registry, IdCounterAfterLoadsAndAReset) {
   EXPECT_EQ(GraphNode("y").GetId(), EditorState::kIdStart + 1);
   state->RemoveNode(n);
   delete n;
+}
+
+// Ids stay positive 32-bit numbers and are never ones that live objects hold: at the top
+// of the range the counter starts again from the start value, and wherever it may meet
+// ids in use (then, and after it was set back) it passes over them.
+TEST_F(Registry, NewIdsPassOverHeldIdsAndStayInRange) {
+  GraphNode* a = Registered("a");
+  GraphNode* b = Registered("b");
+  GraphArc* ab = RegisteredArc(a, b, 0);
+  std::vector<int> held{a->GetId(), b->GetId(), ab->GetId(), GetClipNode()->GetId()};
+  GraphNode* top = Registered("top");
+  EXPECT_EQ(WindowSetNodeId(top, 2147483646), 1);
+  GraphNode* last = Registered("last");
+  EXPECT_EQ(last->GetId(), 2147483647);
+  held.push_back(last->GetId());
+  for (int i = 0; i < 6; ++i) {
+    GraphNode* n = Registered("n");
+    EXPECT_GT(n->GetId(), EditorState::kIdStart);
+    EXPECT_EQ(std::count(held.begin(), held.end(), n->GetId()), 0) << n->GetId();
+    held.push_back(n->GetId());
+  }
+  // Set back as a reset does, with nodes still holding the ids right above the start.
+  state->SetIdCounter(EditorState::kIdStart);
+  GraphNode* again = Registered("again");
+  EXPECT_EQ(std::count(held.begin(), held.end(), again->GetId()), 0) << again->GetId();
+  EXPECT_TRUE(state->IdHeld(again->GetId()));
+  EXPECT_FALSE(state->IdHeld(2147483645));
 }
 
 TEST(EditorStateInit, InitialValues) {

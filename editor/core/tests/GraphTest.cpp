@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,120 @@ TEST_F(Walks, TypeSetWalkFollowsChosenTypes) {
   types.ClearBit(kLevel);
   GraphNode::TypeSetDFS(a, types, 1, cb);
   EXPECT_EQ(order, std::vector<GraphNode*>{a});
+}
+
+// A hub with leaving arcs of types 0, 5 and 7 and a level child, entering arcs of types 5
+// and 0 and a level parent: each typed walk and the typed predecessor lookup take only
+// the arcs their type or set of types names.
+class TypedArcs : public Model {
+ protected:
+  void SetUp() override {
+    Model::SetUp();
+    hub = Node("hub");
+    for (const char* name : {"x0", "y5", "z7", "child", "p5", "q0", "parent"}) named[name] = Node(name);
+    Arc(hub, named["x0"], 0);
+    Arc(hub, named["y5"], 5);
+    Arc(hub, named["z7"], 7);
+    Arc(hub, named["child"], kLevel);
+    Arc(named["p5"], hub, 5);
+    Arc(named["q0"], hub, 0);
+    Arc(named["parent"], hub, kLevel);
+  }
+  static void Visit(GraphNode* n, void* data) {
+    static_cast<std::set<std::string>*>(data)->insert(n->GetLabel());
+  }
+  // The nodes a walk (depth first or not) reaches, the hub included; both orders must
+  // reach the same.
+  template <typename W>
+  std::set<std::string> Reached(W walk) {
+    std::set<std::string> reached[2];
+    for (bool depthFirst : {false, true}) {
+      WalkCallbacks cb;
+      cb.nodeVisit = Visit;
+      cb.nodeData = &reached[depthFirst];
+      walk(depthFirst, cb);
+    }
+    EXPECT_EQ(reached[0], reached[1]);
+    return reached[1];
+  }
+  static std::set<std::string> WithHub(std::set<std::string> names) {
+    names.insert("hub");
+    return names;
+  }
+  GraphNode* hub = nullptr;
+  std::map<std::string, GraphNode*> named;
+};
+
+struct KindWalkCase {
+  int kind;
+  int type;
+  std::set<std::string> reached;
+};
+
+class TypedKindWalks : public TypedArcs, public testing::WithParamInterface<KindWalkCase> {};
+
+TEST_P(TypedKindWalks, FollowOnlyTheType) {
+  const KindWalkCase& c = GetParam();
+  EXPECT_EQ(Reached([&](bool depthFirst, const WalkCallbacks& cb) {
+              if (depthFirst)
+                GraphNode::KindDFS(hub, c.kind, c.type, cb);
+              else
+                GraphNode::KindBFS(hub, c.kind, c.type, cb);
+            }),
+            WithHub(c.reached));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypedKindWalks,
+                         testing::Values(KindWalkCase{1, 5, {"y5"}}, KindWalkCase{1, 0, {"x0"}},
+                                         KindWalkCase{1, -2, {"x0", "y5", "z7"}}, KindWalkCase{0, 5, {"p5"}},
+                                         KindWalkCase{0, -2, {"p5", "q0"}},
+                                         // Level kinds take no type.
+                                         KindWalkCase{3, 5, {"child"}}, KindWalkCase{2, 0, {"parent"}}));
+
+struct TypeSetCase {
+  std::vector<int> types;
+  int direction;
+  std::set<std::string> reached;
+};
+
+class TypeSetWalks : public TypedArcs, public testing::WithParamInterface<TypeSetCase> {};
+
+TEST_P(TypeSetWalks, FollowOnlyTheSetTypes) {
+  const TypeSetCase& c = GetParam();
+  BitSet types(8);
+  for (int t : c.types) types.SetBit(t);
+  EXPECT_EQ(Reached([&](bool depthFirst, const WalkCallbacks& cb) {
+              if (depthFirst)
+                GraphNode::TypeSetDFS(hub, types, c.direction, cb);
+              else
+                GraphNode::TypeSetBFS(hub, types, c.direction, cb);
+            }),
+            WithHub(c.reached));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TypeSetWalks,
+                         testing::Values(TypeSetCase{{5, 7}, 1, {"y5", "z7"}}, TypeSetCase{{0}, 1, {"x0"}},
+                                         TypeSetCase{{7}, 1, {"z7"}}, TypeSetCase{{5}, 0, {"p5"}},
+                                         TypeSetCase{{0}, 2, {"x0", "q0"}}, TypeSetCase{{kLevel}, 0, {"parent"}},
+                                         TypeSetCase{{}, 2, {}}));
+
+TEST_F(TypedArcs, TypedPredecessorLookup) {
+  auto names = [](HashNodeList& list) {
+    std::set<std::string> out;
+    unsigned pos = 0;
+    for (YarlObject* e = list.First(pos); e != nullptr; e = list.Next(pos))
+      out.insert(static_cast<GraphNode*>(e)->GetLabel());
+    return out;
+  };
+  HashNodeList five, zero, all, parents;
+  hub->GetPredecessor(five, 0, 5);
+  hub->GetPredecessor(zero, 0, 0);
+  hub->GetPredecessor(all, 0, -2);
+  hub->GetPredecessor(parents, 2, 5);
+  EXPECT_EQ(names(five), std::set<std::string>{"p5"});
+  EXPECT_EQ(names(zero), std::set<std::string>{"q0"});
+  EXPECT_EQ(names(all), (std::set<std::string>{"p5", "q0"}));
+  EXPECT_EQ(names(parents), std::set<std::string>{"parent"});
 }
 
 TEST_F(Walks, BothDirectionsAtOnceAreRefused) {

@@ -123,6 +123,60 @@ TEST(HashTbl, RemovalInARunThatWraps) {
   EXPECT_EQ(t.CountElements(), 3);
 }
 
+// Closing a gap across the end of the hashed slots (8 slots; homes: 2, 10 and 23 at 1;
+// 5 and 13 at 0; 8 and 16 at 7): an element keeps its slot exactly when its home lies
+// cyclically between its slot and the gap, whichever clause of that test holds.
+struct WrapCase {
+  const char* label;
+  std::vector<int> added;
+  std::vector<int> before;
+  int removed;
+  std::vector<int> after;
+};
+
+class HashTblWrap : public testing::TestWithParam<WrapCase> {};
+
+TEST_P(HashTblWrap, RemovalAcrossTheEnd) {
+  Pool num;
+  HashTbl t(8);
+  for (int id : GetParam().added) t.Add(num(id));
+  ASSERT_EQ(Layout(t), GetParam().before);
+  EXPECT_NE(t.Remove(num(GetParam().removed)), nullptr);
+  EXPECT_EQ(Layout(t), GetParam().after);
+  for (int id : GetParam().added)
+    EXPECT_EQ(t.Contains(num(id)), id != GetParam().removed ? 1 : 0) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HashTblWrap,
+    testing::Values(
+        // Gap at 1, the scan past 0 to 7: 13's home 0 lies below the gap, it stays.
+        WrapCase{"HomeBelowTheGap", {2, 5, 13}, {5, 2, -1, -1, -1, -1, -1, 13}, 2, {5, -1, -1, -1, -1, -1, -1, 13}},
+        // Gap at 0: 8 and 16 sit at or below their home 7, above the gap's slot; they stay.
+        WrapCase{"HomeAtOrAboveTheSlot", {5, 8, 16}, {5, -1, -1, -1, -1, -1, 16, 8}, 5, {-1, -1, -1, -1, -1, -1, 16, 8}},
+        // Gap at 1: 10 and then 23, both at home 1, move up, 23 across the end.
+        WrapCase{"HomeAtTheGapMovesAcross", {2, 10, 23}, {10, 2, -1, -1, -1, -1, -1, 23}, 2, {23, 10, -1, -1, -1, -1, -1, -1}}),
+    [](const testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.label); });
+
+// Removing 5 from slot 0 moves 13 from slot 7 across the end into slot 0, a slot a walk
+// over the live table has passed: the set operations walk a snapshot.
+TEST(HashTbl, SetOpsWalkASnapshotWhileTheyRemove) {
+  Pool num;
+  HashTbl a(8), keep(8), drop(8);
+  for (int id : {2, 5, 13}) a.Add(num(id));
+  ASSERT_EQ(Layout(a), (std::vector<int>{5, 2, -1, -1, -1, -1, -1, 13}));
+  keep.Add(num(2));
+  for (int id : {5, 13}) drop.Add(num(id));
+  HashTbl b(8);
+  b = a;
+  a.Intersect(keep);
+  EXPECT_EQ(Values(a), std::set<int>{2});
+  b.Subtract(drop);
+  EXPECT_EQ(Values(b), std::set<int>{2});
+  EXPECT_EQ(a.Count(), 1);
+  EXPECT_EQ(b.Count(), 1);
+}
+
 TEST(HashTbl, AddingAnEqualElementChangesNothing) {
   Pool num;
   HashTbl t;

@@ -165,6 +165,29 @@ TEST(ItemList, WalksBothWaysAndUnlinksEnds) {
   EXPECT_EQ(l.Count(), 0);
 }
 
+TEST(ItemList, RemovingAnInnerItemJoinsBothWays) {
+  ItemList l;
+  for (intptr_t n : {1, 2, 3}) l.Append(P(n));
+  EXPECT_EQ(l.Remove(P(2)), P(2));
+  EXPECT_EQ(l.Last(), P(3));
+  EXPECT_EQ(l.Prev(), P(1));
+  EXPECT_EQ(l.Prev(), nullptr);
+  EXPECT_EQ(Walk(l), (Items{1, 3}));
+  EXPECT_EQ(l.RemoveLast(), P(3));
+  EXPECT_EQ(l.RemoveLast(), P(1));
+  EXPECT_EQ(l.Count(), 0);
+}
+
+TEST(List, ReversingEndsAWalkUnderWay) {
+  List l;
+  for (intptr_t n : {3, 2, 1}) l.Prepend(P(n));  // 1 2 3
+  EXPECT_EQ(l.First(), P(1));
+  EXPECT_EQ(l.Next(), P(2));
+  l.Reverse();
+  EXPECT_EQ(l.Next(), nullptr);
+  EXPECT_EQ(Walk(l), (Items{3, 2, 1}));
+}
+
 TEST(NodeStack, PushAndPop) {
   NodeStack s;
   s.Prepend(P(1));

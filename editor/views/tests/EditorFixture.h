@@ -22,7 +22,8 @@
 // The editor as start-up leaves it, on recording surfaces: a base window showing "Root",
 // active. The domain has node types Unknown, Module, Function, Variable, Collapse and arc
 // types ref (0), call (1), level (2, the level type) and composite (3); "loc" names an
-// attribute of nodes and arcs, "file" one of nodes, "weight" one of arcs. Tear-down closes
+// attribute of nodes and arcs, "file" and "id" (which renumbers) ones of nodes, "weight"
+// one of arcs. Tear-down closes
 // every window and resets the model, and checks that nothing is left.
 class EditorFixture : public testing::Test {
  protected:
@@ -41,7 +42,7 @@ class EditorFixture : public testing::Test {
       dir.Write("d/Yarlarc",
                 "ref Function Variable\ncall Function Function\nlevel Unknown Unknown\n"
                 "composite Unknown Unknown\n");
-      dir.Write("d/Yarlattr", "loc\nattr Node file\nattr Arc weight\n");
+      dir.Write("d/Yarlattr", "loc\nattr Node file\nattr Node id\nattr Arc weight\n");
       dir.Write("d/Yarlcolor", "1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n6 6 6\n7 7 7\n8 8 8\n9 9 9\n");
       ConfigSet("YARLINIT", dir.path().c_str());
       testing::internal::CaptureStderr();

@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"AttributeOfAMissingArc", "n!type \"1!Root\" Unknown\na!weight 77 \"1\"\n", 0,
                  {"error: Arc 77-->? missing - attribute weight = 1 omitted"}, 0, 0},
         LoadCase{"NodeTypeClash",
-                 "n!type \"1!Root\" Unknown\nn!type \"3!a\" Module\na!call 3!5 \"4!b\"\n", 2,
-                 {"error: nodetype clash (Function vs old Module) for a, resetting"}, 2, 1},
+                 "n!type \"1!Root\" Unknown\na!ref 3!5 \"4!b\"\na!call 4!6 \"5!c\"\n", 3,
+                 {"error: nodetype clash (Function vs old Variable) for b, resetting"}, 3, 2},
         LoadCase{"UndefinedNodeTypeAttribute", "n!type \"1!Root\" Unknown\nn!type \"3!a\" Nope\n", 1,
                  {"error: nodetype \"Nope\" undefined"}, 1, 0},
         LoadCase{"IdTextsAreKeys",
@@ -340,6 +340,154 @@ TEST_F(EditorFixture, ResetFreesEverythingOnce) {
   EXPECT_EQ(base->YarlNodeCount(), 0);
   EXPECT_EQ(GetClipNode()->NumArcsAllTypes(2), 0);
   // Tear-down checks the instance counts.
+}
+
+// Node types in a structured file: what the file states (a type tuple, or a type name in
+// a token) stands over an arc's default end types, silently; a clash line comes exactly
+// when a type above 0 gives way to another; Root keeps its type whatever arcs enter it.
+struct TypeCase {
+  const char* label;
+  const char* text;  // after Root's type tuple
+  std::vector<std::pair<const char*, int>> types;
+  std::vector<std::string> clashes;
+};
+
+class NodeTypes : public EditorFixture, public testing::WithParamInterface<TypeCase> {};
+
+TEST_P(NodeTypes, StatedTypesStandOverArcDefaults) {
+  const TypeCase& c = GetParam();
+  std::string path = WriteFile("ysf", std::string("n!type \"1!Root\" Unknown\n") + c.text);
+  testing::internal::CaptureStderr();
+  LoadYSF(path.c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  for (const auto& [name, type] : c.types) {
+    ASSERT_NE(Named(name), nullptr) << name;
+    EXPECT_EQ(Named(name)->GetType(), type) << name << "\n" << err;
+  }
+  std::string expected;
+  for (const std::string& line : c.clashes) expected += "yarledit error: " + line + "\n";
+  EXPECT_EQ(err, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NodeTypes,
+    testing::Values(
+        TypeCase{"TypeTupleBeforeTheArc",
+                 "a!level 1!8001 \"201!m\"\na!level 1!8002 \"202!f\"\nn!type \"201!m\" \"Module\"\n"
+                 "n!type \"202!f\" \"Function\"\na!call 202!8003 \"201!m\"\n",
+                 {{"m", EditorFixture::kModule}, {"f", EditorFixture::kFunction}},
+                 {}},
+        TypeCase{"TypeTupleAfterTheArc",
+                 "a!level 1!10 \"3!a\"\na!call 3!11 \"4!b\"\nn!type \"4!b\" Variable\n",
+                 {{"a", EditorFixture::kFunction}, {"b", EditorFixture::kVariable}},
+                 {}},
+        TypeCase{"StatedUnknownStays", "n!type \"3!a\" Unknown\na!call 3!11 \"4!b\"\n",
+                 {{"a", EditorFixture::kUnknown}, {"b", EditorFixture::kFunction}},
+                 {}},
+        TypeCase{"TypeNameInTheToken",
+                 "a!call 3!11 \"Module!4!b\"\na!ref 4!12 \"5!c\"\na!call 6!13 \"4!b\"\n",
+                 {{"b", EditorFixture::kModule}},
+                 {}},
+        TypeCase{"LaterStatedTypeWinsWithAClash",
+                 "n!type \"3!a\" Module\na!call 3!11 \"4!b\"\nn!type \"3!a\" Variable\n",
+                 {{"a", EditorFixture::kVariable}},
+                 {"nodetype clash (Variable vs old Module) for a, resetting"}},
+        TypeCase{"TwoDefaultsClash", "a!ref 3!5 \"4!b\"\na!call 4!6 \"5!c\"\n",
+                 {{"b", EditorFixture::kFunction}},
+                 {"nodetype clash (Function vs old Variable) for b, resetting"}},
+        TypeCase{"RootIsNeverRetypedByAnArc", "a!level 1!4 \"3!a\"\na!call 3!5 \"1!Root\"\na!ref 1!6 \"4!v\"\n",
+                 {{"Root", EditorFixture::kUnknown}, {"a", EditorFixture::kFunction}},
+                 {}}),
+    [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.label); });
+
+// An arc whose file id another arc holds gets a fresh id; the attribute tuples of the
+// file that name that id go to the arc this load made for it, not to the other arc.
+TEST_F(EditorFixture, AttributesOfARenumberedArcReachTheArcOfTheirFile) {
+  std::string a = WriteFile("a.ysf",
+                            "n!type \"1!Root\" Unknown\na!level 1!500 \"10!a1\"\n"
+                            "a!level 1!501 \"11!a2\"\na!call 10!502 \"11!a2\"\n"
+                            "a!weight 502 \"from-file-A\"\n");
+  std::string b = WriteFile("b.ysf",
+                            "n!type \"1!Root\" Unknown\na!level 1!600 \"20!b1\"\n"
+                            "a!level 1!601 \"21!b2\"\na!call 20!502 \"21!b2\"\n"
+                            "a!weight 502 \"from-file-B\"\na!loc 502 \"b-loc\"\n"
+                            "a!call 21!502 \"20!b1\"\na!weight 502 \"second\"\n");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(LoadYSF(a.c_str()), 2);
+  ASSERT_EQ(LoadYSF(b.c_str()), 2);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("alert: 2 ids of the file already in use, given fresh ones\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Duplicate attribute"), std::string::npos) << err;
+  GraphArc* fromA = state->ArcById(502);
+  ASSERT_NE(fromA, nullptr);
+  EXPECT_STREQ(fromA->GetSource()->GetLabel(), "a1");
+  EXPECT_STREQ(fromA->GetAttr("weight"), "from-file-A");
+  EXPECT_EQ(fromA->GetAttr("loc"), nullptr);
+  GraphArc* first = Named("b1")->FindArc(Named("b2"), 1);
+  GraphArc* second = Named("b2")->FindArc(Named("b1"), 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first->GetId(), 502);
+  EXPECT_STREQ(first->GetAttr("weight"), "from-file-B");
+  EXPECT_STREQ(first->GetAttr("loc"), "b-loc");
+  // The file's second arc of that id is the one the later tuple means.
+  EXPECT_STREQ(second->GetAttr("weight"), "second");
+}
+
+// Ids at the top of the 32-bit range: the object is kept with a fresh id and one alert,
+// tuples naming it through the file's ids still find it, and no new id is ever one that
+// a live node or arc holds, nor outside the range.
+TEST_F(EditorFixture, TheLargestIdLeavesTheCounterRoom) {
+  // Nodes made before the load hold the first ids after the start value.
+  testing::internal::CaptureStderr();
+  std::vector<GraphNode*> early;
+  for (int i = 0; i < 3; ++i) early.push_back(GutilCreateNode(root, "early", kModule));
+  testing::internal::GetCapturedStderr();
+  std::string path = WriteFile("ysf",
+                               "n!type \"1!Root\" Unknown\n"
+                               "a!level 1!4 \"2147483646!top\"\n"
+                               "a!level 1!5 \"2147483647!big\"\n"
+                               "a!level 1!6 \"100!a\"\n"
+                               "a!level 1!7 \"101!b\"\n"
+                               "a!level 1!8 \"103!c\"\n"
+                               "n!file \"2147483647!big\" \"big.c\"\n"
+                               "a!call 2147483647!2147483647 \"100!a\"\n"
+                               "a!weight 2147483647 \"9\"\n"
+                               "n!id \"101!b\" \"2147483647\"\n"
+                               "n!id \"103!c\" \"100\"\n");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(LoadYSF(path.c_str()), 5);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "yarledit alert: id 2147483647 of the file leaves no room for new ids, given a fresh one\n"
+            "yarledit alert: id 2147483647 of the file leaves no room for new ids, given a fresh one\n"
+            "yarledit alert: id 2147483647 of the file leaves no room for new ids, given a fresh one\n"
+            "yarledit alert: 1 id of the file already in use, given fresh ones\n");
+  GraphNode* big = Named("big");
+  ASSERT_NE(big, nullptr);
+  EXPECT_LT(big->GetId(), 2147483647);
+  EXPECT_EQ(state->NodeById(big->GetId()), big);
+  EXPECT_STREQ(big->GetAttr("file"), "big.c");
+  GraphArc* call = big->FindArc(Named("a"), 1);
+  ASSERT_NE(call, nullptr);
+  EXPECT_STREQ(call->GetAttr("weight"), "9");
+  EXPECT_EQ(Named("b")->GetId(), 101);
+  EXPECT_EQ(Named("c")->GetId(), 103);
+  EXPECT_EQ(Named("top")->GetId(), 2147483646);
+  // The counter reached the top during the load and started again from below.
+  testing::internal::CaptureStderr();
+  std::vector<GraphNode*> made;
+  for (int i = 0; i < 5; ++i) made.push_back(GutilCreateNode(root, "new", kModule));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  for (GraphNode* n : made) {
+    EXPECT_GT(n->GetId(), EditorState::kIdStart);
+    EXPECT_EQ(state->NodeById(n->GetId()), n);
+  }
+  for (const char* name : {"a", "b", "c", "big", "top"}) EXPECT_EQ(state->NodeById(Named(name)->GetId()), Named(name));
+  for (GraphNode* n : early) EXPECT_EQ(state->NodeById(n->GetId()), n);
+  AvlIter it = nullptr;
+  for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it))
+    EXPECT_NE(n->GetId(), GetClipNode()->GetId());
 }
 
 }  // namespace

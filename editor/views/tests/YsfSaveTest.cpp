@@ -185,6 +185,40 @@ TEST_F(YsfSave, RoundTripOfGeneratedGraphs) {
   }
 }
 
+// Every node type and every arc type of the domain, arcs between nodes of any types (so
+// against the arc types' default end types), into Root, loops and second parents: a save
+// and a load give back the same nodes, types, arcs and attributes, without a message.
+TEST_F(YsfSave, RoundTripWithEveryNodeAndArcType) {
+  YarlDomain* domain = YinitGetDomain();
+  int nodeTypes = domain->NumNodeTypes();
+  int arcTypes = domain->NumArcTypes();
+  std::mt19937 random(3);
+  std::vector<GraphNode*> nodes{root};
+  for (int i = 0; i < 120; ++i) {
+    GraphNode* parent = nodes[random() % nodes.size()];
+    int type = i % nodeTypes;
+    GraphNode* n = Child(parent, ("n" + std::to_string(i)).c_str(), type);
+    if (i % 4 == 0) n->SetAttr("file", ("f" + std::to_string(i) + ".c").c_str());
+    nodes.push_back(n);
+  }
+  std::set<std::tuple<GraphNode*, GraphNode*, int>> made;
+  for (int i = 0; i < 500; ++i) {
+    int type = i % arcTypes;
+    size_t from = random() % nodes.size();
+    size_t to = i % 50 == 0 ? from : random() % nodes.size();
+    // Level arcs only downwards: a node's descendants come after it.
+    if (type == kLevel && (from >= to || nodes[from]->FindArc(nodes[to], 3) != nullptr)) continue;
+    if (!made.emplace(nodes[from], nodes[to], type).second) continue;
+    GraphArc* arc = Arc(type, nodes[from], nodes[to]);
+    if (i % 3 == 0) arc->SetAttr("weight", std::to_string(i).c_str());
+  }
+  std::set<int> typesMade;
+  AvlIter it = nullptr;
+  for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) typesMade.insert(n->GetType());
+  EXPECT_EQ(static_cast<int>(typesMade.size()), nodeTypes);
+  RoundTrip();
+}
+
 TEST_F(YsfSave, LongChainsNeedNoDeepStack) {
   GraphNode* last = root;
   for (int i = 0; i < 200000; ++i) last = Child(last, "c", kModule);
