@@ -81,8 +81,9 @@ char QuoteFor(std::string_view text) {
   return '`';
 }
 
-uint32_t StringPool::Intern(std::string_view text) {
-  const uint32_t hash = Hash(text);
+uint32_t StringPool::Intern(std::string_view text) { return Intern(text, Hash(text)); }
+
+uint32_t StringPool::Intern(std::string_view text, uint32_t hash) {
   const size_t mask = slots_.size() - 1;
   size_t i = hash & mask;
   for (; slots_[i].text != nullptr; i = (i + 1) & mask) {
@@ -94,11 +95,10 @@ uint32_t StringPool::Intern(std::string_view text) {
       return id;
     }
   }
-  uint32_t id = static_cast<uint32_t>(texts_.size());
+  uint32_t id = static_cast<uint32_t>(entries_.size());
   const char* copy = Store(text, id);
-  texts_.emplace_back(copy, text.size());
-  quotes_.push_back(QuoteFor(text));
+  entries_.push_back(Entry{copy, static_cast<uint32_t>(text.size()), QuoteFor(text)});
   slots_[i] = Slot{hash, static_cast<uint32_t>(text.size()), copy};
-  if (texts_.size() * 2 > slots_.size()) Grow();
+  if (entries_.size() * 2 > slots_.size()) Grow();
   return id;
 }

@@ -53,15 +53,20 @@ class StringPool {
   void PrefetchSlot(uint32_t hash) const {
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
-  void PrefetchText(uint32_t hash) const {
+  void PrefetchSlotText(uint32_t hash) const {
     const Slot& slot = slots_[hash & (slots_.size() - 1)];
     if (slot.text != nullptr) __builtin_prefetch(slot.text);
   }
-  std::string_view Text(uint32_t id) const { return texts_[id]; }
-  size_t Size() const { return texts_.size(); }
+  // The same for a writer that knows which ids it prints next.
+  void PrefetchEntry(uint32_t id) const { __builtin_prefetch(&entries_[id]); }
+  void PrefetchText(uint32_t id) const { __builtin_prefetch(entries_[id].text); }
+  // Interns a text whose Hash the caller has already worked out.
+  uint32_t Intern(std::string_view text, uint32_t hash);
+  std::string_view Text(uint32_t id) const { return {entries_[id].text, entries_[id].length}; }
+  size_t Size() const { return entries_.size(); }
   // The quote a printed text needs, or 0 when it holds no space and no tab;
   // worked out once, when the text is pooled.
-  char Quote(uint32_t id) const { return quotes_[id]; }
+  char Quote(uint32_t id) const { return entries_[id].quote; }
 
   StringPool(const StringPool&) = delete;
   StringPool& operator=(const StringPool&) = delete;
@@ -79,8 +84,14 @@ class StringPool {
   const char* Store(std::string_view text, uint32_t id);
   void Grow();
 
-  std::vector<std::string_view> texts_;
-  std::vector<char> quotes_;
+  // What printing an id needs, in one place.
+  struct Entry {
+    const char* text;
+    uint32_t length;
+    char quote;
+  };
+
+  std::vector<Entry> entries_;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* blockPos_ = nullptr;
