@@ -55,7 +55,7 @@ class StringPool {
   }
   void PrefetchSlotText(uint32_t hash) const {
     const Slot& slot = slots_[hash & (slots_.size() - 1)];
-    if (slot.text != nullptr) __builtin_prefetch(slot.text);
+    if (slot.id != kFree && slot.length > kHeadSize) __builtin_prefetch(&entries_[slot.id]);
   }
   // The same for a writer that knows which ids it prints next.
   void PrefetchEntry(uint32_t id) const { __builtin_prefetch(&entries_[id]); }
@@ -73,15 +73,19 @@ class StringPool {
 
  private:
   StringPool();
-  // A slot holds what a look-up needs without touching texts_: the hash, the
-  // length and where the text is; the id is stored just before the text.
+  // A slot holds what a look-up needs: the hash, the length, the id and the
+  // head of the text, which for most names is the whole text, so that a
+  // look-up seldom touches the text itself.
+  static constexpr uint32_t kFree = UINT32_MAX;
+  static constexpr size_t kHeadSize = 20;
   struct Slot {
     uint32_t hash;
     uint32_t length;
-    const char* text;  // null when free
+    uint32_t id;  // kFree when free
+    char head[kHeadSize];
   };
 
-  const char* Store(std::string_view text, uint32_t id);
+  const char* Store(std::string_view text);
   void Grow();
 
   // What printing an id needs, in one place.
