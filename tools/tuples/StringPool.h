@@ -48,7 +48,8 @@ class StringPool {
 
   // Look-ups are bound by cache misses on random texts. A reader that knows
   // which texts come next asks for them early, in two stages: the slot first,
-  // then, once the slot has arrived, the text it points to.
+  // then, once the slot has arrived and only for a text longer than a slot
+  // holds, where the rest of the text is.
   static uint32_t Hash(std::string_view text);
   void PrefetchSlot(uint32_t hash) const {
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
