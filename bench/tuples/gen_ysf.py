@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes N lines of realistic YSF facts to the standard output.
 
-usage: gen_ysf.py N [--plain] [--seed S]
+usage: gen_ysf.py N [--plain] [--seed S] [--names K] [--short]
 
-Names come from a few hundred thousand distinct identifiers, relations from a
-few dozen. By default some names are quoted and hold blanks, some facts carry a
+Names come from K distinct identifiers (default 300000), relations from a few
+dozen. With --short a name is a letter and a number, as in n4711. By default some names are quoted and hold blanks, some facts carry a
 location, and type and loc facts are mixed in. With --plain every line has
 exactly three tab-separated components without blanks or quotes and there are
 no type or loc facts, so that a plain text sort does the same job.
@@ -19,6 +19,10 @@ def main():
     seed = 1
     if "--seed" in args:
         seed = int(args[args.index("--seed") + 1])
+    count = 300000
+    if "--names" in args:
+        count = int(args[args.index("--names") + 1])
+    short = "--short" in args
     n = int(args[0]) if args and args[0].isdigit() else 1000000
     rng = random.Random(seed)
 
@@ -27,8 +31,11 @@ def main():
     nouns = ["Account", "Ledger", "Record", "Buffer", "Table", "Index", "Report", "Entry",
              "Header", "Total", "Balance", "Customer", "Order", "Item", "Queue", "Page"]
     names = []
-    for i in range(300000):
-        name = "%s%s%d" % (stems[i % len(stems)], nouns[(i // 7) % len(nouns)], i)
+    for i in range(count):
+        if short:
+            name = "n%d" % i
+        else:
+            name = "%s%s%d" % (stems[i % len(stems)], nouns[(i // 7) % len(nouns)], i)
         if not plain and i % 97 == 0:
             name = '"%s %s"' % (nouns[i % len(nouns)], name)
         names.append(name)

@@ -35,7 +35,7 @@ StringPool& StringPool::Instance() {
   return pool;
 }
 
-StringPool::StringPool() : slots_(1024, Slot{0, 0, nullptr}) {
+StringPool::StringPool() : slots_(1024, Slot{0, 0, kFree, {}}) {
   // The order fixes the ids of the pooled constants.
   Intern("");
   Intern("type");
@@ -43,17 +43,16 @@ StringPool::StringPool() : slots_(1024, Slot{0, 0, nullptr}) {
   Intern("multiarc");
 }
 
-const char* StringPool::Store(std::string_view text, uint32_t id) {
-  // The id, then the text and its NUL.
-  size_t need = sizeof id + text.size() + 1;
+const char* StringPool::Store(std::string_view text) {
+  // The text and its NUL.
+  size_t need = text.size() + 1;
   if (need > blockLeft_) {
     size_t size = std::max(kBlockSize, need);
     blocks_.push_back(std::make_unique<char[]>(size));
     blockPos_ = blocks_.back().get();
     blockLeft_ = size;
   }
-  std::memcpy(blockPos_, &id, sizeof id);
-  char* copy = blockPos_ + sizeof id;
+  char* copy = blockPos_;
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
   blockPos_ += need;
@@ -62,12 +61,12 @@ const char* StringPool::Store(std::string_view text, uint32_t id) {
 }
 
 void StringPool::Grow() {
-  std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0, nullptr});
+  std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0, kFree, {}});
   size_t mask = slots.size() - 1;
   for (const Slot& slot : slots_) {
-    if (slot.text == nullptr) continue;
+    if (slot.id == kFree) continue;
     size_t i = slot.hash & mask;
-    while (slots[i].text != nullptr) i = (i + 1) & mask;
+    while (slots[i].id != kFree) i = (i + 1) & mask;
     slots[i] = slot;
   }
   slots_.swap(slots);
@@ -81,24 +80,28 @@ char QuoteFor(std::string_view text) {
   return '`';
 }
 
-uint32_t StringPool::Intern(std::string_view text) {
-  const uint32_t hash = Hash(text);
+uint32_t StringPool::Intern(std::string_view text) { return Intern(text, Hash(text)); }
+
+uint32_t StringPool::Intern(std::string_view text, uint32_t hash) {
   const size_t mask = slots_.size() - 1;
+  const size_t head = std::min(text.size(), kHeadSize);
   size_t i = hash & mask;
-  for (; slots_[i].text != nullptr; i = (i + 1) & mask) {
+  for (; slots_[i].id != kFree; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.hash == hash && slot.length == text.size() &&
-        std::memcmp(slot.text, text.data(), text.size()) == 0) {
-      uint32_t id;
-      std::memcpy(&id, slot.text - sizeof id, sizeof id);
-      return id;
+        (head == 0 || std::memcmp(slot.head, text.data(), head) == 0) &&
+        (text.size() <= kHeadSize ||
+         std::memcmp(entries_[slot.id].text + kHeadSize, text.data() + kHeadSize,
+                     text.size() - kHeadSize) == 0)) {
+      return slot.id;
     }
   }
-  uint32_t id = static_cast<uint32_t>(texts_.size());
-  const char* copy = Store(text, id);
-  texts_.emplace_back(copy, text.size());
-  quotes_.push_back(QuoteFor(text));
-  slots_[i] = Slot{hash, static_cast<uint32_t>(text.size()), copy};
-  if (texts_.size() * 2 > slots_.size()) Grow();
+  const uint32_t id = static_cast<uint32_t>(entries_.size());
+  const char* copy = Store(text);
+  entries_.push_back(Entry{copy, static_cast<uint32_t>(text.size()), QuoteFor(text)});
+  Slot& slot = slots_[i];
+  slot = Slot{hash, static_cast<uint32_t>(text.size()), id, {}};
+  if (head > 0) std::memcpy(slot.head, text.data(), head);
+  if (entries_.size() * 2 > slots_.size()) Grow();
   return id;
 }

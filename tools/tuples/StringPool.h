@@ -48,39 +48,55 @@ class StringPool {
 
   // Look-ups are bound by cache misses on random texts. A reader that knows
   // which texts come next asks for them early, in two stages: the slot first,
-  // then, once the slot has arrived, the text it points to.
+  // then, once the slot has arrived and only for a text longer than a slot
+  // holds, where the rest of the text is.
   static uint32_t Hash(std::string_view text);
   void PrefetchSlot(uint32_t hash) const {
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
-  void PrefetchText(uint32_t hash) const {
+  void PrefetchSlotText(uint32_t hash) const {
     const Slot& slot = slots_[hash & (slots_.size() - 1)];
-    if (slot.text != nullptr) __builtin_prefetch(slot.text);
+    if (slot.id != kFree && slot.length > kHeadSize) __builtin_prefetch(&entries_[slot.id]);
   }
-  std::string_view Text(uint32_t id) const { return texts_[id]; }
-  size_t Size() const { return texts_.size(); }
+  // The same for a writer that knows which ids it prints next.
+  void PrefetchEntry(uint32_t id) const { __builtin_prefetch(&entries_[id]); }
+  void PrefetchText(uint32_t id) const { __builtin_prefetch(entries_[id].text); }
+  // Interns a text whose Hash the caller has already worked out.
+  uint32_t Intern(std::string_view text, uint32_t hash);
+  std::string_view Text(uint32_t id) const { return {entries_[id].text, entries_[id].length}; }
+  size_t Size() const { return entries_.size(); }
   // The quote a printed text needs, or 0 when it holds no space and no tab;
   // worked out once, when the text is pooled.
-  char Quote(uint32_t id) const { return quotes_[id]; }
+  char Quote(uint32_t id) const { return entries_[id].quote; }
 
   StringPool(const StringPool&) = delete;
   StringPool& operator=(const StringPool&) = delete;
 
  private:
   StringPool();
-  // A slot holds what a look-up needs without touching texts_: the hash, the
-  // length and where the text is; the id is stored just before the text.
+  // A slot holds what a look-up needs: the hash, the length, the id and the
+  // head of the text, which for most names is the whole text, so that a
+  // look-up seldom touches the text itself.
+  static constexpr uint32_t kFree = UINT32_MAX;
+  static constexpr size_t kHeadSize = 20;
   struct Slot {
     uint32_t hash;
     uint32_t length;
-    const char* text;  // null when free
+    uint32_t id;  // kFree when free
+    char head[kHeadSize];
   };
 
-  const char* Store(std::string_view text, uint32_t id);
+  const char* Store(std::string_view text);
   void Grow();
 
-  std::vector<std::string_view> texts_;
-  std::vector<char> quotes_;
+  // What printing an id needs, in one place.
+  struct Entry {
+    const char* text;
+    uint32_t length;
+    char quote;
+  };
+
+  std::vector<Entry> entries_;
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* blockPos_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "YsfTuple.h"
@@ -49,8 +50,63 @@ class TupleSet {
   mutable bool sorted_ = true;
 };
 
-// The set of plain tuples in YsfTuple's order, kept as 24-byte records so that
-// millions of facts fit: no vtable, no per-element node.
+// Storage for millions of small records in one anonymous mapping that grows in
+// place where it can, so that neither growing nor sorting holds two copies.
+class MappedBytes {
+ public:
+  MappedBytes() = default;
+  ~MappedBytes() { Release(); }
+  MappedBytes(const MappedBytes&) = delete;
+  MappedBytes& operator=(const MappedBytes&) = delete;
+  // Makes room for at least bytes; the contents are kept.
+  void Reserve(size_t bytes);
+  void Release();
+  void Swap(MappedBytes& other) {
+    std::swap(data_, other.data_);
+    std::swap(capacity_, other.capacity_);
+  }
+  void* data() const { return data_; }
+  size_t capacity() const { return capacity_; }
+
+ private:
+  void* data_ = nullptr;
+  size_t capacity_ = 0;
+};
+
+template <class T>
+class MappedArray {
+ public:
+  void PushBack(const T& v) {
+    if ((size_ + 1) * sizeof(T) > bytes_.capacity())
+      bytes_.Reserve(size_ == 0 ? 4096 * sizeof(T) : size_ * 2 * sizeof(T));
+    begin()[size_++] = v;
+  }
+  void Resize(size_t n) {
+    if (n * sizeof(T) > bytes_.capacity()) bytes_.Reserve(n * sizeof(T));
+    size_ = n;
+  }
+  void Release() {
+    bytes_.Release();
+    size_ = 0;
+  }
+  void Swap(MappedArray& other) {
+    bytes_.Swap(other.bytes_);
+    std::swap(size_, other.size_);
+  }
+  T* begin() const { return static_cast<T*>(bytes_.data()); }
+  T* end() const { return begin() + size_; }
+  T& operator[](size_t i) const { return begin()[i]; }
+  size_t size() const { return size_; }
+
+ private:
+  MappedBytes bytes_;
+  size_t size_ = 0;
+};
+
+// The set of plain tuples in YsfTuple's order. A tuple without a location is
+// kept as one 64-bit word, and once its texts are ranked it is ordered by a
+// radix sort of that word; tuples with a location (or too many texts to pack)
+// take 24-byte records and a comparison sort.
 class YsfTupleSet {
  public:
   using value_type = YsfTuple;
@@ -59,47 +115,53 @@ class YsfTupleSet {
 
   size_t size() const {
     Seal();
-    return records_.size();
+    return packedSorted_ ? packed_.size() : records_.size();
   }
   bool empty() const { return size() == 0; }
   YsfTuple operator[](size_t i) const {
     Seal();
+    if (packedSorted_) {
+      const uint64_t key = packed_[i];
+      const uint32_t kind = static_cast<uint32_t>(key >> (3 * bits_));
+      const uint64_t mask = (uint64_t{1} << bits_) - 1;
+      PoolString relation = kind == 0   ? TypeRelation
+                            : kind == 2 ? LocRelation
+                                        : PoolString::FromId(id_[key & mask]);
+      return YsfTuple(relation, PoolString::FromId(id_[(key >> (2 * bits_)) & mask]),
+                      PoolString::FromId(id_[(key >> bits_) & mask]), EmptyString, 0, 0);
+    }
     const Record& r = records_[i];
     return YsfTuple(PoolString::FromId(r.relation), PoolString::FromId(r.source),
                     PoolString::FromId(r.destination), PoolString::FromId(r.fourth), r.line,
                     r.column);
   }
+  // Asks early for the pool entries and texts of the tuples a little after
+  // tuple i, so that a writer walking the set in order seldom waits for them.
+  void Prefetch(size_t i) const;
 
  private:
   struct Record {
     uint32_t relation, source, destination, fourth;
     int32_t line, column;
   };
-
-  // Records in one mapping that grows in place where it can, so that neither
-  // growing nor sorting ever holds two copies.
-  class RecordArray {
-   public:
-    RecordArray() = default;
-    ~RecordArray();
-    RecordArray(const RecordArray&) = delete;
-    RecordArray& operator=(const RecordArray&) = delete;
-    void PushBack(const Record& r);
-    void Resize(size_t n) { size_ = n; }
-    Record* begin() { return data_; }
-    Record* end() { return data_ + size_; }
-    const Record& operator[](size_t i) const { return data_[i]; }
-    size_t size() const { return size_; }
-
-   private:
-    Record* data_ = nullptr;
-    size_t size_ = 0;
-    size_t capacity_ = 0;
-  };
+  // Ids of a packed tuple before sealing: relation, source, destination.
+  static constexpr unsigned kIdBits = 21;
 
   std::vector<uint32_t> UsedIds() const;
   void Seal() const;
+  template <class ToRank>
+  void SortPacked(ToRank toRank, uint32_t type, uint32_t loc) const;
+  template <class ToRank>
+  void SortRecords(ToRank toRank, uint32_t type, uint32_t loc) const;
+  // Back from sorted rank keys to packed ids, so that more tuples can come.
+  void UnpackRanks();
 
-  mutable RecordArray records_;
+  mutable MappedArray<uint64_t> packed_;
+  mutable MappedArray<Record> records_;
   mutable bool sealed_ = true;
+  // After sealing: whether packed_ holds every tuple as a sorted key of ranks,
+  // the bits of one rank in it, and the id of each rank.
+  mutable bool packedSorted_ = false;
+  mutable unsigned bits_ = 0;
+  mutable std::vector<uint32_t> id_;
 };

@@ -2,15 +2,23 @@
 
 #include <cstring>
 
-LineReader::LineReader(FILE* stream) : stream_(stream), buffer_(1 << 16) {}
+namespace {
+
+constexpr size_t kBlock = size_t{1} << 20;
+
+inline bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+}  // namespace
+
+LineReader::LineReader(FILE* stream) : stream_(stream), buffer_(kBlock) {}
 
 bool LineReader::Fill() {
   if (eof_) return false;
-  if (pos_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
-    end_ -= pos_;
-    hintPos_ = hintPos_ > pos_ ? hintPos_ - pos_ : 0;
-    pos_ = 0;
+  // Only called with no whole line left, so nothing scanned ahead moves.
+  if (scanPos_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + scanPos_, end_ - scanPos_);
+    end_ -= scanPos_;
+    scanPos_ = 0;
   }
   // One byte stays free for the NUL after the last line.
   if (end_ + 1 >= buffer_.size()) buffer_.resize(buffer_.size() * 2);
@@ -20,74 +28,83 @@ bool LineReader::Fill() {
   return got > 0;
 }
 
-char* LineReader::Next() {
+void LineReader::ScanAhead() {
+  StringPool& pool = StringPool::Instance();
+  while (tail_ < head_ + kSlotDistance) {
+    const char* begin = buffer_.data() + scanPos_;
+    const void* nl = std::memchr(begin, '\n', end_ - scanPos_);
+    if (nl == nullptr) return;
+    const char* stop = static_cast<const char*>(nl);
+    Ahead& a = ring_[tail_ % kRing];
+    a.start = scanPos_;
+    a.end = static_cast<size_t>(stop + 1 - buffer_.data());
+    a.simple = false;
+    unsigned count = 0;
+    for (const char* p = begin;;) {
+      while (p < stop && IsSpace(*p)) ++p;
+      if (p == stop) {
+        a.simple = count == 3;
+        break;
+      }
+      const char c = *p;
+      if (count == 3 || c == '"' || c == '\'' || c == '`' || (count == 0 && c == '#')) break;
+      const char* word = p;
+      while (p < stop && !IsSpace(*p) && *p != '\0') ++p;
+      if (p < stop && *p == '\0') break;
+      const uint32_t length = static_cast<uint32_t>(p - word);
+      const uint32_t hash = StringPool::Hash(std::string_view(word, length));
+      pool.PrefetchSlot(hash);
+      a.begin[count] = static_cast<uint32_t>(word - begin);
+      a.length[count] = length;
+      a.hash[count] = hash;
+      ++count;
+    }
+    scanPos_ = a.end;
+    ++tail_;
+  }
+}
+
+const LineReader::Line* LineReader::Next() {
   if (holding_) {
     buffer_[held_] = heldByte_;
     holding_ = false;
   }
-  size_t scanned = pos_;
-  for (;;) {
-    char* text = buffer_.data() + pos_;
-    const void* nl = std::memchr(buffer_.data() + scanned, '\n', end_ - scanned);
-    if (nl != nullptr) {
-      size_t stop = static_cast<size_t>(static_cast<const char*>(nl) - buffer_.data()) + 1;
-      held_ = stop;
-      heldByte_ = buffer_[stop];
-      holding_ = true;
-      buffer_[stop] = '\0';
-      pos_ = stop;
-      ++returned_;
-      Hint();
-      return text;
-    }
-    size_t before = pos_;
-    scanned = end_;
+  ScanAhead();
+  while (head_ == tail_) {
     if (!Fill()) {
       if (std::ferror(stream_)) return nullptr;
       atEnd_ = true;
-      if (pos_ == end_) return nullptr;
+      if (scanPos_ == end_) return nullptr;
       // The last line has no line end.
-      text = buffer_.data() + pos_;
+      line_.simple = false;
+      line_.text = buffer_.data() + scanPos_;
       buffer_[end_] = '\0';
-      pos_ = end_;
-      return text;
+      scanPos_ = end_;
+      return &line_;
     }
-    scanned -= before;
+    ScanAhead();
   }
-}
-
-void LineReader::Hint() {
   StringPool& pool = StringPool::Instance();
-  if (hinted_ < returned_) {
-    hinted_ = returned_;
-    hintPos_ = pos_;
-  }
-  // Scan ahead while whole lines are buffered.
-  while (hinted_ < returned_ + kSlotDistance) {
-    const char* begin = buffer_.data() + hintPos_;
-    const char* end = buffer_.data() + end_;
-    const void* nl = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
-    if (nl == nullptr) break;
-    const char* stop = static_cast<const char*>(nl);
-    size_t slot = hinted_ % kRing;
-    uint8_t count = 0;
-    const char* p = begin;
-    while (count < 3) {
-      while (p < stop && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
-      const char* word = p;
-      while (p < stop && *p != ' ' && *p != '\t' && *p != '\r') ++p;
-      if (p == word) break;
-      uint32_t hash = StringPool::Hash(std::string_view(word, static_cast<size_t>(p - word)));
-      pool.PrefetchSlot(hash);
-      ringHashes_[slot][count++] = hash;
+  if (head_ + kTextDistance < tail_) {
+    const Ahead& soon = ring_[(head_ + kTextDistance) % kRing];
+    if (soon.simple) {
+      for (uint32_t h : soon.hash) pool.PrefetchSlotText(h);
     }
-    ringCounts_[slot] = count;
-    hintPos_ = static_cast<size_t>(stop + 1 - buffer_.data());
-    ++hinted_;
   }
-  size_t target = returned_ + kTextDistance;
-  if (target < hinted_) {
-    size_t slot = target % kRing;
-    for (uint8_t i = 0; i < ringCounts_[slot]; ++i) pool.PrefetchText(ringHashes_[slot][i]);
+  const Ahead& a = ring_[head_++ % kRing];
+  char* text = buffer_.data() + a.start;
+  line_.simple = a.simple;
+  if (a.simple) {
+    for (int i = 0; i < 3; ++i) {
+      line_.words[i] = PoolString::FromId(
+          pool.Intern(std::string_view(text + a.begin[i], a.length[i]), a.hash[i]));
+    }
+    return &line_;
   }
+  held_ = a.end;
+  heldByte_ = buffer_[held_];
+  holding_ = true;
+  buffer_[held_] = '\0';
+  line_.text = text;
+  return &line_;
 }

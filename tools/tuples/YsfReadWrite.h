@@ -7,39 +7,54 @@
 #include "TupleSet.h"
 #include "YsfTuple.h"
 
-// Splits a stream into lines of any length. Each line keeps its line end and is
-// followed by a NUL in a buffer the caller may modify until the next call.
+// Splits a stream into lines of any length. Most lines are three plain words:
+// the reader splits and pools those itself, scanning ahead so that their pool
+// look-ups are started early (see StringPool::PrefetchSlot). Any other line is
+// handed over whole, with its line end, followed by a NUL in a buffer the
+// caller may modify until the next call.
 class LineReader {
  public:
+  struct Line {
+    // Three words, blanks only around them, none that opens a quote, the
+    // first not a comment: what the parser would make of it, already pooled.
+    bool simple;
+    PoolString words[3];
+    char* text;  // the line, when not simple
+  };
+
   explicit LineReader(FILE* stream);
 
   // The next line, or null at the end of the stream or on a read error.
-  char* Next();
+  const Line* Next();
   // After Next answered null: whether the stream ended (rather than failed).
   bool AtEnd() const { return atEnd_; }
 
  private:
+  struct Ahead {
+    size_t start, end;  // end: after the line end
+    bool simple;
+    uint32_t begin[3], length[3], hash[3];
+  };
+
   bool Fill();
-  void Hint();
+  void ScanAhead();
 
   FILE* stream_;
   std::vector<char> buffer_;
-  size_t pos_ = 0;   // start of the unread text
-  size_t end_ = 0;   // end of the text read so far
-  size_t held_ = 0;  // where the previous line's NUL overwrote a byte
+  size_t scanPos_ = 0;  // start of the first line not scanned yet
+  size_t end_ = 0;      // end of the text read so far
+  size_t held_ = 0;     // where the previous line's NUL overwrote a byte
   char heldByte_ = 0;
   bool holding_ = false;
   bool eof_ = false;
   bool atEnd_ = false;
+  Line line_{};
 
-  // Lines ahead of the one returned are scanned for their first words, whose
-  // pool look-ups are started early (see StringPool::PrefetchSlot).
+  // Lines scanned ahead: their slots are asked for when scanned, their texts
+  // kTextDistance lines before they are returned.
   static constexpr size_t kSlotDistance = 16, kTextDistance = 8, kRing = 32;
-  size_t hintPos_ = 0;  // start of the next line to scan ahead
-  size_t returned_ = 0;  // lines returned so far
-  size_t hinted_ = 0;    // lines scanned ahead so far
-  uint32_t ringHashes_[kRing][3] = {};
-  uint8_t ringCounts_[kRing] = {};
+  Ahead ring_[kRing];
+  size_t head_ = 0, tail_ = 0;  // lines returned and lines scanned so far
 };
 
 // Reads a YSF stream into a tuple set; true when the stream ended, false on a
@@ -48,9 +63,13 @@ template <class Set>
 bool ReadYsfTuples(FILE* stream, Set& set, bool keepFourth, bool quiet) {
   LineReader reader(stream);
   unsigned long count = 0;
-  while (char* text = reader.Next()) {
+  while (const LineReader::Line* line = reader.Next()) {
     ++count;
-    YsfTuple tuple(text, count, keepFourth, quiet);
+    if (line->simple) {
+      set.Insert(YsfTuple(line->words[0], line->words[1], line->words[2], EmptyString, 0, 0));
+      continue;
+    }
+    YsfTuple tuple(line->text, count, keepFourth, quiet);
     if (tuple.relation.NonEmpty()) set.Insert(tuple);
   }
   return reader.AtEnd();
@@ -60,6 +79,14 @@ template <class Set>
 bool ReadYsfTuples(Set& set, bool keepFourth, bool quiet) {
   return ReadYsfTuples(stdin, set, keepFourth, quiet);
 }
+
+// Sets that can ask early for the texts of the tuples ahead do so.
+template <class Set>
+auto PrefetchAhead(const Set& set, size_t i, int) -> decltype(set.Prefetch(i), void()) {
+  set.Prefetch(i);
+}
+template <class Set>
+void PrefetchAhead(const Set&, size_t, long) {}
 
 // Writes a tuple set in its order, merging as the flags say; true when every
 // line was written and flushed, false at the first failure (nothing more is
@@ -71,16 +98,19 @@ bool WriteYsfTuples(FILE* stream, const Set& set, bool keepFourth, bool combineL
   size_t i = 0;
   if (keepFourth && !multiarc) {
     for (; i < n; ++i) {
+      PrefetchAhead(set, i, 0);
       const auto& t = set[i];
       if (t.relation == LocRelation) break;
       if (!t.Print(stream, true)) return false;
     }
   } else {
     while (i < n) {
+      PrefetchAhead(set, i, 0);
       const auto& first = set[i];
       if (first.relation == LocRelation) break;
       size_t j = i + 1;
       for (; j < n; ++j) {
+        PrefetchAhead(set, j, 0);
         const auto& t = set[j];
         if (t.relation == LocRelation || t.source != first.source ||
             t.destination != first.destination || (!multiarc && t.relation != first.relation))

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
@@ -128,6 +131,112 @@ TEST(YsfTupleSetTest, SmallSetInLargePoolKeepsTheOrder) {
   ASSERT_EQ(set.size(), 4u);
   EXPECT_EQ(Write(set, false, false, false),
             "type\tz\tT\ncalls\ta\tfiller7\ncalls\tb\ta\nloc\tb\tx\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Random YSF text: plain lines of three words with every kind of blank,
+// locations, quotes, comments, lines of too few or too many words, NUL bytes,
+// and names that share prefixes so that the byte order matters.
+std::string RandomStream(unsigned seed, size_t lines) {
+  std::mt19937 rng(seed);
+  auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  const char* fixed[] = {"type", "loc", "multiarc", "a", "ab", "a\"b", "x'", "#h", "\xc3\xa9",
+                         "B", "~", "f.c"};
+  auto word = [&]() -> std::string {
+    if (pick(3) == 0) return fixed[pick(sizeof fixed / sizeof *fixed)];
+    std::string w;
+    for (size_t n = 1 + pick(3); n > 0; --n) w += "abAB_1"[pick(6)];
+    return w;
+  };
+  const char* blanks[] = {" ", "\t", "  ", " \t", "\r ", "\t\t"};
+  auto blank = [&]() -> std::string { return blanks[pick(6)]; };
+  const char* locations[] = {"f.c,12,5", "f.c 3 4", "g.c,0x10,010", ",1,2", "f.c", "f.c,,7",
+                             "g.c,2147483648,-3"};
+  const char* odd[] = {"# comment\n", "\n", " \t \n", "a b\n", "\"a b\" 'c d' `e f`\n",
+                       "'it''s' x y\n", "r \"open s d\n", "a b c d e\n", "r s\0d\n",
+                       "  #x y z\n", "r s d\r\n", "\"\" s d\n", "r \"\" d\n"};
+  std::string out;
+  for (size_t i = 0; i < lines; ++i) {
+    size_t kind = pick(10);
+    if (kind == 0) {
+      std::string line = odd[pick(sizeof odd / sizeof *odd)];
+      if (line == "r s") line = std::string("r s\0d\n", 6);
+      out += line;
+      continue;
+    }
+    std::string line = pick(4) == 0 ? blank() : "";
+    line += word() + blank() + word() + blank() + word();
+    if (kind == 1) line += blank() + locations[pick(sizeof locations / sizeof *locations)];
+    if (pick(5) == 0) line += blank();
+    out += line + "\n";
+  }
+  if (pick(2) == 0) out += word() + " " + word() + " " + word();  // no line end
+  return out;
+}
+
+// Today's reading and order done the plain way: each line of each stream
+// through the parser, into an ordered set of whole tuples where the first of
+// equal ones stays.
+std::vector<YsfTuple> ReferenceSet(const std::vector<std::string>& streams, bool keepFourth) {
+  std::set<YsfTuple> set;
+  for (const std::string& text : streams) {
+  unsigned long count = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(pos, end - pos);
+    pos = end;
+    YsfTuple tuple(line.data(), ++count, keepFourth, false);
+    if (tuple.relation.NonEmpty()) set.insert(tuple);
+  }
+  }
+  return {set.begin(), set.end()};
+}
+
+TEST(YsfTupleSetTest, RandomStreamsMatchTheReferenceOrder) {
+  struct Stream {
+    unsigned seed;
+    size_t lines;
+  };
+  // The large stream spans many reads; the last one holds a line longer than a
+  // read block.
+  for (Stream s : {Stream{1, 50}, Stream{2, 400}, Stream{3, 3000}, Stream{4, 3000},
+                   Stream{5, 120000}, Stream{6, 200}}) {
+    std::string text = RandomStream(s.seed, s.lines);
+    if (s.seed == 6) text += "r " + std::string(3 << 20, 'w') + " d\n" + RandomStream(7, 200);
+    // Two streams into one set, asking for the order in between, so that
+    // tuples also arrive after the set was ordered once.
+    size_t cut = text.find('\n', text.size() / 2);
+    cut = cut == std::string::npos ? text.size() : cut + 1;
+    const std::vector<std::string> streams{text.substr(0, cut), text.substr(cut)};
+    for (bool keepFourth : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "seed " << s.seed << (keepFourth ? " -4" : ""));
+      testing::internal::CaptureStderr();
+      std::vector<YsfTuple> reference = ReferenceSet(streams, keepFourth);
+      std::string referenceErr = testing::internal::GetCapturedStderr();
+
+      YsfTupleSet set;
+      testing::internal::CaptureStderr();
+      for (const std::string& stream : streams) {
+        FILE* in = InputOf(stream);
+        EXPECT_TRUE(ReadYsfTuples(in, set, keepFourth, false));
+        std::fclose(in);
+        EXPECT_LE(set.size(), reference.size());
+      }
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), referenceErr);
+
+      for (bool combineLoc : {false, true}) {
+        for (bool multiarc : {false, true}) {
+          EXPECT_EQ(Write(set, keepFourth, combineLoc, multiarc),
+                    Write(reference, keepFourth, combineLoc, multiarc))
+              << "-l " << combineLoc << " -m " << multiarc;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
