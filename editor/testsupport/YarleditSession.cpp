@@ -116,7 +116,7 @@ RunResult YarleditSession::Run(const std::vector<std::string>& args, RunOptions 
     failed.err = "Xvfb did not start";
     return failed;
   }
-  std::vector<std::string> argv{ProgramPath("yarledit")};
+  std::vector<std::string> argv{program_.empty() ? ProgramPath("yarledit") : program_};
   argv.insert(argv.end(), args.begin(), args.end());
   std::map<std::string, std::string> env{{"DISPLAY", server.Display()},
                                          {"YARL", Root()},

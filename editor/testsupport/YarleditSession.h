@@ -24,6 +24,8 @@ class YarleditSession {
   // Sets a line of the configuration file; an empty value keeps the key with no text.
   void SetConfig(const std::string& key, const std::string& value);
   void RemoveConfig(const std::string& key);
+  // Runs this yarledit in place of the build's (an installed one).
+  void SetProgram(const std::string& path) { program_ = path; }
   // Writes a file under the root (folders are created).
   std::string WriteFile(const std::string& relativePath, const std::string& text) const;
 
@@ -38,6 +40,7 @@ class YarleditSession {
  private:
   TempDir dir_;
   std::map<std::string, std::string> config_;
+  std::string program_;
 };
 
 // An X server of its own for one test, stopped by the destructor.

@@ -1,10 +1,15 @@
 #include "Cfacts.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -15,6 +20,7 @@ struct Token {
   std::string_view text;
   long line = 0;
   long column = 0;
+  std::string_view lineText;  // the preprocessed line the token stands on
 };
 
 bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
@@ -47,6 +53,9 @@ class Lexer {
       Token t;
       t.line = line_;
       t.column = static_cast<long>(pos_ - lineStart_) + 1;
+      size_t lineEnd = text_.find('\n', lineStart_);
+      t.lineText = text_.substr(lineStart_, lineEnd == std::string_view::npos ? lineEnd
+                                                                           : lineEnd - lineStart_);
       size_t start = pos_;
       if (c == '"' || c == '\'') {
         Literal(c);
@@ -230,6 +239,17 @@ bool NamesFunction(std::string_view word) {
   return Keywords().count(word) == 0 && word.compare(0, 10, "__builtin_") != 0;
 }
 
+// Start columns (from 0) of the whole-word occurrences of a name in a line.
+std::vector<size_t> WordsIn(std::string_view line, std::string_view name) {
+  std::vector<size_t> at;
+  for (size_t i = line.find(name); i != std::string_view::npos; i = line.find(name, i + 1)) {
+    bool startsWord = i == 0 || !IsIdentChar(line[i - 1]);
+    bool endsWord = i + name.size() >= line.size() || !IsIdentChar(line[i + name.size()]);
+    if (startsWord && endsWord) at.push_back(i);
+  }
+  return at;
+}
+
 class FactWriter {
  public:
   FactWriter(bool locations, std::string& out) : locations_(locations), out_(out) {}
@@ -239,14 +259,165 @@ class FactWriter {
     out_.append(relation).append("\t").append(source).append("\t").append(destination);
     if (locations_) {
       out_.append("\t").append(file).append(",").append(std::to_string(at.line));
-      out_.append(",").append(std::to_string(at.column));
+      long column = OriginalColumn(file, at);
+      if (column > 0) out_.append(",").append(std::to_string(column));
     }
     out_.append("\n");
   }
 
  private:
+  // Macro expansion moves names along a preprocessed line, so a name's column is
+  // taken from the original line: the k-th occurrence there for the k-th here. When
+  // the two lines hold the name a different number of times, or the original
+  // cannot be read, the column is left out. Text without line markers is its own
+  // original.
+  long OriginalColumn(const std::string& file, const Token& at) {
+    if (file == "<stdin>") return at.column;
+    const std::vector<std::string>* lines = Original(file);
+    if (lines == nullptr || at.line < 1 || static_cast<size_t>(at.line) > lines->size()) return 0;
+    std::vector<size_t> here = WordsIn(at.lineText, at.text);
+    std::vector<size_t> there = WordsIn((*lines)[at.line - 1], at.text);
+    if (here.size() != there.size()) return 0;
+    for (size_t k = 0; k < here.size(); ++k) {
+      if (here[k] + 1 == static_cast<size_t>(at.column)) return static_cast<long>(there[k]) + 1;
+    }
+    return 0;
+  }
+
+  // The lines of a source file named by a line marker; null when it is no regular
+  // file that can be read (a device would never end).
+  const std::vector<std::string>* Original(const std::string& file) {
+    auto found = originals_.find(file);
+    if (found == originals_.end()) {
+      std::vector<std::string> lines;
+      struct stat st;
+      bool ok = stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      std::ifstream in;
+      if (ok) in.open(file, std::ios::binary);
+      ok = ok && in.is_open();
+      for (std::string line; ok && std::getline(in, line);) lines.push_back(line);
+      found = originals_.emplace(file, std::make_pair(ok, std::move(lines))).first;
+    }
+    return found->second.first ? &found->second.second : nullptr;
+  }
+
   bool locations_;
   std::string& out_;
+  std::map<std::string, std::pair<bool, std::vector<std::string>>> originals_;
+};
+
+// The tokens of the declaration or function body being read, each closing bracket
+// with the position of the one that opened it, so that a callee can be read
+// backwards from the '(' of a call.
+class History {
+ public:
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  void Push(const Token& t) {
+    size_t match = kNone;
+    if (t.kind == TokenKind::Punct) {
+      char c = t.text[0];
+      if (c == '(' || c == '[') {
+        opens_.push_back(tokens_.size());
+      } else if ((c == ')' || c == ']') && !opens_.empty()) {
+        size_t open = opens_.back();
+        opens_.pop_back();
+        if (tokens_[open].text[0] == (c == ')' ? '(' : '[')) match = open;
+      }
+    }
+    tokens_.push_back(t);
+    matches_.push_back(match);
+  }
+
+  void Clear() {
+    tokens_.clear();
+    matches_.clear();
+    opens_.clear();
+  }
+
+  // The token of the name called through a member, a pointer or an element when a
+  // '(' follows the last tokens: f[i], (*f), (*x->f), (x.f) and (*f[i]) name f or
+  // the last member. False when the tokens form no such callee.
+  bool IndirectCallee(size_t& nameAt) const {
+    size_t start;
+    bool through = false;
+    nameAt = kNone;
+    return !tokens_.empty() && Postfix(tokens_.size() - 1, start, nameAt, through, 0) && through;
+  }
+
+  // Whether the tokens end in "(name)", as a parenthesised declarator `T (name)(...)`
+  // does before its parameters.
+  bool EndsInParenthesisedName() const {
+    size_t n = tokens_.size();
+    if (n < 3 || !Is(n - 1, ')') || !Is(n - 3, '(')) return false;
+    const Token& t = tokens_[n - 2];
+    return t.kind == TokenKind::Identifier && NamesFunction(t.text);
+  }
+
+  const Token& At(size_t i) const { return tokens_[i]; }
+  size_t Size() const { return tokens_.size(); }
+
+ private:
+  bool Is(size_t i, char c) const {
+    return tokens_[i].kind == TokenKind::Punct && tokens_[i].text[0] == c;
+  }
+
+  // Reads a postfix expression backwards from its last token `end`.
+  bool Postfix(size_t end, size_t& start, size_t& nameAt, bool& through, int depth) const {
+    if (depth > 32) return false;
+    for (size_t e = end;;) {
+      const Token& t = tokens_[e];
+      if (Is(e, ']')) {
+        if (matches_[e] == kNone || matches_[e] == 0) return false;
+        through = true;
+        e = matches_[e] - 1;
+      } else if (t.kind == TokenKind::Identifier) {
+        if (!NamesFunction(t.text)) return false;
+        if (nameAt == kNone) nameAt = e;
+        if (e >= 3 && Is(e - 1, '>') && Is(e - 2, '-')) {
+          through = true;
+          e -= 3;
+        } else if (e >= 2 && Is(e - 1, '.')) {
+          through = true;
+          e -= 2;
+        } else {
+          start = e;
+          return true;
+        }
+      } else if (Is(e, ')')) {
+        size_t open = matches_[e];
+        if (open == kNone) return false;
+        // After a name or a closing bracket the parentheses hold arguments or a
+        // condition, not a callee.
+        if (open > 0) {
+          const Token& before = tokens_[open - 1];
+          bool statementWord = before.text == "return" || before.text == "else" ||
+                               before.text == "do";
+          if ((before.kind == TokenKind::Identifier && !statementWord) || Is(open - 1, ')') ||
+              Is(open - 1, ']')) {
+            return false;
+          }
+        }
+        size_t k = open + 1;
+        while (k < e && Is(k, '*')) {
+          through = true;
+          ++k;
+        }
+        size_t innerStart;
+        if (k >= e || !Postfix(e - 1, innerStart, nameAt, through, depth + 1) || innerStart != k) {
+          return false;
+        }
+        start = open;
+        return true;
+      } else {
+        return false;
+      }
+    }
+  }
+
+  std::vector<Token> tokens_;
+  std::vector<size_t> matches_;
+  std::vector<size_t> opens_;
 };
 
 }  // namespace
@@ -274,26 +445,36 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
     opaqueDepth = -1;
   };
 
+  History history;
   for (Token t = lexer.Next(); t.kind != TokenKind::End; previous = t, t = lexer.Next()) {
     bool opensParen = t.kind == TokenKind::Punct && t.text == "(";
-    if (opensParen && previous.kind == TokenKind::Identifier && opaqueDepth < 0) {
-      if (OpensOpaqueParens(previous.text)) {
-        opaqueDepth = parenDepth;
-      } else if (NamesFunction(previous.text)) {
-        if (braceDepth == 0) {
-          if (!haveName) {
-            haveName = true;
-            name = previous;
-          }
-        } else if (!function.empty()) {
-          if (locations) {
-            writer.Fact("calls", function, previous.text, lexer.file(), previous);
-          } else if (called.insert(std::string(previous.text)).second) {
-            writer.Fact("calls", function, previous.text, lexer.file(), previous);
-          }
+    if (opensParen && previous.kind == TokenKind::Identifier && opaqueDepth < 0 &&
+        OpensOpaqueParens(previous.text)) {
+      opaqueDepth = parenDepth;
+    } else if (opensParen && opaqueDepth < 0 && braceDepth == 0 && !haveName) {
+      if (previous.kind == TokenKind::Identifier && NamesFunction(previous.text)) {
+        haveName = true;
+        name = previous;
+      } else if (history.EndsInParenthesisedName()) {
+        haveName = true;
+        name = history.At(history.Size() - 2);
+      }
+    } else if (opensParen && opaqueDepth < 0 && braceDepth > 0 && !function.empty()) {
+      // A call through a member, a pointer or an element counts as a call of the
+      // member's or the pointer's name; "(name)(" is left out, as it is a cast as
+      // often as a call.
+      size_t nameAt = History::kNone;
+      bool direct = previous.kind == TokenKind::Identifier && NamesFunction(previous.text);
+      if (direct || history.IndirectCallee(nameAt)) {
+        const Token& at = direct ? previous : history.At(nameAt);
+        if (locations) {
+          writer.Fact("calls", function, at.text, lexer.file(), at);
+        } else if (called.insert(std::string(at.text)).second) {
+          writer.Fact("calls", function, at.text, lexer.file(), at);
         }
       }
     }
+    history.Push(t);
     if (t.kind != TokenKind::Punct) continue;
     switch (t.text[0]) {
       case '(':
@@ -307,7 +488,10 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
         if (braceDepth == 0 && parenDepth == 0) initializer = true;
         break;
       case ';':
-        if (braceDepth == 0 && parenDepth == 0) resetDeclaration();
+        if (braceDepth == 0 && parenDepth == 0) {
+          resetDeclaration();
+          history.Clear();
+        }
         break;
       case '{':
         if (braceDepth == 0) {
@@ -330,6 +514,7 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
         if (--braceDepth == 0) {
           function.clear();
           resetDeclaration();
+          history.Clear();
         }
         break;
       default:

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <regex>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,27 +83,70 @@ INSTANTIATE_TEST_SUITE_P(Lines, HelpOption,
                                          std::vector<std::string>{"--", "-h"},
                                          std::vector<std::string>{"script.tcl", "-h", "-poll"}));
 
+// The folder keys of the configuration, which a first start checks.
+const char* const kFolderKeys[] = {"YARLINIT", "YARLDOMAIN", "YARLLIB", "ICONDIR", "SRCDIR",
+                                   "YARLYCL",  "YARLUYCL",   "YARLSTY", "YARLUSTY", "DBDIR",
+                                   "DBREFDIR", "YARLBIN",    "TMPDIR"};
+
 TEST(Yarledit, DerivesItsRootAndWritesADefaultConfiguration) {
   YarleditSession s;
   std::string script = s.WriteFile("probe.tcl", "puts \"root=$env(YARL) tcl=$env(TCL_LIBRARY)\"\nexit 0\n");
-  // The program lies in <build>/bin, so the root is the build folder. No answers on the
-  // console: no directory is created.
-  RunResult r = s.Run({script}, RunOptions().Env("YARL", ""));
+  // The program lies in <build>/bin, so the root is the build folder.
+  RunOptions options;
+  options.Env("YARL", "");
+  for (const char* key : kFolderKeys) options.Env(key, "");
+  RunResult r = s.Run({script}, options);
   std::string root = std::string(YARL_BIN_DIR).substr(0, std::string(YARL_BIN_DIR).size() - 4);
   EXPECT_EQ(r.status, 0) << r.err;
   std::string work = s.WorkDir() + "/yarlcfg.env";
-  std::string out = std::regex_replace(r.out, std::regex("Create directory [^?]*\\? "), "");
-  EXPECT_EQ(out, "Environment variable YARL not set, trying " + root + ".\n" + Banner(work) +
-                     "root=" + root + " tcl=" + root + "/lib/tcl8.4\n");
+  EXPECT_EQ(r.out, "Environment variable YARL not set, trying " + root + ".\n" + Banner(work) +
+                       "root=" + root + " tcl=" + root + "/lib/tcl8.4\n");
   EXPECT_EQ(r.err.rfind("warning: unable to locate a configuration file;\n"
                         "         using the default configuration instead.\n",
                         0),
             0u)
       << r.err;
-  EXPECT_NE(r.err.find("waring: directory not created\n"), std::string::npos);
   EXPECT_NE(s.Dir().Read("root/work/yarlcfg.env").find("YARLYCL = $YARL/Yarl/ycl/rc.ycl\n"),
             std::string::npos);
 }
+
+// A first start without any configuration file, from the build tree or from an
+// installation, with nobody to answer on the console: every folder that the default
+// configuration names is there, so nothing is asked and a report is written.
+class FirstStart : public testing::TestWithParam<bool> {};
+
+TEST_P(FirstStart, AsksNothingAndWritesReports) {
+  YarleditSession s;
+  std::string root = std::string(YARL_BIN_DIR).substr(0, std::string(YARL_BIN_DIR).size() - 4);
+  if (GetParam()) {
+    std::string prefix = s.Dir().File("installed");
+    RunResult installed = RunProgram({YARL_CMAKE, "--install", root, "--prefix", prefix});
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    root = prefix;
+    s.SetProgram(prefix + "/bin/yarledit");
+  }
+  std::string script = s.WriteFile(
+      "first.tcl",
+      "__statistics 3\n"
+      "set report [lindex [ycl_test_reports] 0]\n"
+      "puts \"posted=[ycl_test_posted] report=[file dirname $report] [file exists $report]\"\n"
+      "file delete $report\n"
+      "exit 0\n");
+  RunOptions options;
+  options.Env("YARL", "");  // the root comes from the program's path
+  for (const char* key : kFolderKeys) options.Env(key, "");
+  RunResult r = s.Run({script}, options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("Create directory"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("waring"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("posted= report=" + root + "/Yarl/tmp 1\n"), std::string::npos)
+      << r.out << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(BuildTreeAndInstallation, FirstStart, testing::Bool(),
+                         [](const auto& info) {
+                           return std::string(info.param ? "Installed" : "BuildTree");
+                         });
 
 TEST(Yarledit, FailingStartUpScriptIsReportedAndStartUpGoesOn) {
   YarleditSession s;
@@ -213,6 +256,30 @@ TEST(Yarledit, ScriptLibraryBuildsWindowsAndAnswersInTestMode) {
                        "{Alert {first \"q\"}} {Error second} {Error third}\n"
                        "/tmp/report.txt\n");
   EXPECT_EQ(r.err, "ycl: background error: late\n");
+}
+
+// The shipped COBOL domain gives every type that cobfacts writes a number above 0: a
+// node never takes type 0 from a fact, and the default end types of "encloses" would
+// then make a program that encloses a section a Section.
+TEST(Yarledit, CobolFactsKeepTheirTypesInTheCobolDomain) {
+  YarleditSession s;
+  std::filesystem::copy(std::string(YARL_DATA_DIR) + "/domain/cobol",
+                        s.Root() + "/Yarl/domain/cobol");
+  s.SetConfig("YARLDOMAIN", "cobol");
+  std::string facts = std::string(YARL_SOURCE_DIR) + "/extractors/cobfacts/tests/golden/payroll.ysf";
+  RunResult r = s.RunScript(
+      "proc typeOf {name} { __yarlparam 18 20 [__info 3 [__info 5 0 $name]] }\n"
+      "puts [__yarlparam 18 20 0]\n"
+      "puts [__operation 7 " + facts + "]\n"
+      "foreach n {PAYROLL MAIN-LINE START-UP EMP-FILE EMP-REC} { puts \"$n [typeOf $n]\" }\n"
+      "exit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()) +
+                       "Unknown\n"
+                       "15\n"
+                       "PAYROLL Program\nMAIN-LINE Section\nSTART-UP Paragraph\n"
+                       "EMP-FILE File\nEMP-REC Record\n")
+      << r.err;
 }
 
 }  // namespace

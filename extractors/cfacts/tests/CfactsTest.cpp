@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -64,6 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "# 3 \"m.c\" 2\n"
                  "int f(void) { return sys(); }\n",
                  "type\tf\tFunction\ncalls\tf\tsys\n"},
+        ScanCase{"ParenthesisedDeclaratorsDefineTheirFunction",
+                 "lua_State *(newstate) (void) { lua_State *L = open(alloc); if (L) atpanic(L); return L; }\n"
+                 "int (twice)(int x) { return (twice)(x) + (size_t)(x); }\n"
+                 "int v = (f)(1);\n",
+                 "type\tnewstate\tFunction\ncalls\tnewstate\topen\ncalls\tnewstate\tatpanic\n"
+                 "type\ttwice\tFunction\n"},
+        ScanCase{"CallsThroughMembersAndPointersAreCallsOfTheirNames",
+                 "void f(Z *z, G *g, void (*fp)(int), T *t) {\n"
+                 "  z->reader(z); (*g->frealloc)(g); (*fp)(1); fp(2); t[0].cb(3);\n"
+                 "  (*t->tab[1])(4); (hooks[2])(5); q.s->run(6); return (*(get))(7);\n"
+                 "  if (z->ok) (void)0; while (t->more) (x)(8); h(z->arg)(9);\n"
+                 "}\n",
+                 "type\tf\tFunction\ncalls\tf\treader\ncalls\tf\tfrealloc\ncalls\tf\tfp\n"
+                 "calls\tf\tcb\ncalls\tf\ttab\ncalls\tf\thooks\ncalls\tf\trun\n"
+                 "calls\tf\tget\ncalls\tf\th\n"},
         ScanCase{"EachCallOncePerBody",
                  "void a(void) { b(); b(); }\nvoid c(void) { b(); }\n",
                  "type\ta\tFunction\ncalls\ta\tb\ntype\tc\tFunction\ncalls\tc\tb\n"}),
@@ -82,12 +98,44 @@ TEST(Cfacts, LocationsFollowLineMarkers) {
       "void z(void) {}\n";
   std::string facts, error;
   ASSERT_TRUE(CfactsExtract(source, true, facts, error)) << error;
+  // Without the original files no column can be vouched for.
   EXPECT_EQ(facts,
             "type\tearly\tFunction\t<stdin>,1,5\n"
-            "type\tmain\tFunction\tlib/a b.c,2,5\n"
-            "calls\tmain\tearly\tlib/a b.c,4,5\n"
-            "calls\tmain\tearly\tlib/a b.c,4,14\n"
-            "type\tz\tFunction\tx.c,40,6\n");
+            "type\tmain\tFunction\tlib/a b.c,2\n"
+            "calls\tmain\tearly\tlib/a b.c,4\n"
+            "calls\tmain\tearly\tlib/a b.c,4\n"
+            "type\tz\tFunction\tx.c,40\n");
+}
+
+TEST(Cfacts, ColumnsAreThoseOfTheOriginalLine) {
+  TempDir dir;
+  dir.Write("m.c",
+            "#define Protect(x) { save(L); x; }\n"
+            "void run(void) {\n"
+            "      Protect(concat(L, 2)); concat(L, 3);\n"
+            "  go(); go();\n"
+            "}\n");
+  // As the preprocessor writes it: the expansion moves every name after it.
+  std::string source = "# 1 \"" + dir.File("m.c") + "\"\n\n"
+                       "void run(void) {\n"
+                       "      { save(L); concat(L, 2); }; concat(L, 3);\n"
+                       "  go(); go();\n"
+                       "}\n"
+                       "# 1 \"" + dir.File("dir") + "\"\n"
+                       "void d(void) { }\n";
+  mkdir(dir.File("dir").c_str(), 0777);
+  std::string facts, error;
+  ASSERT_TRUE(CfactsExtract(source, true, facts, error)) << error;
+  std::string m = dir.File("m.c");
+  EXPECT_EQ(facts,
+            "type\trun\tFunction\t" + m + ",2,6\n"
+            // save comes from the macro's body: the original line does not hold it.
+            "calls\trun\tsave\t" + m + ",3\n"
+            "calls\trun\tconcat\t" + m + ",3,15\n"
+            "calls\trun\tconcat\t" + m + ",3,30\n"
+            "calls\trun\tgo\t" + m + ",4,3\n"
+            "calls\trun\tgo\t" + m + ",4,9\n"
+            "type\td\tFunction\t" + dir.File("dir") + ",1\n");
 }
 
 TEST(Cfacts, MalformedInputFailsKeepingFactsFound) {
@@ -111,7 +159,7 @@ TEST(CfactsProgram, MeetsTheChildContract) {
   RunResult r = RunProgram({ProgramPath("cfacts"), "-4"},
                            RunOptions().Input("# 1 \"m.c\"\nint main(void) { run(); }\n"));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "type\tmain\tFunction\tm.c,1,5\ncalls\tmain\trun\tm.c,1,18\n");
+  EXPECT_EQ(r.out, "type\tmain\tFunction\tm.c,1\ncalls\tmain\trun\tm.c,1\n");
   EXPECT_EQ(r.err, "");
 
   r = RunProgram({ProgramPath("cfacts"), "-h"});

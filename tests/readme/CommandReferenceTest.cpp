@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "YarleditSession.h"
+
+namespace {
+
+// The numbers in the first cells of the tables of each "### `command`" section of the
+// page; for __yarlparam, the read operations of its second table go under "__yarlparam 18".
+std::map<std::string, std::set<int>> PageOperations(const std::string& page) {
+  std::map<std::string, std::set<int>> ops;
+  std::istringstream lines(page);
+  std::string command;
+  int tables = 0;
+  const std::regex heading("^### `([^`]+)`.*");
+  const std::regex row("^\\| *(-?[0-9][0-9, -]*) *\\|.*");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_match(line, m, heading)) {
+      command = m[1];
+      tables = 0;
+    } else if (line.rfind("| op |", 0) == 0) {
+      ++tables;
+    } else if (!command.empty() && std::regex_match(line, m, row)) {
+      std::string key = command == "__yarlparam" && tables == 2 ? "__yarlparam 18" : command;
+      std::istringstream numbers(m[1].str());
+      for (std::string n; std::getline(numbers, n, ',');) ops[key].insert(std::stoi(n));
+    }
+  }
+  return ops;
+}
+
+std::set<int> Numbers(const std::string& text) {
+  std::set<int> numbers;
+  std::istringstream in(text);
+  for (int n; in >> n;) numbers.insert(n);
+  return numbers;
+}
+
+// Every command the editor registers and every operation number that it does not refuse
+// as unknown is on the reference page. The editor itself is asked: its commands are
+// those a Tcl interpreter with Tk lacks, and each operation from -2 to 120 is tried.
+TEST(CommandReference, ListsEveryCommandAndOperation) {
+  std::string page = ReadFile(std::string(YARL_SOURCE_DIR) + "/docs/commands.md");
+  ASSERT_FALSE(page.empty());
+  std::string readme = ReadFile(std::string(YARL_SOURCE_DIR) + "/README.md");
+  EXPECT_NE(readme.find("(docs/commands.md)"), std::string::npos);
+
+  YarleditSession s;
+  RunResult r = s.RunScript(R"(
+set child [interp create]
+$child eval {package require Tk}
+set plain [$child eval {info commands}]
+set registered {}
+foreach c [info commands] {
+    if {[string match .* $c] || $c in $plain || $c eq $child || [info procs ::$c] ne ""} continue
+    lappend registered $c
+}
+puts "registered [lsort $registered]"
+
+set a [__edit 5 {} probeA 0 10 10]
+set b [__edit 5 {} probeB 0 60 60]
+set arc [__edit 10 $a $b calls]
+
+# Runs a command for each operation and lists those that post no message matching the
+# text of an unknown operation. Every dialog is answered "no", so nothing quits.
+proc accepted {label unknown call} {
+    set ops {}
+    for {set op -2} {$op <= 120} {incr op} {
+        set ::ycl::answers {}
+        ycl_test_answers 1 1 1 1 1 1 1 1
+        set before [llength [ycl_test_posted]]
+        catch {uplevel #0 [string map [list OP $op] $call]}
+        set new [lrange [ycl_test_posted] $before end]
+        if {![regexp $unknown $new]} { lappend ops $op }
+    }
+    puts "$label $ops"
+}
+proc info_probe {op} {
+    set before [llength [ycl_test_posted]]
+    __info $op $::a
+    if {[regexp {Arc [0-9]+ not found} [lrange [ycl_test_posted] $before end]]} {
+        __info $op $::arc
+    }
+}
+accepted __info {Invalid operation} {info_probe OP}
+accepted __select {Unrecognized select operation} {__select OP}
+accepted __move {Unknown edit operation} {__move OP}
+accepted __scale {Unknown scale operation} {__scale OP}
+accepted __node {Unknown node operation} {__node OP}
+accepted __filter {Unknown filter operation} {__filter OP}
+accepted __window {Invalid operation} {__window OP}
+accepted {__yarlparam 18} {Invalid operation} {__yarlparam 18 OP}
+accepted __server {Invalid operation} {__server OP}
+accepted __special {Invalid operation} {__special OP}
+accepted __operation {NEVER-MATCHES} {__operation OP}
+accepted __edit {Unknown edit operation} {__edit OP}
+accepted __file {Invalid operation} {__file OP}
+exit 0
+)");
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  std::map<std::string, std::set<int>> onPage = PageOperations(page);
+  // __operation refuses an unknown operation on the error stream only.
+  std::set<int> badOps;
+  const std::regex badOp("bad op (-?[0-9]+) in OperationOp");
+  for (auto it = std::sregex_iterator(r.err.begin(), r.err.end(), badOp);
+       it != std::sregex_iterator(); ++it) {
+    badOps.insert(std::stoi((*it)[1]));
+  }
+
+  std::istringstream lines(r.out);
+  bool sawRegistered = false;
+  int probed = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("registered ", 0) == 0) {
+      sawRegistered = true;
+      std::istringstream names(line.substr(11));
+      int count = 0;
+      for (std::string name; names >> name; ++count) {
+        EXPECT_NE(page.find("| `" + name + "` |"), std::string::npos) << name;
+      }
+      EXPECT_EQ(count, 25) << line;
+      continue;
+    }
+    std::smatch m;
+    if (!std::regex_match(line, m, std::regex("(__[a-z]+(?: 18)?) (.*)"))) continue;
+    std::string command = m[1];
+    std::set<int> ops = Numbers(m[2]);
+    ++probed;
+    if (command == "__operation") {
+      for (int bad : badOps) ops.erase(bad);
+    }
+    EXPECT_FALSE(ops.empty()) << command;
+    for (int op : ops) {
+      EXPECT_EQ(onPage[command].count(op), 1u) << command << " " << op << " is not on the page";
+    }
+  }
+  EXPECT_TRUE(sawRegistered) << r.out << r.err;
+  EXPECT_EQ(probed, 13) << r.out;
+}
+
+}  // namespace
