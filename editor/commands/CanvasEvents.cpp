@@ -385,6 +385,11 @@ void DrawViews(GraphNode* node) {
 
 int EventUpdateNodeName(GraphNode* node, const char* name) {
   if (node == nullptr) return 0;
+  // A saved graph is read back as a hierarchy only when its first node is "Root".
+  if (node == GetRootNode() || node == GetClipNode()) {
+    YarlError(YARL_ERROR, "The node %s may not be renamed", node->GetLabel());
+    return 0;
+  }
   DrawViews(node);
   int result = GetEditorState()->RenameNode(node, name);
   DrawViews(node);
