@@ -2,7 +2,8 @@
 // The seeds are those of the file "seeds" beside this test (the regression cases, each
 // "seed calls"), unless YARL_SESSION_SEEDS names others ("first-last" or a list); the
 // budget and pools can be widened through YARL_SESSION_CALLS, YARL_SESSION_EVERY,
-// YARL_SESSION_NUMBERS and YARL_SESSION_COMMANDS (Tcl lists, see session.tcl).
+// YARL_SESSION_NUMBERS and YARL_SESSION_COMMANDS (Tcl lists) and YARL_SESSION_COMPARE
+// ("lines"), see session.tcl.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -67,6 +68,7 @@ TEST(RandomSession, SeedsRunCleanWithASoundModelAndFaithfulSaves) {
                          s.Dir().File("scratch") + "}\nset samples {" YARL_SOURCE_DIR "/samples/ysf}\n";
     if (const char* numbers = std::getenv("YARL_SESSION_NUMBERS")) script += "set numbers {" + std::string(numbers) + "}\n";
     if (const char* commands = std::getenv("YARL_SESSION_COMMANDS")) script += "set commands {" + std::string(commands) + "}\n";
+    if (const char* compare = std::getenv("YARL_SESSION_COMPARE")) script += "set compare {" + std::string(compare) + "}\n";
     script += "source {" + kHere + "/session.tcl}\n";
     RunResult r = s.RunScript(script);
     bool ok = r.status == 0 && r.out.find("CLEAN " + std::to_string(calls) + "\n") != std::string::npos;
