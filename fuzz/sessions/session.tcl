@@ -10,14 +10,15 @@ expr {srand($seed)}
 # Each entry: a command and its operation numbers. Left out on purpose: what ends or
 # replaces the process or runs programs (__quit, __file 20, execfg, execbg, execvp, fork,
 # sleep) and the server hooks. Left out for now: a new graph of another domain (__file 10),
-# whose later loads of files of the first domain leave nodes unreachable.
+# whose later loads of files of the first domain leave nodes unreachable, and deleting a
+# node with __edit 12, which leaves the nodes below it registered on purpose.
 if {![info exists commands]} {
     set commands {
         __select {0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20}
         __move {0 1 2 3 4 5}
         __scale {0 1 2 3 4 5 6}
         __node {0 1 2 6 7 8 9 99 100}
-        __edit {0 1 2 3 4 5 6 7 8 9 10 11 12 13 97 98 99}
+        __edit {0 1 2 3 4 5 6 7 8 9 10 11 13 97 98 99}
         __file {0 1 2 3 4 6 7 11 12}
         __filter {0 1 2 3 4 5 6 7 8 9 10 11 12 13}
         __statistics {0 1 2 3}
