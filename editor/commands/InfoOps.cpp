@@ -176,6 +176,7 @@ const char* NodeOpInfo(int op, GraphNode* node, const char* text, const char* te
       return AnswerText(active->GetYarlNode(node) != nullptr ? "1" : "0");
     }
     case 7:
+      if (NodeKeepsItsName(node)) return nullptr;
       state->RenameNode(node, text != nullptr ? text : "");
       return AnswerText("");
     case 8: {

@@ -12,6 +12,7 @@
 #include "EditorRoot.h"
 #include "EditorState.h"
 #include "Startup.h"
+#include "TestCommands.h"
 #include "YarlWindow.h"
 
 // The process and file commands live in ProcessCommands.cpp.
@@ -226,6 +227,7 @@ void ycl_register_commands(Tcl_Interp* interp) {
   for (const CommandRow* row = kCommands; row->name != nullptr; ++row)
     Tcl_CreateCommand(interp, row->name, row->proc,
                       const_cast<ClientData>(static_cast<const void*>(row->name)), nullptr);
+  if (std::getenv("YCL_TEST") != nullptr) RegisterTestCommands(interp);
 }
 
 int Yarlcommands_Init(Tcl_Interp* interp) {

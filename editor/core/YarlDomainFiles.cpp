@@ -74,7 +74,8 @@ void YarlDomain::ReadNodeInfo() {
     int number = 0;
     fields = std::sscanf(domainLine, "%255s %255s %d", name, icon, &number);
     ++taken;
-    int type = NewNodeType(name);
+    // A line that starts with a NUL byte holds no name; it is taken and makes no type.
+    int type = fields >= 1 ? NewNodeType(name) : -1;
     if (type >= 0) {
       std::string iconPath = fields >= 2 && !iconDir.empty() ? iconDir + "/" + icon : "";
       nodeTypeIcons_.Append(iconPath.c_str());
@@ -116,7 +117,7 @@ void YarlDomain::ReadArcInfo() {
       source = NodeType(words[2]);
       destination = NodeType(words[3]);
     }
-    if (NewArcType(words[0]) >= 0) {
+    if (fields >= 1 && NewArcType(words[0]) >= 0) {
       arcSrcTypes_.Append(source);
       arcDstTypes_.Append(destination);
     }
@@ -136,6 +137,8 @@ void YarlDomain::ReadAttrInfo() {
   char token[kLineSize], objectClass[kLineSize];
   while (fscans(file.handle, token, kLineSize) != 0) {
     if (std::strcmp(token, "attr") != 0) {
+      // A token that starts with a NUL byte names nothing.
+      if (token[0] == '\0') continue;
       DeclareAttr(nodeAttrs_, token);
       DeclareAttr(arcAttrs_, token);
       continue;
@@ -160,8 +163,8 @@ void YarlDomain::ReadAttrInfo() {
       LogError("missing attribute name in Yarlattr file");
       return;
     }
-    if (forNodes) DeclareAttr(nodeAttrs_, token);
-    if (forArcs) DeclareAttr(arcAttrs_, token);
+    if (forNodes && token[0] != '\0') DeclareAttr(nodeAttrs_, token);
+    if (forArcs && token[0] != '\0') DeclareAttr(arcAttrs_, token);
     if (!forNodes && !forArcs) LogError("unknown class \"%s\" in Yarlattr file", objectClass);
   }
 }

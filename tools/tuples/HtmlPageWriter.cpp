@@ -1,10 +1,15 @@
 #include "HtmlPageWriter.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "SafeFile.h"
 
 namespace {
 
@@ -51,7 +56,8 @@ HtmlPageWriter::HtmlPageWriter() = default;
 
 HtmlPageWriter::~HtmlPageWriter() {
   CloseSource();
-  if (page_ != nullptr) std::fclose(page_);
+  // An unfinished page goes with its temporary file; the page of an earlier run stays.
+  pageFile_.reset();
   std::free(readBuffer_);
 }
 
@@ -266,8 +272,18 @@ bool HtmlPageWriter::NewPage(bool up, bool down, bool newSource) {
   }
   previousPageName_ = pageName_;
   pageName_ = name;
-  page_ = std::fopen(pageName_.c_str(), "w");
+  // Written beside its name and put in place when whole, so a failed run leaves the
+  // page of an earlier one as it was and no partial page.
+  // A page that stands and may not be written fails here, as its creation would have.
+  int standing = ::open(pageName_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  bool refused = standing < 0 && errno != ENOENT;
+  if (standing >= 0) ::close(standing);
+  if (!refused) {
+    pageFile_ = std::make_unique<SafeFile>(pageName_.c_str());
+    page_ = pageFile_->Get();
+  }
   if (page_ == nullptr) {
+    pageFile_.reset();
     std::fprintf(stderr, "Open error on %s\n", pageName_.c_str());
     return false;
   }
@@ -277,7 +293,8 @@ bool HtmlPageWriter::NewPage(bool up, bool down, bool newSource) {
 }
 
 bool HtmlPageWriter::ClosePage() {
-  bool ok = std::fclose(page_) == 0;
+  bool ok = pageFile_->Commit();
+  pageFile_.reset();
   page_ = nullptr;
   if (!ok) std::fprintf(stderr, "Write error on %s\n", pageName_.c_str());
   return ok;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,8 @@
 #include "HtmlYsfTuple.h"
 #include "MarkedLine.h"
 #include "TupleSet.h"
+
+class SafeFile;
 
 using LocationTupleSet = TupleSet<HtmlYsfTuple, LocationOrder>;
 
@@ -86,7 +89,8 @@ class HtmlPageWriter {
   int64_t currentLine_ = 0;
   MarkedLine line_;
 
-  FILE* page_ = nullptr;
+  std::unique_ptr<SafeFile> pageFile_;
+  FILE* page_ = nullptr;  // the open page's stream, owned by pageFile_
   std::string pageName_;
   std::string previousPageName_;
   int64_t pageLines_ = 0;

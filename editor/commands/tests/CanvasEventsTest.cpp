@@ -333,6 +333,15 @@ TEST_F(CanvasEvents, RenameAndRetypeRedrawTheViews) {
   EXPECT_EQ(a->GetType(), kVariable);
   EXPECT_NE(log.find("error: NULL GraphNode in EventUpdateNodeType()!"), std::string::npos);
   EXPECT_EQ(EventUpdateNodeName(nullptr, "x"), 0);
+  // Root and the clipboard node keep their names: a saved graph is read back as a
+  // hierarchy only when it starts at "Root".
+  CaptureStderr();
+  EXPECT_EQ(EventUpdateNodeName(root, "*"), 0);
+  EXPECT_EQ(EventUpdateNodeName(GetClipNode(), "x"), 0);
+  log = GetCapturedStderr();
+  EXPECT_STREQ(root->GetLabel(), "Root");
+  EXPECT_STREQ(GetClipNode()->GetLabel(), "Clip Board");
+  EXPECT_NE(log.find("The node Root may not be renamed"), std::string::npos) << log;
 }
 
 }  // namespace

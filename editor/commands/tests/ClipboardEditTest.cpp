@@ -55,7 +55,7 @@ class Clipboard : public EditorFixture {
     CaptureStderr();
     f();
     log = GetCapturedStderr();
-    EXPECT_EQ(ModelFault(), "") << log;
+    EXPECT_EQ(ModelConsistencyFault({/*levelCycles=*/true}), "") << log;
   }
   static std::set<std::string> Names(const std::vector<GraphNode*>& nodes) {
     std::set<std::string> names;
@@ -299,7 +299,7 @@ TEST_F(Clipboard, CopyOfDiamondsAndLevelCyclesEnds) {
   WindowDeleteArc(back);
   WindowDeleteArc(Child(cp, "q")->FindArc(cp, 3));
   GetCapturedStderr();
-  EXPECT_EQ(ModelFault(), "");
+  EXPECT_EQ(ModelConsistencyFault({/*levelCycles=*/true}), "");
 }
 
 TEST_F(Clipboard, CopyOfANodeOnlyTheClipboardHolds) {

@@ -69,7 +69,7 @@ class Commands : public EditorFixture {
     result = Tcl_GetStringResult(interp);
     Tcl_Eval(interp, "join $::posted |");
     posted = Tcl_GetStringResult(interp);
-    EXPECT_EQ(ModelFault(), "") << script;
+    EXPECT_EQ(ModelConsistencyFault({/*levelCycles=*/true}), "") << script;
     EXPECT_EQ(EditorCursorKind(), CURSOR_NORMAL) << script;
     return status;
   }

@@ -42,6 +42,8 @@ TEST_F(WindowInfo, NodeOperations) {
       {"__info 18 $a", ""},
       {"__info 19 $a", "0"},
       {"__info 7 $a alpha", ""},
+      {"__info 7 $root alpha", "\nError: The node Root may not be renamed"},
+      {"__info 0 $root", "Root"},
       {"__info 0 $a", "alpha"},
       {"__info 5 0 alpha", "$a"},
       {"__info 40 $a file", "file"},

@@ -567,3 +567,41 @@ TEST(ShippedForTupleTools, YsfprologReadsTheSameFiles) {
 }
 
 }  // namespace
+
+// A line that starts with a NUL byte holds no text: it makes no type, attribute or colour,
+// counts as a line taken, and the count messages say so.
+TEST_F(Domain, LinesStartingWithNulMakeNothing) {
+  using namespace std::string_literals;
+  Write("Yarlnode", "\0\nModule\n\0\nFunction\n"s);
+  Write("Yarlarc", "\0\ncall\n\0 x y\nlevel\n"s);
+  Write("Yarlattr", "\0 size attr Node \0\nattr \0 w attr Arc \0"s);
+  Write("Yarlcolor", "1 2 3\n\0 9 9 9\n"s);
+  std::string err = Load();
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"Module", "Function", "Collapse"}));
+  EXPECT_EQ(ArcNames(), (std::vector<std::string>{"call", "level", "composite"}));
+  for (const char* m : {"yarledit error: problem with nodetype count 4 vs 2\n",
+                        "yarledit error: arctype count problem in ReadArcInfo\n",
+                        "yarledit error: unknown class \"\" in Yarlattr file\n"}) {
+    EXPECT_TRUE(Contains(err, m)) << m << err;
+  }
+  EXPECT_EQ(domain->NumNodeAttrs(), 1);
+  EXPECT_EQ(domain->NumArcAttrs(), 1);
+  EXPECT_EQ(domain->IsNodeAttr(""), 0);
+  EXPECT_EQ(domain->IsArcAttr(""), 0);
+  // The NUL line is a colour line that holds no numbers, and the end of the file repeats it.
+  DomainColor c;
+  domain->GetNodeColor(0, c);
+  EXPECT_EQ(std::vector<int>({c.red, c.green, c.blue}), std::vector<int>({1, 2, 3}));
+  for (int t : {1, 2}) {
+    domain->GetNodeColor(t, c);
+    EXPECT_EQ(std::vector<int>({c.red, c.green, c.blue}), std::vector<int>({65535, 0, 0})) << t;
+  }
+  EXPECT_TRUE(Contains(err, "yarledit error: problem in color file " + Path("Yarlcolor") + " (arcs)\n")) << err;
+
+  // With a count line the NUL lines count towards it.
+  Write("Yarlnode", "3\n\0\nA\nB\nC\n"s);
+  err = Load();
+  EXPECT_EQ(NodeNames(), (std::vector<std::string>{"A", "B", "Collapse"}));
+  EXPECT_FALSE(Contains(err, "nodetypes declared")) << err;
+  EXPECT_TRUE(Contains(err, "problem with nodetype count 3 vs 2")) << err;
+}

@@ -1,0 +1,170 @@
+# A seeded random session of yarledit's commands, run inside the editor in test mode.
+# Set before sourcing: seed, calls, every (calls between checks), scratch (a folder for
+# files), samples (the project's YSF samples, copied into the scratch folder and loaded
+# first; every path a call names lies in the scratch folder); optional: commands (the command set, below), numbers (the number pool).
+# Prints "CALL n: words" before each call, "CLEAN n" at the end; a fault of the model
+# check or of the save-and-reload comparison prints "FAULT ..." and exits with 3.
+
+expr {srand($seed)}
+
+# Each entry: a command and its operation numbers. Left out on purpose: what ends or
+# replaces the process or runs programs (__quit, __file 20, execfg, execbg, execvp, fork,
+# sleep) and the server hooks. Left out for now: a new graph of another domain (__file 10),
+# whose later loads of files of the first domain leave nodes unreachable, and deleting a
+# node with __edit 12, which leaves the nodes below it registered on purpose.
+if {![info exists commands]} {
+    set commands {
+        __select {0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20}
+        __move {0 1 2 3 4 5}
+        __scale {0 1 2 3 4 5 6}
+        __node {0 1 2 6 7 8 9 99 100}
+        __edit {0 1 2 3 4 5 6 7 8 9 10 11 13 97 98 99}
+        __file {0 1 2 3 4 6 7 11 12}
+        __filter {0 1 2 3 4 5 6 7 8 9 10 11 12 13}
+        __statistics {0 1 2 3}
+        __operation {0 1 2 3 4 5 6 7 8 9 10 11 12 13 14}
+        __view {0 1 2}
+        __yarlparam {0 1 2 3 4 5 6 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 48}
+        __window {0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 20 23 24 25 26}
+        __editor {0}
+        __cursor {0}
+        __info {0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26}
+        __special {0}
+        __event {drag_select drag_adjust press_select press_adjust release_select release_adjust expose xscroll yscroll}
+        unlink {0}
+    }
+}
+# The edge numbers 2147483647, -2147483648, 4294967296 and 1e300 belong in the pool too;
+# they are left out until the commands bring such numbers into range.
+if {![info exists numbers]} {
+    set numbers {0 1 2 3 5 10 100 -1 -100 65535}
+}
+set typeNames {Unknown Subsystem cFile Function Variable Macro Collapse calls references level
+    composite contain call includes uses any anything Nope}
+set odd [list "" "{" "\}" "\[" "\]" "\$x" "a b" "\\" "\"" ";" "*" "^a.*\[" "Root" "Clip Board" \
+    [string repeat x 3000] "\u00e9\u4e2d"]
+set paths [list $scratch/a.ysf $scratch/b.view $scratch/sub/c $scratch "" $scratch/a.ysf \
+    $scratch/structured.ysf $scratch/payroll.ysf]
+set ::ids {{} {} {}}
+
+proc pick {list} {
+    lindex $list [expr {int(rand() * [llength $list])}]
+}
+
+proc refreshIds {} {
+    set ::ids [yarltest ids]
+}
+
+proc liveId {} {
+    set kind [pick {0 0 1 2}]
+    set list [lindex $::ids $kind]
+    if {[llength $list] == 0} { return 0 }
+    pick $list
+}
+
+proc word {} {
+    switch [expr {int(rand() * 6)}] {
+        0 - 1 { return [liveId] }
+        2 { return [pick $::numbers] }
+        3 { return [pick $::typeNames] }
+        4 { return [pick $::odd] }
+        5 { return [pick $::paths] }
+    }
+}
+
+# Saves the database, starts a new graph of the same domain, loads the database back and
+# saves it again: both files must hold the same lines, and the model must be sound. Arcs
+# of a node are written in an order of their ends' addresses, so lines are compared as
+# sorted lists.
+proc saveAndReload {n} {
+    set db [__info 61 DBDIR]/ysf
+    set domain [__info 61 YARLDOMAIN]
+    set first $::scratch/round1.ysf
+    file delete -force $db $first
+    catch {__file 3}
+    if {![file exists $db]} { return }
+    file copy -force $db $first
+    catch {__file 10 $domain}
+    catch {__file 4}
+    check "reload at $n"
+    file delete -force $db
+    catch {__file 3}
+    set a [read [set f [open $first]]]; close $f
+    set b ""
+    if {[file exists $db]} { set b [read [set f [open $db]]]; close $f }
+    set la [lsort [shape [split $a \n]]]
+    set lb [lsort [shape [split $b \n]]]
+    if {$la ne $lb} {
+        for {set i 0} {[lindex $la $i] eq [lindex $lb $i]} {incr i} {}
+        if {[info exists ::env(YARL_SESSION_KEEP)]} {
+            file copy -force $first $::env(YARL_SESSION_KEEP)/saved.ysf
+            file copy -force $db $::env(YARL_SESSION_KEEP)/reloaded.ysf
+        }
+        puts "FAULT at $n: the graph saved after a reload differs at line [expr {$i + 1}]:\
+            {[lindex $la $i]} became {[lindex $lb $i]}"
+        exit 3
+    }
+}
+
+# What a save and reload must keep: with compare "lines" every line; with "shape" (for now)
+# the nodes with their ids and names and the arcs with their ids and ends, while reloads
+# still change types and drop attributes.
+if {![info exists compare]} { set compare shape }
+proc shape {lines} {
+    if {$::compare eq "lines"} { return $lines }
+    set kept {}
+    foreach line $lines {
+        set words [split $line \t]
+        if {[string match a!* $line] && [string is integer -strict [lindex [split [lindex $words 1] !] 1]]} {
+            lappend kept $line
+        } elseif {[string match n!type\t* $line]} {
+            lappend kept [lindex $words 1]
+        }
+    }
+    return $kept
+}
+
+proc check {where} {
+    set fault [yarltest check]
+    if {$fault ne ""} {
+        puts "FAULT at $where: $fault"
+        exit 3
+    }
+}
+
+file mkdir $scratch
+file copy -force $samples/structured.ysf $samples/payroll.ysf $scratch
+catch {__operation 9 $scratch/structured.ysf}
+catch {__operation 7 $scratch/payroll.ysf}
+refreshIds
+puts "STATS at 0: nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
+set answered 0
+for {set n 1} {$n <= $calls} {incr n} {
+    set entry [expr {2 * int(rand() * [llength $commands] / 2)}]
+    set command [lindex $commands $entry]
+    set call [list $command [pick [lindex $commands [expr {$entry + 1}]]]]
+    if {$command eq "__event"} { lappend call [lindex [lindex $::ids 2] 0] }
+    if {$command in {__cursor __special __editor unlink}} { set call [list $command] }
+    if {$command eq "unlink"} { set call [list unlink [pick $paths]] }
+    set count [expr {int(rand() * 6)}]
+    for {set w 0} {$w < $count} {incr w} { lappend call [word] }
+    puts "CALL $n: [string range $call 0 200]"
+    flush stdout
+    if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} { incr answered }
+    # Dialog answers and postings of the test library would grow without end.
+    set ::ycl::posted {}
+    set ::ycl::reports {}
+    if {$n % 20 == 0} { refreshIds }
+    if {[info exists ::env(YARL_SESSION_CHECK_EACH)] && $n % $every != 0} { check $n }
+    if {$n % $every == 0} {
+        puts "STATS at $n: nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
+        check $n
+        saveAndReload $n
+        refreshIds
+    }
+}
+check end
+refreshIds
+puts "STATS answered=$answered nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
+puts "CLEAN $calls"
+exit 0
