@@ -179,7 +179,7 @@ TEST_P(ClipboardCycle, ClearingKeepsExactlyWhatOutsideStillHolds) {
   if (held == "A") WindowDeleteArc(b->FindArc(a, 3));
   if (held == "B") WindowDeleteArc(a->FindArc(b, 3));
   GetCapturedStderr();
-  EXPECT_EQ(ModelFault(), "");
+  EXPECT_EQ(ModelConsistencyFault({/*levelCycles=*/true}), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ClipboardCycle,
