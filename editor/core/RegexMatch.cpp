@@ -370,7 +370,14 @@ class PositionSet {
     Build(e, length);
     const int n = static_cast<int>(elements_.size());
     std::fill(words_.begin(), words_.end(), 0);
+    bool live = false;  // some place reached so far can still go on
     for (size_t at = 0;; ++at) {
+      if (!live && first_ != 0 && s[at] != first_) {
+        // Nothing under way: only a place holding the first character can start a match.
+        const char* found = std::strchr(reinterpret_cast<const char*>(s + at), first_);
+        if (found == nullptr) return false;
+        at = static_cast<size_t>(reinterpret_cast<const unsigned char*>(found) - s);
+      }
       const unsigned char c = s[at];
       // Places reached without consuming: the start (at every place unless anchored),
       // then whatever an element left complete, or an assertion that holds here, lets on.
@@ -390,12 +397,14 @@ class PositionSet {
       }
       if (enter) return true;
       if (c == '\0' || (!any && e.anchored)) return false;
+      live = false;
       for (int i = 0; i < n; ++i) {
         Element& el = elements_[i];
         if (el.words == 0) continue;
         uint64_t* w = &words_[el.offset];
         if (One(el.code, &c)) {
           Shift(el, w);
+          live = live || Live(el, w);
         } else {
           std::fill(w, w + el.words, 0);
         }
@@ -416,6 +425,7 @@ class PositionSet {
   // An element that no count of this text can exhaust repeats without bound.
   void Build(const RegexExpression& e, size_t length) {
     elements_.clear();
+    first_ = !e.anchored && e.code[0] == kChar ? e.code[1] : 0;
     int offset = 0;
     for (const uint8_t* ep = e.code; *ep != kEnd;) {
       uint8_t op = *ep;
@@ -448,10 +458,18 @@ class PositionSet {
         el.open = true;
       }
       el.words = (el.width + 63) / 64;
+      // A starred element right after the same starred element adds no place: X*X* is X*.
+      if ((op & kStar) && !elements_.empty() && Same(e, elements_.back().code, el.code)) continue;
       offset += el.words;
       elements_.push_back(el);
     }
     words_.resize(static_cast<size_t>(offset));
+  }
+
+  static bool Same(const RegexExpression& e, const uint8_t* a, const uint8_t* b) {
+    size_t size = static_cast<size_t>(ElementSize(b[0]));
+    if (std::memcmp(a, b, size) != 0) return false;
+    return (b[0] & ~3) != kClass || std::memcmp(e.highBits[a - e.code], e.highBits[b - e.code], 16) == 0;
   }
 
   bool Holds(const uint8_t* code, const unsigned char* s, size_t at) const {
@@ -468,6 +486,7 @@ class PositionSet {
 
   // Whether some count held is at least the element's lower count.
   static bool Complete(const Element& el, const uint64_t* w) {
+    if (el.words == 1) return (w[0] >> el.low) != 0;
     int word = el.low >> 6;
     if (w[word] >> (el.low & 63) != 0) return true;
     for (int i = word + 1; i < el.words; ++i) {
@@ -477,6 +496,7 @@ class PositionSet {
   }
 
   static bool Live(const Element& el, const uint64_t* w) {
+    if (el.words == 1) return w[0] != 0;
     for (int i = 0; i < el.words; ++i) {
       if (w[i] != 0) return true;
     }
@@ -486,6 +506,12 @@ class PositionSet {
   // One more occurrence consumed: every count grows by one.
   static void Shift(const Element& el, uint64_t* w) {
     const int last = el.width - 1;
+    if (el.words == 1) {
+      uint64_t held = el.open ? w[0] & (uint64_t{1} << last) : 0;
+      w[0] = el.width == 64 ? w[0] << 1 : (w[0] << 1) & ((uint64_t{1} << el.width) - 1);
+      w[0] |= held;
+      return;
+    }
     const bool lastHeld = el.open && ((w[last >> 6] >> (last & 63)) & 1) != 0;
     uint64_t carry = 0;
     for (int i = 0; i < el.words; ++i) {
@@ -499,6 +525,7 @@ class PositionSet {
 
   std::vector<Element> elements_;
   std::vector<uint64_t> words_;
+  int first_ = 0;  // a plain character that every match begins with, or 0
 };
 
 bool HasBackReference(const RegexExpression& e) {
@@ -540,12 +567,6 @@ int RegexStep(const char* text, const RegexExpression& expression) {
   static PositionSet positions;
   current = &expression;
   const char* s = text != nullptr ? text : "";
-  const uint8_t* code = expression.code;
-  // A first plain character, or a bracket, must be in the text for a match to start.
-  if (!expression.anchored && code[0] == kChar && (code[0] & 3) == 0 &&
-      std::strchr(s, code[1]) == nullptr) {
-    return 0;
-  }
   return positions.Matches(reinterpret_cast<const unsigned char*>(s), expression) ? 1 : 0;
 }
 

@@ -212,8 +212,8 @@ TEST(RegexMatch, Table) {
 TEST(RegexStep, AgreesWithBacktracking) {
   const char* const pieces[] = {"a", "b", "_", ".", "[ab]", "[^a]", "*", "*", "\\{0,1\\}",
                                 "\\{2\\}", "\\{1,\\}", "\\{1,3\\}", "\\(", "\\)", "\\<",
-                                "\\>", "-"};
-  const char alphabet[] = "ab_-";
+                                "\\>", "-", "[\xe9]", "[^\xe9]"};
+  const char alphabet[] = "ab_-\xe9";
   unsigned seed = 12345;
   auto next = [&seed](unsigned n) {
     seed = seed * 1103515245u + 12345u;
@@ -228,7 +228,7 @@ TEST(RegexStep, AgreesWithBacktracking) {
     if (RegexCompile(pattern.c_str(), e) == 0) continue;
     for (int t = 0; t < 8; ++t) {
       std::string text;
-      for (unsigned k = next(10); k > 0; --k) text += alphabet[next(4)];
+      for (unsigned k = next(10); k > 0; --k) text += alphabet[next(5)];
       ASSERT_EQ(RegexStep(text.c_str(), e), RegexStepBacktracking(text.c_str(), e))
           << "pattern " << pattern << " text " << text;
       ++compared;
