@@ -261,6 +261,21 @@ int ElementSize(uint8_t code) {
   }
 }
 
+// Bytes of the code from ep to the next element, counts included.
+int CodeSize(const uint8_t* ep) {
+  switch (*ep & ~3) {
+    case kOpen:
+    case kClose:
+      return 2;
+    case kDollar:
+    case kWordStart:
+    case kWordEnd:
+      return 1;
+    default:
+      return ElementSize(*ep) + ((*ep & kRange) != 0 ? 2 : 0);
+  }
+}
+
 bool Advance(const unsigned char* lp, const uint8_t* ep) {
   for (;;) {
     uint8_t op = *ep;
@@ -427,29 +442,26 @@ class PositionSet {
     elements_.clear();
     first_ = !e.anchored && e.code[0] == kChar ? e.code[1] : 0;
     int offset = 0;
-    for (const uint8_t* ep = e.code; *ep != kEnd;) {
+    for (const uint8_t* ep = e.code; *ep != kEnd; ep += CodeSize(ep)) {
       uint8_t op = *ep;
       Element el{ep, 1, 2, false, offset, 1};
       switch (op & ~3) {
         case kOpen:
         case kClose:
-          ep += 2;
           continue;
         case kDollar:
         case kWordStart:
         case kWordEnd:
           el.words = 0;
           elements_.push_back(el);
-          ++ep;
           continue;
         default:
           break;
       }
-      ep += ElementSize(op);
       if (op & kRange) {
-        el.low = ep[0];
-        int high = ep[1] == kOpenEnded ? el.low + kExtraRepeats : ep[1];
-        ep += 2;
+        const uint8_t* counts = ep + ElementSize(op);
+        el.low = counts[0];
+        int high = counts[1] == kOpenEnded ? el.low + kExtraRepeats : counts[1];
         el.open = static_cast<size_t>(high) >= length;
         el.width = el.open ? el.low + 1 : high + 1;
       } else if (op & kStar) {
@@ -529,22 +541,8 @@ class PositionSet {
 };
 
 bool HasBackReference(const RegexExpression& e) {
-  for (const uint8_t* ep = e.code; *ep != kEnd;) {
-    uint8_t op = *ep;
-    if ((op & ~3) == kBackRef) return true;
-    switch (op & ~3) {
-      case kOpen:
-      case kClose:
-        ep += 2;
-        continue;
-      case kDollar:
-      case kWordStart:
-      case kWordEnd:
-        ++ep;
-        continue;
-      default:
-        ep += ElementSize(op) + ((op & kRange) ? 2 : 0);
-    }
+  for (const uint8_t* ep = e.code; *ep != kEnd; ep += CodeSize(ep)) {
+    if ((*ep & ~3) == kBackRef) return true;
   }
   return false;
 }

@@ -17,6 +17,7 @@ class CommandAnswersOnTk : public TkEditor {
  protected:
   void SetUp() override {
     TkEditor::SetUp();
+    ConfigSet("TMPDIR", dir_.path().c_str());  // reports of the statistics commands
     scaleMode = state->GetScaleMode();
     high = state->GetHighThreshold();
     low = state->GetLowThreshold();
