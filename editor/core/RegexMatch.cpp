@@ -387,11 +387,16 @@ class PositionSet {
     std::fill(words_.begin(), words_.end(), 0);
     bool live = false;  // some place reached so far can still go on
     for (size_t at = 0;; ++at) {
-      if (!live && first_ != 0 && s[at] != first_) {
-        // Nothing under way: only a place holding the first character can start a match.
-        const char* found = std::strchr(reinterpret_cast<const char*>(s + at), first_);
-        if (found == nullptr) return false;
-        at = static_cast<size_t>(reinterpret_cast<const unsigned char*>(found) - s);
+      if (!live && first_ != nullptr && !One(first_, s + at)) {
+        // Nothing under way: only a place where the first element matches can start one.
+        if (*first_ == kChar) {
+          const char* found = std::strchr(reinterpret_cast<const char*>(s + at), first_[1]);
+          if (found == nullptr) return false;
+          at = static_cast<size_t>(reinterpret_cast<const unsigned char*>(found) - s);
+        } else {
+          while (s[at] != '\0' && !One(first_, s + at)) ++at;
+          if (s[at] == '\0') return false;
+        }
       }
       const unsigned char c = s[at];
       // Places reached without consuming: the start (at every place unless anchored),
@@ -440,7 +445,7 @@ class PositionSet {
   // An element that no count of this text can exhaust repeats without bound.
   void Build(const RegexExpression& e, size_t length) {
     elements_.clear();
-    first_ = !e.anchored && e.code[0] == kChar ? e.code[1] : 0;
+    first_ = !e.anchored && (e.code[0] == kChar || e.code[0] == kClass) ? e.code : nullptr;
     int offset = 0;
     for (const uint8_t* ep = e.code; *ep != kEnd; ep += CodeSize(ep)) {
       uint8_t op = *ep;
@@ -537,7 +542,7 @@ class PositionSet {
 
   std::vector<Element> elements_;
   std::vector<uint64_t> words_;
-  int first_ = 0;  // a plain character that every match begins with, or 0
+  const uint8_t* first_ = nullptr;  // a single character or bracket every match begins with
 };
 
 bool HasBackReference(const RegexExpression& e) {
