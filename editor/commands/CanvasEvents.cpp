@@ -184,7 +184,8 @@ void DragSelect(YarlWindow* window, int x, int y) {
       BaseWindow* surface = window->GetSurface();
       if (surface != nullptr) surface->BufferAll(1);
       state->DrawNodeSet(&set);
-      state->MoveNodeSet(&set, p.x - gesture.move.x, p.y - gesture.move.y);
+      state->MoveNodeSet(&set, static_cast<long long>(p.x) - gesture.move.x,
+                         static_cast<long long>(p.y) - gesture.move.y);
       state->DrawNodeSet(&set);
       if (surface != nullptr) surface->BufferAll(0);
       gesture.move = p;
@@ -270,7 +271,7 @@ void ReleaseAdjust(YarlWindow* window, int x, int y) {
   if (target == nullptr) return;
   gesture.bandEnd = p;
   bool accepted = target != pressed ||
-                  (p.y <= pressed->GetY() + 2 && gesture.press.y > p.y + 3);
+                  (p.y <= pressed->GetY() + 2LL && gesture.press.y > p.y + 3LL);
   if (!accepted) return;
   if (YarlArc* existing = pressed->FindArc(target)) {
     SelectOtherArc(window, existing);
@@ -336,8 +337,8 @@ bool EventGesture(int button, int kind, int x, int y, int z) {
       tracker.phase = 0;
       return true;
     }
-    int dx = std::abs(x - tracker.last[0]);
-    int dy = std::abs(y - tracker.last[1]);
+    long long dx = std::llabs(static_cast<long long>(x) - tracker.last[0]);
+    long long dy = std::llabs(static_cast<long long>(y) - tracker.last[1]);
     int limit = tracker.phase == 1 ? 3 : 4;
     if (tracker.phase >= 1 && (dx > limit || dy > limit)) {
       tracker.last[0] = x;

@@ -61,10 +61,7 @@ void NewGraph(const char* domain) {
 }
 
 // The visitor's results are not used; none of them becomes the command's result.
-void Evaluate(const std::string& command) {
-  exec_command(command.c_str());
-  if (Tcl_Interp* interp = YclInterpreter()) Tcl_ResetResult(interp);
-}
+void Evaluate(const std::string& command) { exec_command(command.c_str()); }
 
 // Every node once in id order, each arc right after the first of its ends. The visitor may
 // change the graph: the walk takes the node ids first and looks each node and arc up again

@@ -124,7 +124,8 @@ class Neighbourhoods {
 bool SharesEnough(int c, int size, float high, float low) {
   if (low < 0) {
     // Exactly high many, all shared; a high that is no integer count matches nothing.
-    if (std::isnan(high) || high < 0 || high > static_cast<float>(INT_MAX)) return false;
+    // 2^31 itself, INT_MAX as a float, is no int either.
+    if (!(high >= 0 && high < 2147483648.0f)) return false;
     return size == static_cast<int>(high) && static_cast<float>(c) == high;
   }
   return static_cast<float>(c) >= low && (high < 0 || static_cast<float>(c) <= high);

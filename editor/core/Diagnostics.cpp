@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -121,15 +122,11 @@ int YarlErrorDialog(int level, char* text) {
   // Each argument is one list element, so the interpreter substitutes nothing in the text.
   const char* words[] = {"w_yarlerr", ".yarl.yarlerr", text, kind};
   char* command = Tcl_Merge(4, words);
-  // The dialog must not wipe out the texts already posted to the command's result.
-  Tcl_Interp* interp = LiveInterp();
-  Tcl_InterpState saved = interp != nullptr ? Tcl_SaveInterpState(interp, TCL_OK) : nullptr;
   const char* result = exec_command(command);
   Tcl_Free(command);
   // A dialog that cannot be shown counts as "no", so it never fails the next command.
   int answer = 1;
   if (result != nullptr) answer = result[0] == '0' || result[0] == '1' ? std::atoi(result) : 2;
-  if (saved != nullptr) Tcl_RestoreInterpState(interp, saved);
   return answer;
 }
 
@@ -157,11 +154,22 @@ const char* exec_command(const char* command) {
     LogError("exec_command - NULL YCL interpreter, command = %s", command);
     return nullptr;
   }
-  if (Tcl_Eval(interp, command) == TCL_OK) return Tcl_GetStringResult(interp);
-  LogError("exec_command(%s)", command);
-  LogError("YCL Error: See standard error for details ");
-  LogError("%s", Tcl_GetStringResult(interp));
-  return nullptr;
+  // The editor evaluates on its own behalf: the running command's result (the texts it
+  // posted so far) and its error state must come through unchanged, so the answer is
+  // kept aside and the interpreter put back as it was.
+  static std::string answer;
+  Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
+  const char* out = nullptr;
+  if (Tcl_Eval(interp, command) == TCL_OK) {
+    answer = Tcl_GetStringResult(interp);
+    out = answer.c_str();
+  } else {
+    LogError("exec_command(%s)", command);
+    LogError("YCL Error: See standard error for details ");
+    LogError("%s", Tcl_GetStringResult(interp));
+  }
+  Tcl_RestoreInterpState(interp, saved);
+  return out;
 }
 
 void ServerHook14() {}

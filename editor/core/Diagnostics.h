@@ -39,8 +39,9 @@ int YarlErrorLevel();
 
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Evaluates one script command at the interpreter's current level; returns the
-// interpreter's result (valid until its next evaluation), or null on failure.
+// Evaluates one script command at the interpreter's current level; returns its result
+// (valid until the next exec_command), or null on failure. The interpreter's result and
+// error state are left as they were before the call.
 const char* exec_command(const char* command);
 
 // Hooks of the server and new-graph operations; they do nothing.

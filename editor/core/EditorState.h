@@ -129,7 +129,7 @@ class EditorState : public YarlObject {
   void GetSelectedNodes(List* list);
   // Both act on the active window's views, or on every view with the all-views setting.
   void DrawNodeSet(AvlSet* nodes);
-  void MoveNodeSet(AvlSet* nodes, int dx, int dy);
+  void MoveNodeSet(AvlSet* nodes, long long dx, long long dy);
   void SelectGraphArc(GraphArc* arc);
   void DeselectGraphArc(GraphArc* arc);
   void FilterNodes(List* views);

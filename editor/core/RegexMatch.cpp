@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <climits>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Diagnostics.h"
 
@@ -259,6 +261,21 @@ int ElementSize(uint8_t code) {
   }
 }
 
+// Bytes of the code from ep to the next element, counts included.
+int CodeSize(const uint8_t* ep) {
+  switch (*ep & ~3) {
+    case kOpen:
+    case kClose:
+      return 2;
+    case kDollar:
+    case kWordStart:
+    case kWordEnd:
+      return 1;
+    default:
+      return ElementSize(*ep) + ((*ep & kRange) != 0 ? 2 : 0);
+  }
+}
+
 bool Advance(const unsigned char* lp, const uint8_t* ep) {
   for (;;) {
     uint8_t op = *ep;
@@ -357,6 +374,184 @@ bool Advance(const unsigned char* lp, const uint8_t* ep) {
   }
 }
 
+// Without back-references a match depends only on which places of the expression the
+// search can stand at, so those places are carried along the text together (a repeated
+// element holds the set of counts taken so far): one pass, in time bounded by the text's
+// length times the expression's size, however the repeats nest.
+class PositionSet {
+ public:
+  bool Matches(const unsigned char* s, const RegexExpression& e) {
+    size_t length = std::strlen(reinterpret_cast<const char*>(s));
+    Build(e, length);
+    const int n = static_cast<int>(elements_.size());
+    std::fill(words_.begin(), words_.end(), 0);
+    bool live = false;  // some place reached so far can still go on
+    for (size_t at = 0;; ++at) {
+      if (!live && first_ != nullptr && !One(first_, s + at)) {
+        // Nothing under way: only a place where the first element matches can start one.
+        if (*first_ == kChar) {
+          const char* found = std::strchr(reinterpret_cast<const char*>(s + at), first_[1]);
+          if (found == nullptr) return false;
+          at = static_cast<size_t>(reinterpret_cast<const unsigned char*>(found) - s);
+        } else {
+          while (s[at] != '\0' && !One(first_, s + at)) ++at;
+          if (s[at] == '\0') return false;
+        }
+      }
+      const unsigned char c = s[at];
+      // Places reached without consuming: the start (at every place unless anchored),
+      // then whatever an element left complete, or an assertion that holds here, lets on.
+      bool enter = !e.anchored || at == 0;
+      bool any = false;
+      for (int i = 0; i < n; ++i) {
+        Element& el = elements_[i];
+        if (el.words == 0) {
+          if (enter && Holds(el.code, s, at)) continue;  // enter passes through
+          enter = false;
+          continue;
+        }
+        uint64_t* w = &words_[el.offset];
+        if (enter) w[0] |= 1;
+        enter = Complete(el, w);
+        any = any || enter || Live(el, w);
+      }
+      if (enter) return true;
+      if (c == '\0' || (!any && e.anchored)) return false;
+      live = false;
+      for (int i = 0; i < n; ++i) {
+        Element& el = elements_[i];
+        if (el.words == 0) continue;
+        uint64_t* w = &words_[el.offset];
+        if (One(el.code, &c)) {
+          Shift(el, w);
+          live = live || Live(el, w);
+        } else {
+          std::fill(w, w + el.words, 0);
+        }
+      }
+    }
+  }
+
+ private:
+  struct Element {
+    const uint8_t* code;
+    int low;
+    int width;   // counts 0 .. width - 1 are held
+    bool open;   // counts beyond the last are held as the last
+    int offset;  // first word of its counts; 0 words for an assertion
+    int words;
+  };
+
+  // An element that no count of this text can exhaust repeats without bound.
+  void Build(const RegexExpression& e, size_t length) {
+    elements_.clear();
+    first_ = !e.anchored && (e.code[0] == kChar || e.code[0] == kClass) ? e.code : nullptr;
+    int offset = 0;
+    for (const uint8_t* ep = e.code; *ep != kEnd; ep += CodeSize(ep)) {
+      uint8_t op = *ep;
+      Element el{ep, 1, 2, false, offset, 1};
+      switch (op & ~3) {
+        case kOpen:
+        case kClose:
+          continue;
+        case kDollar:
+        case kWordStart:
+        case kWordEnd:
+          el.words = 0;
+          elements_.push_back(el);
+          continue;
+        default:
+          break;
+      }
+      if (op & kRange) {
+        const uint8_t* counts = ep + ElementSize(op);
+        el.low = counts[0];
+        int high = counts[1] == kOpenEnded ? el.low + kExtraRepeats : counts[1];
+        el.open = static_cast<size_t>(high) >= length;
+        el.width = el.open ? el.low + 1 : high + 1;
+      } else if (op & kStar) {
+        el.low = 0;
+        el.width = 1;
+        el.open = true;
+      }
+      el.words = (el.width + 63) / 64;
+      // A starred element right after the same starred element adds no place: X*X* is X*.
+      if ((op & kStar) && !elements_.empty() && Same(e, elements_.back().code, el.code)) continue;
+      offset += el.words;
+      elements_.push_back(el);
+    }
+    words_.resize(static_cast<size_t>(offset));
+  }
+
+  static bool Same(const RegexExpression& e, const uint8_t* a, const uint8_t* b) {
+    size_t size = static_cast<size_t>(ElementSize(b[0]));
+    if (std::memcmp(a, b, size) != 0) return false;
+    return (b[0] & ~3) != kClass || std::memcmp(e.highBits[a - e.code], e.highBits[b - e.code], 16) == 0;
+  }
+
+  bool Holds(const uint8_t* code, const unsigned char* s, size_t at) const {
+    const unsigned char* lp = s + at;
+    switch (code[0]) {
+      case kDollar:
+        return *lp == '\0';
+      case kWordStart:
+        return at == 0 || (IsWord(*lp) && !IsWord(lp[-1]));
+      default:  // kWordEnd
+        return !IsWord(*lp);
+    }
+  }
+
+  // Whether some count held is at least the element's lower count.
+  static bool Complete(const Element& el, const uint64_t* w) {
+    if (el.words == 1) return (w[0] >> el.low) != 0;
+    int word = el.low >> 6;
+    if (w[word] >> (el.low & 63) != 0) return true;
+    for (int i = word + 1; i < el.words; ++i) {
+      if (w[i] != 0) return true;
+    }
+    return false;
+  }
+
+  static bool Live(const Element& el, const uint64_t* w) {
+    if (el.words == 1) return w[0] != 0;
+    for (int i = 0; i < el.words; ++i) {
+      if (w[i] != 0) return true;
+    }
+    return false;
+  }
+
+  // One more occurrence consumed: every count grows by one.
+  static void Shift(const Element& el, uint64_t* w) {
+    const int last = el.width - 1;
+    if (el.words == 1) {
+      uint64_t held = el.open ? w[0] & (uint64_t{1} << last) : 0;
+      w[0] = el.width == 64 ? w[0] << 1 : (w[0] << 1) & ((uint64_t{1} << el.width) - 1);
+      w[0] |= held;
+      return;
+    }
+    const bool lastHeld = el.open && ((w[last >> 6] >> (last & 63)) & 1) != 0;
+    uint64_t carry = 0;
+    for (int i = 0; i < el.words; ++i) {
+      uint64_t next = w[i] >> 63;
+      w[i] = (w[i] << 1) | carry;
+      carry = next;
+    }
+    if ((el.width & 63) != 0) w[el.words - 1] &= (uint64_t{1} << (el.width & 63)) - 1;
+    if (lastHeld) w[last >> 6] |= uint64_t{1} << (last & 63);
+  }
+
+  std::vector<Element> elements_;
+  std::vector<uint64_t> words_;
+  const uint8_t* first_ = nullptr;  // a single character or bracket every match begins with
+};
+
+bool HasBackReference(const RegexExpression& e) {
+  for (const uint8_t* ep = e.code; *ep != kEnd; ep += CodeSize(ep)) {
+    if ((*ep & ~3) == kBackRef) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int RegexCompile(const char* pattern, RegexExpression& expression) {
@@ -370,6 +565,15 @@ int RegexCompile(const char* pattern, RegexExpression& expression) {
 }
 
 int RegexStep(const char* text, const RegexExpression& expression) {
+  if (!expression.valid) return 0;
+  if (HasBackReference(expression)) return RegexStepBacktracking(text, expression);
+  static PositionSet positions;
+  current = &expression;
+  const char* s = text != nullptr ? text : "";
+  return positions.Matches(reinterpret_cast<const unsigned char*>(s), expression) ? 1 : 0;
+}
+
+int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
   if (!expression.valid) return 0;
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
   current = &expression;

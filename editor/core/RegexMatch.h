@@ -20,8 +20,14 @@ struct RegexExpression {
 // invalid.
 int RegexCompile(const char* pattern, RegexExpression& expression);
 
-// 1 when the expression matches somewhere in the text.
+// 1 when the expression matches somewhere in the text. Without back-references the
+// time is bounded by the text's length times the expression's size (a counted repeat
+// counting as its bound); with them the search backtracks.
 int RegexStep(const char* text, const RegexExpression& expression);
+
+// The same answer by a depth-first search that gives back one repetition at a time; what
+// back-references need.
+int RegexStepBacktracking(const char* text, const RegexExpression& expression);
 
 // 1 when the pattern matches somewhere in the text. A pattern that does not
 // compile is reported and matches nothing; an empty pattern reuses the last

@@ -1,5 +1,7 @@
 #include "BaseWindow.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "TKWindow.h"
@@ -53,6 +55,13 @@ YarlPoint BaseWindow::Canvas2Window2d(int x, int y) { return {x, y, 0}; }
 YarlPoint BaseWindow::Window2Canvas(int x, int y, int z) { return {x, y, z}; }
 
 YarlPoint BaseWindow::Canvas2Window(int x, int y, int z) { return {x, y, z}; }
+
+YarlPoint BaseWindow::Scrolled(int x, int y, int z, long long dx, long long dy) {
+  auto at = [](int v, long long by) {
+    return static_cast<int>(std::clamp<long long>(v + by, INT_MIN, INT_MAX));
+  };
+  return {at(x, dx), at(y, dy), z};
+}
 
 void BaseWindow::SetDrawCount(int n) {
   drawSum_ = static_cast<unsigned>(n);

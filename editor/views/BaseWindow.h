@@ -94,6 +94,10 @@ class BaseWindow {
   // Takes the next id from the counter shared by every kind of surface.
   explicit BaseWindow(const char* name);
 
+  // A point between window and canvas pixels: moved by the scroll offsets, stopping at
+  // the ends of the int range that points from scripts reach.
+  static YarlPoint Scrolled(int x, int y, int z, long long dx, long long dy);
+
   unsigned drawSum_ = 0;
   int drawSamples_ = 0;
 

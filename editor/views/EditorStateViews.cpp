@@ -197,7 +197,7 @@ void EditorState::DrawNodeSet(AvlSet* nodes) {
   }
 }
 
-void EditorState::MoveNodeSet(AvlSet* nodes, int dx, int dy) {
+void EditorState::MoveNodeSet(AvlSet* nodes, long long dx, long long dy) {
   if (nodes == nullptr || (dx == 0 && dy == 0)) return;
   bool all = allViews_ != 0;
   YarlWindow* active = all ? nullptr : WindowGetActive();
@@ -206,7 +206,11 @@ void EditorState::MoveNodeSet(AvlSet* nodes, int dx, int dy) {
   AvlIter it = nullptr;
   for (void* n = nodes->First(it); n != nullptr; n = AvlSet::Next(it)) {
     ViewsConcerned(static_cast<GraphNode*>(n), active, all, views);
-    for (YarlNode* v : views) v->Move(v->GetX() + dx, v->GetY() + dy);
+    // A move as far as the int range reaches, then the views stop at its ends.
+    for (YarlNode* v : views) {
+      v->Move(TruncToInt(static_cast<long double>(v->GetX()) + dx),
+              TruncToInt(static_cast<long double>(v->GetY()) + dy));
+    }
   }
 }
 

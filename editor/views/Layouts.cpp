@@ -313,10 +313,12 @@ void WindowArcHierarchy(int arcType, int direction, YarlWindow* window, YarlNode
   double radians = angle * 3.14159265358979323846 / 180.0;
   double sine = std::sin(radians);
   double cosine = std::cos(radians);
-  h.limit = depth + 1;
+  // The range is checked first: depth + 1 of a depth near the int range would overflow.
   if (depth < 1 || depth > 198) {
     LogTrace("WindowArcHierarchy - Resetting depth from %d to %d", depth, 199);
     h.limit = 199;
+  } else {
+    h.limit = depth + 1;
   }
   bool level = arcType == GetEditorState()->GetLevelType();
   h.kind = direction == 0 ? (level ? 2 : 0) : (level ? 3 : 1);

@@ -156,16 +156,16 @@ void RecordingWindow::SetYOffset(int offset) {
   Record("SetYOffset %d", offset);
 }
 
-YarlPoint RecordingWindow::Window2Canvas2d(int x, int y) { return {x + xOffset_, y + yOffset_, 0}; }
+YarlPoint RecordingWindow::Window2Canvas2d(int x, int y) { return Scrolled(x, y, 0, xOffset_, yOffset_); }
 
-YarlPoint RecordingWindow::Canvas2Window2d(int x, int y) { return {x - xOffset_, y - yOffset_, 0}; }
-
-YarlPoint RecordingWindow::Window2Canvas(int x, int y, int z) {
-  return {x + xOffset_, y + yOffset_, z};
+YarlPoint RecordingWindow::Canvas2Window2d(int x, int y) {
+  return Scrolled(x, y, 0, -static_cast<long long>(xOffset_), -static_cast<long long>(yOffset_));
 }
 
+YarlPoint RecordingWindow::Window2Canvas(int x, int y, int z) { return Scrolled(x, y, z, xOffset_, yOffset_); }
+
 YarlPoint RecordingWindow::Canvas2Window(int x, int y, int z) {
-  return {x - xOffset_, y - yOffset_, z};
+  return Scrolled(x, y, z, -static_cast<long long>(xOffset_), -static_cast<long long>(yOffset_));
 }
 
 void RecordingWindow::GetSize(uint16_t& width, uint16_t& height) {

@@ -597,13 +597,17 @@ void TKWindow::SetXOffset(int offset) { ScrollTo(offset, true); }
 
 void TKWindow::SetYOffset(int offset) { ScrollTo(offset, false); }
 
-YarlPoint TKWindow::Window2Canvas2d(int x, int y) { return {x + xOffset_, y + yOffset_, 0}; }
+YarlPoint TKWindow::Window2Canvas2d(int x, int y) { return Scrolled(x, y, 0, xOffset_, yOffset_); }
 
-YarlPoint TKWindow::Canvas2Window2d(int x, int y) { return {x - xOffset_, y - yOffset_, 0}; }
+YarlPoint TKWindow::Canvas2Window2d(int x, int y) {
+  return Scrolled(x, y, 0, -static_cast<long long>(xOffset_), -static_cast<long long>(yOffset_));
+}
 
-YarlPoint TKWindow::Window2Canvas(int x, int y, int z) { return {x + xOffset_, y + yOffset_, z}; }
+YarlPoint TKWindow::Window2Canvas(int x, int y, int z) { return Scrolled(x, y, z, xOffset_, yOffset_); }
 
-YarlPoint TKWindow::Canvas2Window(int x, int y, int z) { return {x - xOffset_, y - yOffset_, z}; }
+YarlPoint TKWindow::Canvas2Window(int x, int y, int z) {
+  return Scrolled(x, y, z, -static_cast<long long>(xOffset_), -static_cast<long long>(yOffset_));
+}
 
 int TKWindow::GetDepth() { return canvas_ != nullptr ? Tk_Depth(canvas_) : 0; }
 

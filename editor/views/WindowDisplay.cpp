@@ -122,7 +122,8 @@ void YarlWindow::DrawNode(YarlNode* view) {
   surface_->DrawRectangle(min.x, min.y, 0, max.x, max.y, 0, width, view->GetNode()->GetType(), 0);
   const char* label = view->GetNode()->GetLabel();
   if (!view->TestFlag(YarlNode::kHideLabel) && label != nullptr && *label != '\0') {
-    surface_->DrawTextAnchored(label, min.x + side / 2, min.y + side, 0, 0);
+    surface_->DrawTextAnchored(label, TruncToInt(static_cast<long double>(min.x) + side / 2),
+                               TruncToInt(static_cast<long double>(min.y) + side), 0, 0);
   }
 }
 

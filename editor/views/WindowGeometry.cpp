@@ -27,6 +27,11 @@ int Clamp(int side) {
 
 int Saturate(long double v) { return TruncToInt(v); }
 
+// Zooming in stops where one world unit spans the whole range that drawing reaches.
+constexpr long double kMaxScale = 32768.0L;
+
+long double ZoomBound(long double s) { return s > kMaxScale ? kMaxScale : s; }
+
 }  // namespace
 
 int TruncToInt(long double value) {
@@ -222,8 +227,8 @@ void YarlWindow::Zoom() {
   YarlPoint t;
   TopLeftNode(&t);
   long double factor = GetEditorState()->GetZoomPercent() / 100.0L;
-  long double sx = factor * scaleX_;
-  long double sy = factor * scaleY_;
+  long double sx = ZoomBound(factor * scaleX_);
+  long double sy = ZoomBound(factor * scaleY_);
   if (AcceptScales(sx, sy)) {
     SetScaleX(static_cast<float>(sx));
     SetScaleY(static_cast<float>(sy));
@@ -254,8 +259,8 @@ void YarlWindow::ApplyScaleMode(bool boxGiven, const YarlPoint& min, const YarlP
       break;
     case 4: {
       long double percent = GetEditorState()->GetZoomPercent();
-      long double sx = scaleX_ * percent / 100.0L;
-      long double sy = scaleY_ * percent / 100.0L;
+      long double sx = ZoomBound(scaleX_ * percent / 100.0L);
+      long double sy = ZoomBound(scaleY_ * percent / 100.0L);
       if (AcceptScales(sx, sy)) {
         SetScaleX(static_cast<float>(sx));
         SetScaleY(static_cast<float>(sy));

@@ -1,59 +1,30 @@
-// gtest before the X headers, whose macros clash with its names.
-#include "EditorFixture.h"
-#include "YarleditSession.h"
-
-#include <tk.h>
-
-#include <cstdlib>
-#include <string>
+#include "TkEditorFixture.h"
 
 #include "CanvasEvents.h"
 #include "Gutil.h"
 #include "GutilViews.h"
 #include "TKWindow.h"
-#include "YarlColorMap.h"
-#include "YclCommands.h"
 
 namespace {
 
 bool shiftDown = false;
 
-// A real window of the editor on the test process's own X server, built by the script
-// library, whose canvas bindings reach the registered __event. The tests press, drag and
-// release with "event generate" and read the message line from the label.
-class GesturesOnTk : public EditorFixture {
+// A real window of the editor whose canvas bindings reach the registered __event. The
+// tests press, drag and release with "event generate" and read the message line from the
+// label.
+class GesturesOnTk : public TkEditor {
  protected:
   void SetUp() override {
-    EditorFixture::SetUp();
-    ASSERT_FALSE(XvfbServer::Shared().Display().empty());
-    setenv("DISPLAY", XvfbServer::Shared().Display().c_str(), 1);
-    setenv("YCL_TEST", "1", 1);
-    interp_ = Tcl_CreateInterp();
-    ASSERT_EQ(Tcl_Init(interp_), TCL_OK) << Tcl_GetStringResult(interp_);
-    ASSERT_EQ(Tk_Init(interp_), TCL_OK) << Tcl_GetStringResult(interp_);
-    SetYclInterpreter(interp_);
-    static const unsigned char icon[32 * 4] = {0xff};
-    Tk_DefineBitmap(interp_, Tk_GetUid("YarlIcon"), reinterpret_cast<const char*>(icon), 32, 32);
-    ycl_register_commands(interp_);
-    std::string setup = "wm withdraw .; source {" YARL_SOURCE_DIR "/ycl/lib/rc.ycl}";
-    ASSERT_EQ(Tcl_Eval(interp_, setup.c_str()), TCL_OK) << Tcl_GetStringResult(interp_);
+    TkEditor::SetUp();
     TKWindow::SetShiftHook([] { return shiftDown; });
     shiftDown = false;
-    BaseWindow::SetFactory(nullptr);
     testing::internal::CaptureStderr();
-    if (GetColorMap() == nullptr) SetColorMap(new YarlColorMap());
-    GetColorMap()->Update();
-    window = new YarlWindow(root, YarlWindow::GENERAL, YinitGetDomain()->NumNodeTypes(),
-                            YinitGetDomain()->NumArcTypes(), 20, 20);
-    state->AddWindow(window);
-    WindowSetActive(window);
     va = GutilNewNode(window, "a", kFunction, 40, 40);
     vb = GutilNewNode(window, "b", kFunction, 200, 40);
     window->YarlDisplay();
     testing::internal::GetCapturedStderr();
     a = va->GetNode();
     b = vb->GetNode();
-    path = ".window" + std::to_string(window->GetId());
     canvas = path + ".frame.canvas";
     Eval("update");
   }
@@ -61,18 +32,8 @@ class GesturesOnTk : public EditorFixture {
     EventGesture(1, 3, 0, 0, 0);
     EventGesture(2, 3, 0, 0, 0);
     TKWindow::SetShiftHook(nullptr);
-    EditorFixture::TearDown();
-    if (interp_ != nullptr) {
-      SetYclInterpreter(nullptr);
-      Tcl_DeleteInterp(interp_);
-    }
+    TkEditor::TearDown();
   }
-  std::string Eval(const std::string& script) {
-    int code = Tcl_Eval(interp_, script.c_str());
-    std::string result = Tcl_GetStringResult(interp_);
-    return code == TCL_OK ? result : "error: " + result;
-  }
-  std::string Message() { return Eval(path + ".frame.text cget -text"); }
 
   // The window pixel in the upper part of a node's box.
   YarlPoint At(GraphNode* node) {
@@ -101,11 +62,9 @@ class GesturesOnTk : public EditorFixture {
   }
   static YarlPoint Plus(YarlPoint p, int dx, int dy) { return YarlPoint{p.x + dx, p.y + dy, 0}; }
 
-  Tcl_Interp* interp_ = nullptr;
-  YarlWindow* window = nullptr;
   YarlNode *va, *vb;
   GraphNode *a, *b;
-  std::string path, canvas;
+  std::string canvas;
 };
 
 TEST_F(GesturesOnTk, ClickShiftClickAndEmptyClick) {

@@ -193,6 +193,19 @@ TEST_F(Posting, ExecCommandRunsAtTheCurrentLevel) {
   EXPECT_STREQ(exec_command("concat a b"), "a b");
 }
 
+// An evaluation the editor makes for itself, succeeding or failing, leaves what the running
+// command posted and its error state; its own answer still reaches the caller.
+TEST_F(Posting, ExecCommandKeepsTheResultAndErrorStateOfTheCommand) {
+  Tcl_Eval(interp_, "catch {error before {} {CODE before}}");
+  Tcl_SetResult(interp_, const_cast<char*>("\nError: posted"), TCL_VOLATILE);
+  CaptureStderr();
+  EXPECT_STREQ(exec_command("concat a b"), "a b");
+  EXPECT_EQ(exec_command("error boom {} {CODE boom}"), nullptr);
+  GetCapturedStderr();
+  EXPECT_EQ(Result(), "\nError: posted");
+  EXPECT_STREQ(Tcl_GetVar(interp_, "errorCode", TCL_GLOBAL_ONLY), "CODE before");
+}
+
 TEST(ExecCommand, WithoutAnInterpreterLogsAndYieldsNull) {
   SetProgramName("yarledit");
   SetYclInterpreter(nullptr);

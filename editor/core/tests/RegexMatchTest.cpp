@@ -79,6 +79,26 @@ std::vector<Case> Table() {
       {"x\\{\\}", "x", 0, false},
       {"x\\{2", "xx", 0, false},
       {"x\\{2,3}", "xx", 0, false},
+      // Counts that must give back, and open upper bounds.
+      {"x\\{1,3\\}x", "xxx", 1, true},
+      {"x\\{1,3\\}x", "x", 0, true},
+      {"^x\\{1,3\\}x$", "xxxx", 1, true},
+      {"^x\\{1,3\\}x$", "xxxxx", 0, true},
+      {"^ab\\{2,\\}c$", "abbc", 1, true},
+      {"^ab\\{2,\\}c$", "abc", 0, true},
+      {"^ab\\{2,\\}c$", "abbbbbc", 1, true},
+      {"^a\\{0,\\}$", "", 1, true},
+      {"^[ab]\\{2,\\}b$", "abab", 1, true},
+      {"^.\\{2,3\\}$", "abcd", 0, true},
+      {"a.*b.*c", "aXbYc", 1, true},
+      {"a*a", "a", 1, true},
+      {"^a*ab*b$", "ab", 1, true},
+      // A negated bracket never matches the end of the text.
+      {"x[^y]", "x", 0, true},
+      {"x[^y]", "xz", 1, true},
+      {"[^a]", "", 0, true},
+      {"x[^y]*$", "xzz", 1, true},
+      {"x[^y]\\{0,2\\}$", "x", 1, true},
       // Groups and back-references.
       {"\\(ab\\)\\1", "abab", 1, true},
       {"\\(ab\\)\\1", "abac", 0, true},
@@ -87,6 +107,16 @@ std::vector<Case> Table() {
       {"^\\(a*\\)b\\1$", "aaba", 0, true},
       {"\\(ab\\)\\1*c", "abababc", 1, true},
       {"^\\(x*\\)\\1*y", "y", 1, true},
+      // Back-references to groups that matched different lengths.
+      {"^\\(a*\\)\\(b*\\)\\2\\1$", "abba", 1, true},
+      {"^\\(a*\\)\\(b*\\)\\2\\1$", "aabbbbaa", 1, true},
+      {"^\\(a*\\)\\(b*\\)\\2\\1$", "aabba", 0, true},
+      {"^\\(a*\\)\\(b*\\)\\2\\1$", "", 1, true},
+      {"\\(a*\\)b\\1", "aab", 1, true},  // the group matches nothing before the b
+      {"^\\(.*\\)-\\1$", "ab-ab", 1, true},
+      {"^\\(.*\\)-\\1$", "ab-abc", 0, true},
+      {"\\(a\\{1,3\\}\\)x\\1\\1", "aaxa", 0, true},
+      {"\\(a\\{1,3\\}\\)x\\1\\1", "aaxaaaa", 1, true},
       {"\\1", "a", 0, false},
       {"\\(a\\1\\)", "aa", 0, false},
       {"\\(a", "a", 0, false},
@@ -105,6 +135,20 @@ std::vector<Case> Table() {
       {"a\\>", "a b", 1, true},
       {"a\\>", "a", 1, true},
       {"x\\<_1", "x_1", 0, true},
+      // The underscore is a word character; "\\<" and "\\>" look at the current character
+      // and, for a start, the one before it.
+      {"\\<_x", "a _x", 1, true},
+      {"\\<x", "_x", 0, true},
+      {"a\\>", "a_", 0, true},
+      {"x\\>", "x.", 1, true},
+      {"a\\<b", "ab", 0, true},
+      {"-\\<b", "-b", 1, true},
+      {"-\\<-", "--", 0, true},
+      {"^\\<\\>$", "", 1, true},
+      {"\\>", "abc", 1, true},  // at the end of the text
+      {"\\<\\>", "a", 0, true},
+      {"\\>a", "ba", 0, true},
+      {"\\<a*\\>", "-", 1, true},
       // Brackets.
       {"[^0-9]", "a", 1, true},
       {"[^0-9]", "5", 0, true},
@@ -156,7 +200,41 @@ TEST(RegexMatch, Table) {
     std::string shown = c.pattern.size() > 40 ? c.pattern.substr(0, 40) + "..." : c.pattern;
     EXPECT_EQ(got, c.match) << "pattern " << shown;
     EXPECT_EQ(err, c.compiles ? "" : errorLine) << "pattern " << shown;
+    RegexExpression e;
+    if (c.compiles && !c.pattern.empty() && c.pattern[0] != '\n' && RegexCompile(c.pattern.c_str(), e)) {
+      EXPECT_EQ(RegexStepBacktracking(c.text.c_str(), e), c.match) << "backtracking, pattern " << shown;
+    }
   }
+}
+
+// The one-pass search and the backtracking one answer alike on every expression without
+// back-references: random patterns of the dialect's elements over small texts.
+TEST(RegexStep, AgreesWithBacktracking) {
+  const char* const pieces[] = {"a", "b", "_", ".", "[ab]", "[^a]", "*", "*", "\\{0,1\\}",
+                                "\\{2\\}", "\\{1,\\}", "\\{1,3\\}", "\\(", "\\)", "\\<",
+                                "\\>", "-", "[\xe9]", "[^\xe9]"};
+  const char alphabet[] = "ab_-\xe9";
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  int compared = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string pattern = next(4) == 0 ? "^" : "";
+    for (unsigned k = 1 + next(7); k > 0; --k) pattern += pieces[next(sizeof pieces / sizeof *pieces)];
+    if (next(4) == 0) pattern += "$";
+    RegexExpression e;
+    if (RegexCompile(pattern.c_str(), e) == 0) continue;
+    for (int t = 0; t < 8; ++t) {
+      std::string text;
+      for (unsigned k = next(10); k > 0; --k) text += alphabet[next(5)];
+      ASSERT_EQ(RegexStep(text.c_str(), e), RegexStepBacktracking(text.c_str(), e))
+          << "pattern " << pattern << " text " << text;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 10000);
 }
 
 TEST(RegexMatch, NullTextIsEmpty) {

@@ -322,6 +322,11 @@ TEST_F(Geometry, ZoomMultipliesAndKeepsTheOldScaleWhenTheNewOneIsUnusable) {
   for (int i = 0; i < 8; ++i) w->Zoom();
   EXPECT_TRUE(std::isfinite(w->GetScaleX()));
   EXPECT_GT(w->GetScaleX(), 0.0f);
+  // Zooming in stops at its bound, in both kinds of zoom, and the window still draws.
+  EXPECT_FLOAT_EQ(w->GetScaleX(), 32768.0f);
+  state->SetZoomPercent(150);
+  for (int i = 0; i < 3; ++i) w->ApplyScaleMode(false, YarlPoint(), YarlPoint());
+  EXPECT_FLOAT_EQ(w->GetScaleY(), 32768.0f);
   state->SetScaleMode(3);
   w->ApplyScaleMode(false, YarlPoint(), YarlPoint());
   EXPECT_FLOAT_EQ(w->GetScaleX(), 1.0f);
