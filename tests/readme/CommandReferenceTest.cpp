@@ -58,8 +58,10 @@ set child [interp create]
 $child eval {package require Tk}
 set plain [$child eval {info commands}]
 set registered {}
+# yarltest is the test drivers' own, made only in the script library's test mode.
 foreach c [info commands] {
     if {[string match .* $c] || $c in $plain || $c eq $child || [info procs ::$c] ne ""} continue
+    if {$c eq "yarltest"} continue
     lappend registered $c
 }
 puts "registered [lsort $registered]"

@@ -242,8 +242,9 @@ TEST_F(Clipboard, CopyMakesOneCopyPerNodeWithInternalAndExternalArcs) {
 
 TEST_F(Clipboard, CopiesHaveNoAttributesNorContributors) {
   f1->SetAttr("file", "a.c");
+  GraphArc* call = GutilCreate_arc(x, f2, kCall);
   GraphArc* comp = GutilCreate_arc(x, f2, kComposite);
-  comp->AddContrib(7);
+  comp->AddContrib(call->GetId());
   Select({f1, f2});
   Run([&] { EditCopy(base); });
   GraphNode* c = ClipChild("f1");

@@ -137,7 +137,6 @@ TEST_F(CommandAnswersOnTk, PostedTextsStayAheadOfTheAnswer) {
        "0 nodes selected"},
       {"__select 21 1", "2", "\nError: Unrecognized select operation 21" "2", TCL_ERROR,
        "2 nodes selected"},
-      // Tk refuses the size; its message is no part of the answer.
       // A window of another kind: the alert, answered 0, and the work goes on and shows.
       {"__window 0 %p; __edit 1", "0", "\nAlert: This operation should not be done in this window",
        TCL_OK, nullptr},
@@ -148,8 +147,9 @@ TEST_F(CommandAnswersOnTk, PostedTextsStayAheadOfTheAnswer) {
       {"execfg -catch false", "", "child process exited abnormally", TCL_OK, nullptr},
       {"proc visit {id kind} { __select 21; return junk }; __file 11 visit", "", "", TCL_OK,
        nullptr},
-      // Tk refuses the size; its message is no part of the answer.
-      {"__window 2 0 -5 -5", "", "%w", TCL_OK, nullptr},
+      // A size Tk would refuse: the alert ahead of the answer, and no text of Tk's.
+      {"__window 2 0 -5 -5", "", "\nAlert: Window size -5x-5 brought into range: 1x1%w", TCL_OK,
+       nullptr},
   };
   for (const AnswerCase& c : cases) {
     WindowSetActive(window);
