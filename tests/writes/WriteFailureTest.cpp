@@ -83,7 +83,8 @@ int RunFailing(const Program& p, Sink sink, const std::string& folder) {
           if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
         } else {
           setenv("LD_PRELOAD", YARL_FAULT_SHIM, 1);
-          setenv("YARL_FAULT", "rename,fsync", 1);
+          setenv("YARL_FAULT_RENAME", ".html", 1);
+          setenv("YARL_FAULT_FSYNC", ".html", 1);
           setenv("ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0", 1);
         }
         break;

@@ -2,6 +2,7 @@
 
 // gtest before the X headers, whose macros clash with its names.
 #include "EditorFixture.h"
+#include "TkTestInterp.h"
 #include "YarleditSession.h"
 
 #include <tk.h>
@@ -22,13 +23,9 @@ class TkEditor : public EditorFixture {
     EditorFixture::SetUp();
     ASSERT_FALSE(XvfbServer::Shared().Display().empty());
     setenv("DISPLAY", XvfbServer::Shared().Display().c_str(), 1);
-    setenv("YCL_TEST", "1", 1);
-    interp_ = Tcl_CreateInterp();
-    ASSERT_EQ(Tcl_Init(interp_), TCL_OK) << Tcl_GetStringResult(interp_);
-    ASSERT_EQ(Tk_Init(interp_), TCL_OK) << Tcl_GetStringResult(interp_);
-    SetYclInterpreter(interp_);
-    static const unsigned char icon[32 * 4] = {0xff};
-    Tk_DefineBitmap(interp_, Tk_GetUid("YarlIcon"), reinterpret_cast<const char*>(icon), 32, 32);
+    std::string error;
+    interp_ = NewTkTestInterp(error);
+    ASSERT_NE(interp_, nullptr) << error;
     ycl_register_commands(interp_);
     std::string setup = "wm withdraw .; source {" YARL_SOURCE_DIR "/ycl/lib/rc.ycl}";
     ASSERT_EQ(Tcl_Eval(interp_, setup.c_str()), TCL_OK) << Tcl_GetStringResult(interp_);
@@ -45,10 +42,7 @@ class TkEditor : public EditorFixture {
   }
   void TearDown() override {
     EditorFixture::TearDown();
-    if (interp_ != nullptr) {
-      SetYclInterpreter(nullptr);
-      Tcl_DeleteInterp(interp_);
-    }
+    DeleteTkTestInterp(interp_);
   }
   // The script's result, or "error: " and the result when it fails.
   std::string Eval(const std::string& script) {

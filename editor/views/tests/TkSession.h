@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Diagnostics.h"
+#include "TkTestInterp.h"
 #include "YarleditSession.h"
 
 class TkSession {
@@ -18,16 +18,8 @@ class TkSession {
   TkSession() : server_(std::make_unique<XvfbServer>()) {
     if (server_->Display().empty()) return;
     setenv("DISPLAY", server_->Display().c_str(), 1);
-    setenv("YCL_TEST", "1", 1);
-    interp_ = Tcl_CreateInterp();
-    if (Tcl_Init(interp_) != TCL_OK || Tk_Init(interp_) != TCL_OK) {
-      error_ = Tcl_GetStringResult(interp_);
-      return;
-    }
-    SetYclInterpreter(interp_);
-    // The frames carry the editor's icon, which the editor defines at start-up.
-    static const unsigned char icon[32 * 4] = {0xff};
-    Tk_DefineBitmap(interp_, Tk_GetUid("YarlIcon"), reinterpret_cast<const char*>(icon), 32, 32);
+    interp_ = NewTkTestInterp(error_);
+    if (interp_ == nullptr) return;
     std::string rc = std::string(YARL_SOURCE_DIR) + "/ycl/lib/rc.ycl";
     // Until the editor registers __event, the bindings find this one.
     std::string setup = "wm withdraw .; source {" + rc + "}; proc __event {args} {lappend ::events $args}";
@@ -37,12 +29,7 @@ class TkSession {
     }
     ok_ = true;
   }
-  ~TkSession() {
-    if (interp_ != nullptr) {
-      SetYclInterpreter(nullptr);
-      Tcl_DeleteInterp(interp_);
-    }
-  }
+  ~TkSession() { DeleteTkTestInterp(interp_); }
   TkSession(const TkSession&) = delete;
   TkSession& operator=(const TkSession&) = delete;
 

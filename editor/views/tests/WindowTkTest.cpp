@@ -1,5 +1,6 @@
 // gtest before the X headers, whose macros clash with its names.
 #include "WindowFixture.h"
+#include "TkTestInterp.h"
 #include "YarleditSession.h"
 
 #include <tk.h>
@@ -17,22 +18,15 @@ class WindowsOnTk : public WindowFixture {
     BaseWindow::SetFactory(nullptr);
     ASSERT_FALSE(XvfbServer::Shared().Display().empty());
     setenv("DISPLAY", XvfbServer::Shared().Display().c_str(), 1);
-    setenv("YCL_TEST", "1", 1);
-    interp_ = Tcl_CreateInterp();
-    ASSERT_EQ(Tcl_Init(interp_), TCL_OK) << Tcl_GetStringResult(interp_);
-    ASSERT_EQ(Tk_Init(interp_), TCL_OK) << Tcl_GetStringResult(interp_);
-    SetYclInterpreter(interp_);
-    static const unsigned char icon[32 * 4] = {0xff};
-    Tk_DefineBitmap(interp_, Tk_GetUid("YarlIcon"), reinterpret_cast<const char*>(icon), 32, 32);
+    std::string error;
+    interp_ = NewTkTestInterp(error);
+    ASSERT_NE(interp_, nullptr) << error;
     std::string setup = "wm withdraw .; source {" YARL_SOURCE_DIR "/ycl/lib/rc.ycl}; proc __event {args} {}";
     ASSERT_EQ(Tcl_Eval(interp_, setup.c_str()), TCL_OK) << Tcl_GetStringResult(interp_);
   }
   void TearDown() override {
     WindowFixture::TearDown();
-    if (interp_ != nullptr) {
-      SetYclInterpreter(nullptr);
-      Tcl_DeleteInterp(interp_);
-    }
+    DeleteTkTestInterp(interp_);
   }
   std::string Eval(const std::string& script) {
     int code = Tcl_Eval(interp_, script.c_str());
