@@ -295,6 +295,7 @@ TEST_P(FlatTable, CountsAndMessages) {
   GraphNode* g = Named("g");
   GraphArc* arc = f != nullptr && g != nullptr ? f->FindArc(g, 1) : nullptr;
   EXPECT_EQ(arc != nullptr ? arc->GetType() : -1, c.arcType);
+  EXPECT_EQ(ModelConsistencyFault(), "") << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,7 +313,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"alert: ReadYSF(), arctype \"bogus\" unknown", "alert: ReadYSF(), arctype \"other\" unknown",
                   "alert: ReadYSF(), 2 arctypes (and 3 arcs) ignored"},
                  -1},
-        FlatCase{"NodeAttributes", "file f a.c\ntype g Module\ncall f g\n", 2, {}, EditorFixture::kCall}),
+        FlatCase{"NodeAttributes", "file f a.c\ntype g Module\ncall f g\n", 2, {}, EditorFixture::kCall},
+        // A second level arc would push the first out of the nodes' sets.
+        FlatCase{"SameLevelArcTwice", "level f g\nlevel f g\n", 2,
+                 {"alert: ReadYSF(), 1 duplicate arc read, 0 replaced"}, -1}),
     [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.label); });
 
 TEST_F(EditorFixture, FlatReaderAttachesToTheViewEnteredLast) {
