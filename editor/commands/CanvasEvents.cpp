@@ -384,13 +384,6 @@ void DrawViews(GraphNode* node) {
 
 }  // namespace
 
-bool NodeKeepsItsName(const GraphNode* node) {
-  // A saved graph is read back as a hierarchy only when its first node is "Root".
-  if (node == nullptr || (node != GetRootNode() && node != GetClipNode())) return false;
-  YarlError(YARL_ERROR, "The node %s may not be renamed", node->GetLabel());
-  return true;
-}
-
 int EventUpdateNodeName(GraphNode* node, const char* name) {
   if (node == nullptr || NodeKeepsItsName(node)) return 0;
   DrawViews(node);

@@ -17,8 +17,6 @@ bool EventGesture(int button, int kind, int x, int y, int z);
 bool EventGetLastBox(int first[3], int second[3]);
 // Renames the node with its views erased and drawn again; the rename's result.
 int EventUpdateNodeName(GraphNode* node, const char* name);
-// Root and the clipboard node keep their names: true, with an error posted, for them.
-bool NodeKeepsItsName(const GraphNode* node);
 void EventUpdateNodeType(GraphNode* node, int type);
 // Shows the text, with the arc's id and end names when there is an arc.
 void ArcSelectMessage(YarlWindow* window, const char* text, YarlArc* arc);

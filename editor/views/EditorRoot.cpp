@@ -38,6 +38,13 @@ void SetRootNode(GraphNode* node) { rootNode = node; }
 
 GraphNode* GetRootNode() { return rootNode; }
 
+bool NodeKeepsItsName(const GraphNode* node) {
+  // A saved graph is read back as a hierarchy only when its first node is "Root".
+  if (node == nullptr || (node != GetRootNode() && node != GetClipNode())) return false;
+  YarlError(YARL_ERROR, "The node %s may not be renamed", node->GetLabel());
+  return true;
+}
+
 GraphNode* EnsureRootNode() {
   if (rootNode != nullptr) return rootNode;
   GraphNode* root = new GraphNode("Root");

@@ -11,6 +11,8 @@ void SetRootNode(GraphNode* node);
 GraphNode* GetRootNode();
 // Makes "Root" (id 1, type 0, registered) when there is none; answers it.
 GraphNode* EnsureRootNode();
+// Root and the clipboard node keep their names: true, with an error posted, for them.
+bool NodeKeepsItsName(const GraphNode* node);
 
 YarlWindow* GetBaseWindow();
 // Made on first use at the root location and put on the window list.

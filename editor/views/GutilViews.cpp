@@ -56,6 +56,11 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
     return nullptr;
   }
   if (GraphArc* existing = src->FindArc(dst, 1)) return existing;
+  // The nodes' sets hold one level arc between two nodes: a second would push the first
+  // out of them while it stays registered.
+  if (type == GetEditorState()->GetLevelType()) {
+    if (GraphArc* existing = src->FindArc(dst, 3)) return existing;
+  }
   if (type < 0) {
     LogError("invalid arctype %d in GutilNewArc", type);
     return nullptr;

@@ -11,8 +11,8 @@ class YarlWindow;
 // "new".
 YarlNode* GutilNewNode(YarlWindow* window, const char* name, int type, int x, int y);
 // A new arc between the two views, drawn; null then. An ordinary arc that already leads
-// from the one node to the other is answered instead, and nothing is made; a SCRATCH
-// window makes nothing.
+// from the one node to the other is answered instead, and nothing is made; so is a level
+// arc when the settled type is the level type; a SCRATCH window makes nothing.
 GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* destination);
 // The type GutilNewArc gives an arc of the type asked for in the window: the level type
 // in an OVERVIEW window, the current arc type for -1, 0 (or 1 when the level type is 0)

@@ -11,5 +11,8 @@
 // cycles, so those count only when asked for.
 struct ModelCheckOptions {
   bool levelCycles = false;
+  // A structured load registers every node its file names, also those that no level arc
+  // of the file reaches; after one, such nodes are no fault.
+  bool unreachedNodes = false;
 };
 std::string ModelConsistencyFault(const ModelCheckOptions& options = {});

@@ -167,6 +167,7 @@ bool FileIdUsable(int id, bool held) {
 
 void SetNodeAttr(YarlDomain* d, GraphNode* node, const char* name, const char* value) {
   if (d == nullptr) return;
+  if (std::strcmp(name, "name") == 0 && NodeKeepsItsName(node)) return;
   if (node != nullptr && value != nullptr && std::strcmp(name, "id") == 0) {
     int id = DecimalValue(value);
     GraphNode* holder = id != 0 ? GetEditorState()->NodeById(id) : nullptr;
@@ -244,6 +245,18 @@ GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int 
   }
   EditorState* state = GetEditorState();
   GraphArc* arc = new GraphArc(source, destination, type);
+  // The nodes' sets hold one arc of a type between two nodes: a second one would push
+  // the first out of them while it stays registered. The tuple means the arc already there.
+  if (auto* held = static_cast<GraphArc*>(source->OutArcs().Find(arc, compare_arcs))) {
+    // Not in the sets: the arc must not take the one there out of them as it goes.
+    arc->SetSource(nullptr);
+    arc->SetDestination(nullptr);
+    delete arc;
+    LogTrace("Multiple arcs %s for %s -> %s", ArcTypeText(held->GetType()).c_str(),
+             source->GetLabel() != nullptr ? source->GetLabel() : "",
+             destination->GetLabel() != nullptr ? destination->GetLabel() : "");
+    return held;
+  }
   if (id != 0 && FileIdUsable(id, state->ArcById(id) != nullptr)) arc->SetId(id);
   source->AddArc(arc);
   if (destination != source) destination->AddArc(arc);

@@ -56,8 +56,8 @@ void CloseEditor() {
   state->SetArcType(state->GetLevelType());
 }
 
-void CheckModel(const char* after) {
-  std::string fault = ModelConsistencyFault();
+void CheckModel(const char* after, const ModelCheckOptions& options) {
+  std::string fault = ModelConsistencyFault(options);
   if (fault.empty()) return;
   // A long run may pass over faults already known and filed, given as "text|text": a fault
   // that begins with one of them does not stop it.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ModelCheck.h"
+
 // The editor as start-up leaves it, without a display: recording drawing surfaces, the C
 // domain of the project's samples, the clipboard node, a base window showing Root.
 namespace fuzz {
@@ -17,7 +19,7 @@ void OpenEditor();
 void CloseEditor();
 // Aborts with the fault when the model is not sound, unless the fault begins with a text
 // of YARL_FUZZ_TOLERATE ("text|text").
-void CheckModel(const char* after);
+void CheckModel(const char* after, const ModelCheckOptions& options = {});
 // Writes the bytes to a file of the scratch folder; its path.
 std::string WriteInput(const char* name, const uint8_t* data, size_t size);
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "EditorFixture.h"
 #include "Gutil.h"
 #include "GutilViews.h"
+#include "ModelCheck.h"
 #include "YsfLoad.h"
 
 namespace {
@@ -53,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 // nodes and arcs it registers besides Root.
 struct LoadCase {
   const char* label;
-  const char* text;
+  std::string text;
   int result;
   std::vector<std::string> messages;
   int nodes;
@@ -81,6 +84,10 @@ TEST_P(LoadTable, ResultMessagesAndCounts) {
   }
   EXPECT_EQ(state->NodeCount(), c.nodes + 1) << err;
   EXPECT_EQ(state->ArcCount(), c.arcs) << err;
+  // Nodes that no level arc of the file reaches are kept; the model is sound otherwise.
+  ModelCheckOptions loaded;
+  loaded.unreachedNodes = true;
+  EXPECT_EQ(ModelConsistencyFault(loaded), "") << err;
 }
 
 const char* kGraph =
@@ -142,7 +149,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\" f.c,1,2\na!level 1!6 \"4!b\"\n", 1,
                  {"alert: Unknown arc type (f.c,1,2)", "error: YSF parse error on src",
                   "alert: 1 arctype and 1 arc ignored"},
-                 1, 1}),
+                 1, 1},
+        LoadCase{"ASecondArcOfATypeBetweenTwoNodesIsTheFirst",
+                 "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\na!level 1!6 \"3!a\"\n"
+                 "a!call 3!7 \"3!a\"\na!call 3!8 \"3!a\"\n",
+                 1, {}, 1, 2},
+        // Names that begin with a NUL byte are empty: both tuples join Root to one node.
+        LoadCase{"TokensStartingWithNul",
+                 std::string("n!type \"1!Root\" Unknown\na!level 1!5 \"\0x\"\na!level 1!6 \"\0y\"\n", 58),
+                 1, {}, 1, 1},
+        LoadCase{"ANodeThatOnlyAnUnknownArcTypeWouldReach",
+                 "n!type \"1!Root\" Unknown\na!bogus 1!10 \"2!x\"\nn!type \"2!x\" Function\n", 1,
+                 {"alert: Unknown arc type (bogus)", "alert: 1 arctype and 1 arc ignored"}, 1, 0}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.label); });
 
 TEST_F(EditorFixture, StructuredLoadKeepsIdsTypesAndAttributes) {
@@ -277,6 +295,7 @@ TEST_P(FlatTable, CountsAndMessages) {
   GraphNode* g = Named("g");
   GraphArc* arc = f != nullptr && g != nullptr ? f->FindArc(g, 1) : nullptr;
   EXPECT_EQ(arc != nullptr ? arc->GetType() : -1, c.arcType);
+  EXPECT_EQ(ModelConsistencyFault(), "") << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -294,7 +313,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"alert: ReadYSF(), arctype \"bogus\" unknown", "alert: ReadYSF(), arctype \"other\" unknown",
                   "alert: ReadYSF(), 2 arctypes (and 3 arcs) ignored"},
                  -1},
-        FlatCase{"NodeAttributes", "file f a.c\ntype g Module\ncall f g\n", 2, {}, EditorFixture::kCall}),
+        FlatCase{"NodeAttributes", "file f a.c\ntype g Module\ncall f g\n", 2, {}, EditorFixture::kCall},
+        // A second level arc would push the first out of the nodes' sets.
+        FlatCase{"SameLevelArcTwice", "level f g\nlevel f g\n", 2,
+                 {"alert: ReadYSF(), 1 duplicate arc read, 0 replaced"}, -1}),
     [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.label); });
 
 TEST_F(EditorFixture, FlatReaderAttachesToTheViewEnteredLast) {
@@ -488,6 +510,69 @@ TEST_F(EditorFixture, TheLargestIdLeavesTheCounterRoom) {
   AvlIter it = nullptr;
   for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it))
     EXPECT_NE(n->GetId(), GetClipNode()->GetId());
+}
+
+// Attribute tuples of the arc met twice reach the arc that stands for both.
+TEST_F(EditorFixture, AttributesOfAnArcMetTwiceReachTheFirst) {
+  std::string path = WriteFile("ysf",
+                               "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\n"
+                               "a!call 3!7 \"3!a\"\na!call 3!8 \"3!a\"\na!weight 8 \"2\"\n");
+  testing::internal::CaptureStderr();
+  LoadYSF(path.c_str());
+  std::string err = testing::internal::GetCapturedStderr();
+  GraphArc* call = state->ArcById(7);
+  ASSERT_NE(call, nullptr) << err;
+  EXPECT_STREQ(call->GetAttr("weight"), "2");
+  EXPECT_EQ(state->ArcById(8), nullptr);
+}
+
+// Only the reachability rule is left out: the same model fails the full check.
+TEST_F(EditorFixture, AnUnreachedNodeStillFailsTheFullCheck) {
+  std::string path = WriteFile("ysf", "n!type \"1!Root\" Unknown\nn!type \"2!x\" Function\n");
+  testing::internal::CaptureStderr();
+  LoadYSF(path.c_str());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ModelConsistencyFault().rfind("unreachable node x", 0), 0u);
+}
+
+// A file that renames Root would be read back flat once saved: Root keeps its name, the
+// error says so, and other nodes are still renamed. The domain declares "name" a node
+// attribute for this test.
+TEST_F(EditorFixture, RootKeepsItsNameInALoadedFile) {
+  std::string fixtureDomains = ConfigGet("YARLINIT");
+  TempDir domains;
+  for (const char* file : {"Yarlnode", "Yarlarc", "Yarlattr", "Yarlcolor"}) {
+    std::ifstream in(fixtureDomains + "/d/" + file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    domains.Write(std::string("d/") + file, text + (std::strcmp(file, "Yarlattr") == 0 ? "attr Node name\n" : ""));
+  }
+  struct DomainBack {
+    std::string dir;
+    ~DomainBack() {
+      ConfigSet("YARLINIT", dir.c_str());
+      testing::internal::CaptureStderr();
+      YinitSetDomain("d");
+      testing::internal::GetCapturedStderr();
+    }
+  } back{fixtureDomains};
+  ConfigSet("YARLINIT", domains.path().c_str());
+  testing::internal::CaptureStderr();
+  YinitSetDomain("d");
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(YinitGetDomain()->IsNodeAttr("name"));
+  std::string path = WriteFile("ysf",
+                               "n!type \"1!Root\" Unknown\nn!name \"1!Root\" \"Main\"\n"
+                               "a!level 1!5 \"3!a\"\nn!name \"3!a\" \"b\"\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadYSF(path.c_str()), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("The node Root may not be renamed"), std::string::npos) << err;
+  EXPECT_STREQ(root->GetLabel(), "Root");
+  EXPECT_EQ(state->NodeByName("Root"), root);
+  EXPECT_EQ(state->NodeByName("Main"), nullptr);
+  GraphNode* a = state->NodeById(3);
+  ASSERT_NE(a, nullptr);
+  EXPECT_STREQ(a->GetLabel(), "b");
 }
 
 }  // namespace
