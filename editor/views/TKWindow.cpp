@@ -517,6 +517,15 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
     width = fitWidth;
     height = fitHeight;
   }
+  // A place further off than a screen is of no use, and windows opened beside this one
+  // add to its position.
+  int fitX = std::clamp(x, -WidthOfScreen(screen), WidthOfScreen(screen));
+  int fitY = std::clamp(y, -HeightOfScreen(screen), HeightOfScreen(screen));
+  if (fitX != x || fitY != y) {
+    YarlError(YARL_ALERT, "Window position %d,%d brought into range: %d,%d", x, y, fitX, fitY);
+    x = fitX;
+    y = fitY;
+  }
   if (x == Tk_X(toplevel_) && y == Tk_Y(toplevel_) && width == Tk_Width(toplevel_) &&
       height == Tk_Height(toplevel_)) {
     return;
