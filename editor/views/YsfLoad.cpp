@@ -242,6 +242,18 @@ GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int 
     LogError("NULL src or dst in new_grapharc()");
     return nullptr;
   }
+  // An arc set holds one arc per type and pair of ends: a second one would push the first
+  // out of the sets while it stays registered. The tuple means the arc already there.
+  int direction = 1;
+  AvlIter it = nullptr;
+  for (GraphArc* old = source->FirstArc(it, type, direction); old != nullptr;
+       old = source->NextArc(it, type, direction)) {
+    if (old->GetDestination() == destination) {
+      AvlSet::EndIteration(it);
+      LogTrace("arc %d joins the ends of arc %d of its type; kept as that arc", id, old->GetId());
+      return old;
+    }
+  }
   EditorState* state = GetEditorState();
   GraphArc* arc = new GraphArc(source, destination, type);
   if (id != 0 && FileIdUsable(id, state->ArcById(id) != nullptr)) arc->SetId(id);
