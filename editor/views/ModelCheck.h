@@ -8,8 +8,11 @@
 // ends' sets, each set strictly ordered; every registered node hangs below Root or the
 // clipboard node; every window's roots and views show registered nodes and arcs; the
 // contributor ids of every composite arc name live arcs. Loaded files may hold level
-// cycles, so those count only when asked for.
+// cycles, so those count only when asked for. Deleting a node or a level arc by id leaves
+// what hung below it registered on purpose: with detachedTops, a node without a parent
+// stands for a top of its own.
 struct ModelCheckOptions {
   bool levelCycles = false;
+  bool detachedTops = false;
 };
 std::string ModelConsistencyFault(const ModelCheckOptions& options = {});
