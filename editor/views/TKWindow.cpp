@@ -977,20 +977,23 @@ void TKWindow::CopyFromStore(int x, int y, int width, int height) {
   GetCanvasSize(vw, vh);
   AddDirty(x, y, width, height);
   YarlPoint w = Canvas2Window2d(dirtyX_, dirtyY_);
+  // A region far off the window cuts down by more than an int holds.
+  long long across = dirtyWidth_;
+  long long down = dirtyHeight_;
   if (w.x < 0) {
     int start = Window2Canvas2d(0, w.y).x;
-    dirtyWidth_ -= start - dirtyX_;
+    across -= static_cast<long long>(start) - dirtyX_;
     dirtyX_ = start;
     w.x = 0;
   }
   if (w.y < 0) {
     int start = Window2Canvas2d(w.x, 0).y;
-    dirtyHeight_ -= start - dirtyY_;
+    down -= static_cast<long long>(start) - dirtyY_;
     dirtyY_ = start;
     w.y = 0;
   }
-  if (static_cast<long long>(w.x) + dirtyWidth_ > vw) dirtyWidth_ = vw - w.x;
-  if (static_cast<long long>(w.y) + dirtyHeight_ > vh) dirtyHeight_ = vh - w.y;
+  dirtyWidth_ = static_cast<int>(std::clamp<long long>(across, 0, std::max(0, vw - w.x)));
+  dirtyHeight_ = static_cast<int>(std::clamp<long long>(down, 0, std::max(0, vh - w.y)));
   if (dirtyWidth_ > 0 && dirtyHeight_ > 0) {
     XSetFunction(display, gc, GXcopy);
     XCopyArea(display, store_->GetDrawable(), Tk_WindowId(canvas_), gc, dirtyX_, dirtyY_,
