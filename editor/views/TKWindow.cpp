@@ -4,6 +4,7 @@
 #include <tkInt.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -992,8 +993,10 @@ void TKWindow::CopyFromStore(int x, int y, int width, int height) {
     dirtyY_ = start;
     w.y = 0;
   }
-  dirtyWidth_ = static_cast<int>(std::clamp<long long>(across, 0, std::max(0, vw - w.x)));
-  dirtyHeight_ = static_cast<int>(std::clamp<long long>(down, 0, std::max(0, vh - w.y)));
+  across = std::min(across, static_cast<long long>(vw) - w.x);
+  down = std::min(down, static_cast<long long>(vh) - w.y);
+  dirtyWidth_ = static_cast<int>(std::clamp<long long>(across, INT_MIN, INT_MAX));
+  dirtyHeight_ = static_cast<int>(std::clamp<long long>(down, INT_MIN, INT_MAX));
   if (dirtyWidth_ > 0 && dirtyHeight_ > 0) {
     XSetFunction(display, gc, GXcopy);
     XCopyArea(display, store_->GetDrawable(), Tk_WindowId(canvas_), gc, dirtyX_, dirtyY_,
