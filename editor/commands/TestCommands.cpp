@@ -13,8 +13,9 @@
 namespace {
 
 int TestCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "check") == 0) {
-    std::string fault = ModelConsistencyFault({/*levelCycles=*/true});
+  if ((argc == 2 || (argc == 3 && std::strcmp(argv[2], "detached") == 0)) &&
+      std::strcmp(argv[1], "check") == 0) {
+    std::string fault = ModelConsistencyFault({/*levelCycles=*/true, /*detachedTops=*/argc == 3});
     Tcl_SetObjResult(interp, Tcl_NewStringObj(fault.c_str(), -1));
     return TCL_OK;
   }
@@ -37,7 +38,7 @@ int TestCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
     Tcl_SetObjResult(interp, Tcl_NewListObj(3, all));
     return TCL_OK;
   }
-  Tcl_SetResult(interp, const_cast<char*>("usage: yarltest check|ids"), TCL_STATIC);
+  Tcl_SetResult(interp, const_cast<char*>("usage: yarltest check ?detached?|ids"), TCL_STATIC);
   return TCL_ERROR;
 }
 

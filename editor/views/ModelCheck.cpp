@@ -20,14 +20,17 @@ std::string Named(const GraphNode* n) { return std::string(n->GetLabel()) + " ("
 
 // Walks the level arcs down from Root and the clipboard node; with cycles asked for, the
 // first level arc back onto the walk's own path is the fault.
-std::string Reach(std::unordered_set<const GraphNode*>& reached, bool cycles) {
+std::string Reach(std::unordered_set<const GraphNode*>& reached, bool cycles,
+                  const std::vector<GraphNode*>& tops) {
   std::unordered_set<const GraphNode*> onPath;
   struct Frame {
     GraphNode* node;
     std::vector<GraphNode*> children;
     size_t next;
   };
-  for (GraphNode* start : {GetRootNode(), GetClipNode()}) {
+  std::vector<GraphNode*> starts{GetRootNode(), GetClipNode()};
+  starts.insert(starts.end(), tops.begin(), tops.end());
+  for (GraphNode* start : starts) {
     if (start == nullptr || reached.count(start) != 0) continue;
     std::vector<Frame> stack;
     auto push = [&](GraphNode* n) {
@@ -144,7 +147,12 @@ std::string ModelConsistencyFault(const ModelCheckOptions& options) {
     }
   }
   std::unordered_set<const GraphNode*> reached;
-  std::string fault = Reach(reached, options.levelCycles);
+  std::vector<GraphNode*> tops;
+  if (options.detachedTops) {
+    for (GraphNode* n : nodes)
+      if (n->AnyAdj(2) == nullptr) tops.push_back(n);
+  }
+  std::string fault = Reach(reached, options.levelCycles, tops);
   if (!fault.empty()) return fault;
   for (GraphNode* n : nodes) {
     if (reached.count(n) == 0 && !options.unreachedNodes) return "unreachable node " + Named(n);

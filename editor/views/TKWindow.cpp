@@ -4,6 +4,7 @@
 #include <tkInt.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -517,6 +518,15 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
     width = fitWidth;
     height = fitHeight;
   }
+  // A place further off than a screen is of no use, and windows opened beside this one
+  // add to its position.
+  int fitX = std::clamp(x, -WidthOfScreen(screen), WidthOfScreen(screen));
+  int fitY = std::clamp(y, -HeightOfScreen(screen), HeightOfScreen(screen));
+  if (fitX != x || fitY != y) {
+    YarlError(YARL_ALERT, "Window position %d,%d brought into range: %d,%d", x, y, fitX, fitY);
+    x = fitX;
+    y = fitY;
+  }
   if (x == Tk_X(toplevel_) && y == Tk_Y(toplevel_) && width == Tk_Width(toplevel_) &&
       height == Tk_Height(toplevel_)) {
     return;
@@ -968,20 +978,25 @@ void TKWindow::CopyFromStore(int x, int y, int width, int height) {
   GetCanvasSize(vw, vh);
   AddDirty(x, y, width, height);
   YarlPoint w = Canvas2Window2d(dirtyX_, dirtyY_);
+  // A region far off the window cuts down by more than an int holds.
+  long long across = dirtyWidth_;
+  long long down = dirtyHeight_;
   if (w.x < 0) {
     int start = Window2Canvas2d(0, w.y).x;
-    dirtyWidth_ -= start - dirtyX_;
+    across -= static_cast<long long>(start) - dirtyX_;
     dirtyX_ = start;
     w.x = 0;
   }
   if (w.y < 0) {
     int start = Window2Canvas2d(w.x, 0).y;
-    dirtyHeight_ -= start - dirtyY_;
+    down -= static_cast<long long>(start) - dirtyY_;
     dirtyY_ = start;
     w.y = 0;
   }
-  if (static_cast<long long>(w.x) + dirtyWidth_ > vw) dirtyWidth_ = vw - w.x;
-  if (static_cast<long long>(w.y) + dirtyHeight_ > vh) dirtyHeight_ = vh - w.y;
+  across = std::min(across, static_cast<long long>(vw) - w.x);
+  down = std::min(down, static_cast<long long>(vh) - w.y);
+  dirtyWidth_ = static_cast<int>(std::clamp<long long>(across, INT_MIN, INT_MAX));
+  dirtyHeight_ = static_cast<int>(std::clamp<long long>(down, INT_MIN, INT_MAX));
   if (dirtyWidth_ > 0 && dirtyHeight_ > 0) {
     XSetFunction(display, gc, GXcopy);
     XCopyArea(display, store_->GetDrawable(), Tk_WindowId(canvas_), gc, dirtyX_, dirtyY_,

@@ -9,17 +9,19 @@ expr {srand($seed)}
 
 # Each entry: a command and its operation numbers. Left out on purpose: what ends or
 # replaces the process or runs programs (__quit, __file 20, execfg, execbg, execvp, fork,
-# sleep) and the server hooks. Left out for now: a new graph of another domain (__file 10),
-# whose later loads of files of the first domain leave nodes unreachable, and deleting a
-# node with __edit 12, which leaves the nodes below it registered on purpose.
+# sleep) and the server hooks. A new graph (__file 10) is of the configured domain only:
+# loading files of that domain into another drops the arcs of types it lacks, level arcs
+# too, and leaves their nodes unreachable, which is the loader's to settle. Deleting a
+# node or an arc by id (__edit 12 and 11) leaves what hung below registered on purpose:
+# once one has run, the checks take nodes without a parent as tops of their own.
 if {![info exists commands]} {
     set commands {
         __select {0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20}
         __move {0 1 2 3 4 5}
         __scale {0 1 2 3 4 5 6}
         __node {0 1 2 6 7 8 9 99 100}
-        __edit {0 1 2 3 4 5 6 7 8 9 10 11 13 97 98 99}
-        __file {0 1 2 3 4 6 7 11 12}
+        __edit {0 1 2 3 4 5 6 7 8 9 10 11 12 13 97 98 99}
+        __file {0 1 2 3 4 6 7 10 11 12}
         __filter {0 1 2 3 4 5 6 7 8 9 10 11 12 13}
         __statistics {0 1 2 3}
         __operation {0 1 2 3 4 5 6 7 8 9 10 11 12 13 14}
@@ -34,10 +36,8 @@ if {![info exists commands]} {
         unlink {0}
     }
 }
-# The edge numbers 2147483647, -2147483648, 4294967296 and 1e300 belong in the pool too;
-# they are left out until the commands bring such numbers into range.
 if {![info exists numbers]} {
-    set numbers {0 1 2 3 5 10 100 -1 -100 65535}
+    set numbers {0 1 2 3 5 10 100 -1 -100 65535 2147483647 -2147483648 4294967296 1e300}
 }
 set typeNames {Unknown Subsystem cFile Function Variable Macro Collapse calls references level
     composite contain call includes uses any anything Nope}
@@ -106,26 +106,93 @@ proc saveAndReload {n} {
     }
 }
 
-# What a save and reload must keep: with compare "lines" every line; with "shape" (for now)
-# the nodes with their ids and names and the arcs with their ids and ends, while reloads
-# still change types and drop attributes.
-if {![info exists compare]} { set compare shape }
+# What a save and reload must keep: with compare "lines" every line; with "shape" the
+# nodes with their ids and names and the arcs with their ids and ends; with "faithful"
+# (the default) every line but for what the file format itself loses: arcs of a type
+# without a name ("a!type-%d") and their attributes, node attributes the domain does not
+# declare, names the reader splits or cuts (with '!' or '"', or longer than its token
+# buffers) and values it cuts. Node tokens are compared by id; names are compared apart.
+if {![info exists compare]} { set compare faithful }
+proc nodeAttributes {} {
+    set names {type}
+    set path [__info 61 YARLINIT]/[__info 61 YARLDOMAIN]/Yarlattr
+    if {[catch {open $path} f]} { return $names }
+    set words {}
+    foreach line [split [read $f] \n] {
+        if {[string match #* [string trimleft $line]]} continue
+        lappend words {*}$line
+    }
+    close $f
+    for {set i 0} {$i < [llength $words]} {incr i} {
+        if {[lindex $words $i] eq "attr"} {
+            if {[lindex $words $i+1] ne "Arc"} { lappend names [lindex $words $i+2] }
+            incr i 2
+        } else {
+            lappend names [lindex $words $i]
+        }
+    }
+    return $names
+}
+proc unquote {token} {
+    if {[string index $token 0] eq "\"" && [string index $token end] eq "\""} {
+        return [string range $token 1 end-1]
+    }
+    return $token
+}
+# A node token "id!name": the id, with the name kept apart when it reads back whole.
+proc nodeId {token} {
+    set token [unquote $token]
+    if {![regexp {^(-?[0-9]+)!(.*)$} $token -> id name]} { return $token }
+    if {[string length $token] < 250 && [string first ! $name] < 0 && [string first \" $name] < 0} {
+        lappend ::names "N\t$id\t$name"
+    }
+    return $id
+}
 proc shape {lines} {
     if {$::compare eq "lines"} { return $lines }
     set kept {}
+    if {$::compare eq "shape"} {
+        foreach line $lines {
+            set words [split $line \t]
+            if {[string match a!* $line] && [string is integer -strict [lindex [split [lindex $words 1] !] 1]]} {
+                lappend kept $line
+            } elseif {[string match n!type\t* $line]} {
+                lappend kept [lindex $words 1]
+            }
+        }
+        return $kept
+    }
+    set declared [nodeAttributes]
+    set nameless {}
     foreach line $lines {
-        set words [split $line \t]
-        if {[string match a!* $line] && [string is integer -strict [lindex [split [lindex $words 1] !] 1]]} {
-            lappend kept $line
-        } elseif {[string match n!type\t* $line]} {
-            lappend kept [lindex $words 1]
+        if {[regexp {^a!type-[0-9]+\t[^!\t]*!([0-9]+)\t} $line -> arc]} { lappend nameless $arc }
+    }
+    set ::names {}
+    foreach line $lines {
+        if {$line eq ""} continue
+        lassign [split $line \t] relation source destination
+        if {[string match a!type-* $relation]} continue
+        if {[string match n!* $relation]} {
+            if {[string range $relation 2 end] ni $declared} continue
+            set value [unquote $destination]
+            if {[string length $value] > 500 || [string first \" $value] >= 0} { set value <cut> }
+            lappend kept "$relation\t[nodeId $source]\t$value"
+        } elseif {[string first ! $source] >= 0} {
+            lassign [split $source !] from arc
+            lappend kept "$relation\t$from!$arc\t[nodeId $destination]"
+        } else {
+            if {$source in $nameless} continue
+            set value [unquote $destination]
+            if {[string length $value] > 500 || [string first \" $value] >= 0} { set value <cut> }
+            lappend kept "$relation\t$source\t$value"
         }
     }
-    return $kept
+    return [concat $kept [lsort -unique $::names]]
 }
 
+set detached {}
 proc check {where} {
-    set fault [yarltest check]
+    set fault [yarltest check {*}$::detached]
     if {$fault ne ""} {
         puts "FAULT at $where: $fault"
         exit 3
@@ -145,12 +212,16 @@ for {set n 1} {$n <= $calls} {incr n} {
     set call [list $command [pick [lindex $commands [expr {$entry + 1}]]]]
     if {$command eq "__event"} { lappend call [lindex [lindex $::ids 2] 0] }
     if {$command in {__cursor __special __editor unlink}} { set call [list $command] }
+    if {$call eq {__file 10}} { lappend call [pick {{} c}] }
     if {$command eq "unlink"} { set call [list unlink [pick $paths]] }
-    set count [expr {int(rand() * 6)}]
+    set count [expr {$call eq {__file 10} ? 0 : int(rand() * 6)}]
     for {set w 0} {$w < $count} {incr w} { lappend call [word] }
     puts "CALL $n: [string range $call 0 200]"
     flush stdout
-    if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} { incr answered }
+    if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} {
+        incr answered
+        if {[lrange $call 0 1] in {{__edit 11} {__edit 12}}} { set detached detached }
+    }
     # Dialog answers and postings of the test library would grow without end.
     set ::ycl::posted {}
     set ::ycl::reports {}

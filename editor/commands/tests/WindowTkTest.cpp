@@ -37,9 +37,10 @@ TEST(WindowTk, MoveResizeAndIconifyAsTheEditorKeepsThem) {
   EXPECT_NE(r.out.find("after 0\n"), std::string::npos) << r.out << r.err;
 }
 
-// A size beyond the screen, from the command or from a view file, is brought into range
-// with an alert; an X error that gets past that (a script resizing the toplevel itself)
-// is reported and the editor goes on.
+// A size or position beyond the screen, from the command or from a view file, is brought
+// into range with an alert, so that placing a new window beside it cannot overflow; an X
+// error that gets past that (a script resizing the toplevel itself) is reported and the
+// editor goes on.
 TEST(WindowTk, SizesBeyondTheScreenAndXErrorsDoNotEndTheEditor) {
   YarleditSession s;
   RunResult r = s.RunScript(
@@ -49,6 +50,10 @@ TEST(WindowTk, SizesBeyondTheScreenAndXErrorsDoNotEndTheEditor) {
       "puts \"size [winfo width .window$w] [winfo height .window$w]\"\n"
       "__window 2 $w 0 -5\n"
       "update\n"
+      "__window 1 0 2147483647 -2147483648\n"
+      "puts \"pos [__window 21 0] [__window 22 0]\"\n"
+      "__node 2\n"
+      "__window 1 0 100 200\n"
       "__view 0 [file join [pwd] v.vw]\n"
       "set f [open v.vw]; set t [read $f]; close $f\n"
       "regsub {(XS=\\S+ YS=\\S+   \\S+ \\S+ \\S+   )\\d+ \\d+} $t {\\140000 40000} t\n"
@@ -64,8 +69,12 @@ TEST(WindowTk, SizesBeyondTheScreenAndXErrorsDoNotEndTheEditor) {
       "exit 0\n");
   EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
   EXPECT_NE(r.out.find("size 1280 1024\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pos 1280 -1024\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("posted Window size 40000x40000 brought into range: 1280x1024\n"
                        "posted Window size 0x-5 brought into range: 1x1\n"
+                       "posted Window position 2147483647,-2147483648 brought into range: "
+                       "1280,-1024\n"
+                       "posted Exactly one node must be selected\n"
                        "posted Window size 40000x40000 brought into range: 1280x1024\n"),
             std::string::npos)
       << r.out;

@@ -82,6 +82,21 @@ TEST_F(ModelCheck, FindsEachKindOfFault) {
     std::string fault = ModelConsistencyFault({c.levelCycles});
     EXPECT_NE(fault.find(c.fault), std::string::npos) << c.name << ": " << fault;
   }
+  // A node left without its parent, and what hangs below it, pass as a detached top only
+  // when asked for; a node whose parent is itself unreachable still counts.
+  Restart();
+  CaptureStderr();
+  GraphNode* top = new_graphnode("top", kFunction, 0);
+  new_grapharc(kLevel, top, new_graphnode("below", kFunction, 0), 0);
+  GetCapturedStderr();
+  EXPECT_NE(ModelConsistencyFault().find("unreachable node"), std::string::npos);
+  EXPECT_EQ(ModelConsistencyFault({false, /*detachedTops=*/true}), "");
+  CaptureStderr();
+  GraphNode* ring = new_graphnode("ring", kFunction, 0);
+  new_grapharc(kLevel, ring, ring, 0);
+  GetCapturedStderr();
+  EXPECT_NE(ModelConsistencyFault({false, /*detachedTops=*/true}).find("unreachable node ring"),
+            std::string::npos);
   // A level cycle alone passes when cycles are not asked for: loaded files may hold one.
   Restart();
   CaptureStderr();

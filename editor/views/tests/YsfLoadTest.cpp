@@ -456,6 +456,26 @@ TEST_F(EditorFixture, AttributesOfARenumberedArcReachTheArcOfTheirFile) {
   EXPECT_STREQ(second->GetAttr("weight"), "second");
 }
 
+// Arc sets hold one arc per type and pair of ends. A tuple that repeats an arc, in one
+// file or over a load into a graph that has it (a self-arc of Root), means that arc: no
+// second arc is made, and the attribute tuples of its id reach the arc kept.
+TEST_F(EditorFixture, ARepeatedArcIsTheArcAlreadyThere) {
+  std::string path = WriteFile("ysf",
+                               "n!type \"1!Root\" Unknown\na!level 1!500 \"10!a\"\n"
+                               "a!call 10!502 \"10!a\"\na!call 10!503 \"10!a\"\n"
+                               "a!weight 503 \"w\"\na!call 1!504 \"1!Root\"\n");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(LoadYSF(path.c_str()), 1);
+  ASSERT_EQ(LoadYSF(path.c_str()), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ModelConsistencyFault(), "");
+  EXPECT_EQ(state->ArcCount(), 5);
+  GraphArc* kept = state->ArcById(502);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(state->ArcById(503), nullptr);
+  EXPECT_STREQ(kept->GetAttr("weight"), "w");
+}
+
 // Ids at the top of the 32-bit range: the object is kept with a fresh id and one alert,
 // tuples naming it through the file's ids still find it, and no new id is ever one that
 // a live node or arc holds, nor outside the range.
