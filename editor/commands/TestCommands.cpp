@@ -15,7 +15,10 @@ namespace {
 int TestCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   if ((argc == 2 || (argc == 3 && std::strcmp(argv[2], "detached") == 0)) &&
       std::strcmp(argv[1], "check") == 0) {
-    std::string fault = ModelConsistencyFault({/*levelCycles=*/true, /*detachedTops=*/argc == 3});
+    ModelCheckOptions options;
+    options.levelCycles = true;
+    options.detachedTops = argc == 3;
+    std::string fault = ModelConsistencyFault(options);
     Tcl_SetObjResult(interp, Tcl_NewStringObj(fault.c_str(), -1));
     return TCL_OK;
   }

@@ -90,12 +90,14 @@ TEST_F(ModelCheck, FindsEachKindOfFault) {
   new_grapharc(kLevel, top, new_graphnode("below", kFunction, 0), 0);
   GetCapturedStderr();
   EXPECT_NE(ModelConsistencyFault().find("unreachable node"), std::string::npos);
-  EXPECT_EQ(ModelConsistencyFault({false, /*detachedTops=*/true}), "");
+  ModelCheckOptions detached;
+  detached.detachedTops = true;
+  EXPECT_EQ(ModelConsistencyFault(detached), "");
   CaptureStderr();
   GraphNode* ring = new_graphnode("ring", kFunction, 0);
   new_grapharc(kLevel, ring, ring, 0);
   GetCapturedStderr();
-  EXPECT_NE(ModelConsistencyFault({false, /*detachedTops=*/true}).find("unreachable node ring"),
+  EXPECT_NE(ModelConsistencyFault(detached).find("unreachable node ring"),
             std::string::npos);
   // A level cycle alone passes when cycles are not asked for: loaded files may hold one.
   Restart();
