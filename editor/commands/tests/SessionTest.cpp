@@ -80,6 +80,40 @@ TEST(ScriptLibraryFace, MenuOfFirstCommandsAndACommandLineOnTheBaseWindow) {
   EXPECT_EQ(lines["other"], "0");
 }
 
+// The File menu's load shows what it loaded, and its save writes the whole graph from
+// Root whichever window is active: saved from a general window and loaded back into a
+// new graph, the base window shows every node again.
+TEST(ScriptLibraryFace, FileMenuSavesTheWholeGraphAndLoadShowsIt) {
+  YarleditSession s;
+  RunResult r = s.RunScript(R"TCL(
+proc tk_getOpenFile {args} { return [file join [pwd] saved.ysf] }
+proc tk_getSaveFile {args} { return [file join [pwd] saved.ysf] }
+set m [.window1 cget -menu].file
+set a [__edit 5 {} a 0 10 10]
+set b [__edit 5 {} b 0 60 10]
+set c [__edit 5 {} c 0 110 10]
+__edit 10 $a $b calls
+__edit 10 $a $c calls
+__select 18 0 $a
+__yarlparam 13 [__yarlparam 18 21 calls]
+__operation 12
+puts "general=[__window 11 0 1]"
+$m invoke [$m index "Save YSF..."]
+__file 10
+$m invoke [$m index "Load YSF..."]
+puts "loaded=$ycl::face::answer"
+puts "base=[__window 11 1 1] [__window 14 1 0]"
+puts "posted=[ycl_test_posted]"
+exit 0
+)TCL");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto lines = Lines(r.out);
+  EXPECT_EQ(lines["general"], "2");
+  EXPECT_EQ(lines["loaded"], "3");
+  EXPECT_EQ(lines["base"], "3 2");
+  EXPECT_EQ(lines["posted"], "");
+}
+
 // A session through the editor's commands on a small payroll program. A step whose
 // command answers nothing useful ends the run with "STOPPED" and the step.
 const char kSession[] = R"TCL(
