@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: in a plain build and
-# in a build under AddressSanitizer and UndefinedBehaviorSanitizer.
+# in a build under AddressSanitizer and UndefinedBehaviorSanitizer. YARL_JOBS sets the
+# number of parallel build jobs and test runs (default: one per core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/install-deps.sh
-jobs=$(nproc)
+jobs=${YARL_JOBS:-$(nproc)}
 
 bash scripts/build.sh build -DYARL_WERROR=ON
 (cd build && ctest --output-on-failure -j "$jobs")

@@ -1,3 +1,5 @@
+#include <stdio.h>
+
 #include "stack.h"
 
 void stack_init(struct stack *s) { s->depth = 0; }
@@ -5,7 +7,10 @@ void stack_init(struct stack *s) { s->depth = 0; }
 static int stack_full(const struct stack *s) { return s->depth >= STACK_MAX; }
 
 int stack_push(struct stack *s, double value) {
-  if (stack_full(s)) return 0;
+  if (stack_full(s)) {
+    fputs("rpn: stack full\n", stderr);
+    return 0;
+  }
   s->items[s->depth++] = value;
   return 1;
 }

@@ -3,27 +3,32 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "SharedData.h"
 #include "YarleditSession.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Block {
   std::string language;
   std::string text;
 };
 
-// The fenced blocks of one section of the README, in order.
-std::vector<Block> SectionBlocks(const std::string& title) {
-  std::string readme = ReadFile(std::string(YARL_SOURCE_DIR) + "/README.md");
-  size_t start = readme.find("\n## " + title + "\n");
+// The fenced blocks of one "## " section of a page, in order.
+std::vector<Block> SectionBlocks(const std::string& page, const std::string& title) {
+  std::string text = ReadFile(std::string(YARL_SOURCE_DIR) + "/" + page);
+  size_t start = text.find("\n## " + title + "\n");
   if (start == std::string::npos) return {};
-  size_t end = readme.find("\n## ", start + 1);
-  std::istringstream lines(readme.substr(start, end - start));
+  size_t end = text.find("\n## ", start + 1);
+  std::istringstream lines(text.substr(start, end - start));
   std::vector<Block> blocks;
   bool inside = false;
   for (std::string line; std::getline(lines, line);) {
@@ -37,6 +42,15 @@ std::vector<Block> SectionBlocks(const std::string& title) {
   return blocks;
 }
 
+std::vector<Block> ReadmeBlocks(const std::string& title) { return SectionBlocks("README.md", title); }
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
+  return parts;
+}
+
 // What a file of three-component facts tells the editor to hold.
 struct Facts {
   std::set<std::string> nodes;
@@ -45,11 +59,8 @@ struct Facts {
   std::set<std::pair<std::string, std::string>> joined;
 
   explicit Facts(const std::string& text) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-      std::vector<std::string> words;
-      std::istringstream split(line);
-      for (std::string word; std::getline(split, word, '\t');) words.push_back(word);
+    for (const std::string& line : Split(text, '\n')) {
+      std::vector<std::string> words = Split(line, '\t');
       if (words.size() != 3) continue;
       nodes.insert(words[1]);
       if (words[0] == "type") continue;
@@ -59,103 +70,395 @@ struct Facts {
     }
   }
 
-  // The node and its neighbours along one relation, leaving (and entering).
-  size_t Around(const std::string& node, const std::string& relation, bool entering) const {
-    std::set<std::string> reached{node};
+  // The nodes one step from any of the given ones along a relation, leaving (and entering).
+  std::set<std::string> Next(const std::set<std::string>& from, const std::string& relation,
+                             bool entering) const {
+    std::set<std::string> reached;
     for (const auto& arc : arcs) {
       if (arc[0] != relation) continue;
-      if (arc[1] == node) reached.insert(arc[2]);
-      if (entering && arc[2] == node) reached.insert(arc[1]);
+      if (from.count(arc[1])) reached.insert(arc[2]);
+      if (entering && from.count(arc[2])) reached.insert(arc[1]);
     }
+    return reached;
+  }
+
+  // The node and its neighbours along one relation, leaving (and entering).
+  size_t Around(const std::string& node, const std::string& relation, bool entering) const {
+    std::set<std::string> reached = Next({node}, relation, entering);
+    reached.insert(node);
     return reached.size();
   }
 };
 
-struct Walk {
+// A home folder and a folder that holds the build tree and the samples as the top of the
+// repository does; shell commands run from the top with that home, and the editor they
+// start runs a check script, named first, on the X server of the run.
+class Walk {
+ public:
+  Walk() {
+    fs::create_directories(Top());
+    fs::create_directories(Home());
+    std::string bin = YARL_BIN_DIR;
+    build_ = bin.substr(0, bin.size() - 4);
+    symlink(build_.c_str(), (Top() + "/build").c_str());
+    symlink((std::string(YARL_SOURCE_DIR) + "/samples").c_str(), (Top() + "/samples").c_str());
+  }
+
+  std::string Top() const { return session_.Dir().File("top"); }
+  std::string Home() const { return session_.Dir().File("home"); }
+  std::string Build() const { return build_; }
+  // A file under the editor's root, for check scripts.
+  std::string WriteFile(const std::string& name, const std::string& text) const {
+    return session_.WriteFile(name, text);
+  }
+  // A file under the top folder.
+  void WriteTop(const std::string& name, const std::string& text) const {
+    session_.Dir().Write("top/" + name, text);
+  }
+
+  // Runs the script with bash -e; env adds variables (SRC and the like).
+  RunResult Shell(const std::string& script, const std::string& check = "",
+                  const std::map<std::string, std::string>& env = {}) {
+    if (!check.empty() && server_ == nullptr) server_ = std::make_unique<XvfbServer>();
+    RunOptions options;
+    options.WorkDir(Top()).Env("HOME", Home()).Env("YCL_TEST", "1").Env("YARL_CHECK", check);
+    if (server_ != nullptr) options.Env("DISPLAY", server_->Display());
+    for (const char* unset : {"YARL", "YARLUSER", "YARLCPP", "TCL_LIBRARY", "TK_LIBRARY",
+                              "YARLINIT", "YARLDOMAIN", "YARLLIB", "ICONDIR", "SRCDIR", "YARLYCL",
+                              "YARLUYCL", "YARLSTY", "YARLUSTY", "DBDIR", "DBREFDIR", "YARLBIN",
+                              "TMPDIR", "SRC"}) {
+      options.Env(unset, "");
+    }
+    for (const auto& [name, value] : env) options.Env(name, value);
+    if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+      options.Env("LSAN_OPTIONS", std::string(lsan) + ":print_suppressions=0");
+    }
+    return RunProgram({"/bin/bash", "-e", "-c", script}, options);
+  }
+
+ private:
+  YarleditSession session_;
+  std::string build_;
+  std::unique_ptr<XvfbServer> server_;
+};
+
+// The set-up block of the walk, which puts the programs on the PATH.
+std::string PathBlock() { return ReadmeBlocks("Your own code in the editor").at(0).text; }
+// Starts the editor on the check script; a stub that starts nothing.
+const char kEditorChecks[] = "yarledit() { command yarledit \"$YARL_CHECK\" \"$@\"; }\n";
+const char kNoEditor[] = "yarledit() { :; }\n";
+
+// A check script that types each line of an editor block on the command line and prints
+// "answer:" and what the line answered, then runs the check's own Tcl.
+std::string TypeLines(const std::string& block, const std::string& then) {
+  std::string lines;
+  for (const std::string& line : Split(block, '\n')) {
+    if (!line.empty()) lines += " {" + line + "}";
+  }
+  return "foreach line {" + lines + "} {\n"
+         "  puts \"answer:[string map {\\n |} [ycl::face::run $line]]\"\n"
+         "}\n" + then + "puts \"posted=[ycl_test_posted]\"\nexit 0\n";
+}
+
+std::vector<std::string> Answers(const std::string& out) {
+  std::vector<std::string> answers;
+  for (const std::string& line : Split(out, '\n')) {
+    if (line.rfind("answer:", 0) == 0) answers.push_back(line.substr(7));
+  }
+  return answers;
+}
+
+std::string Value(const std::string& out, const std::string& key) {
+  for (const std::string& line : Split(out, '\n')) {
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return "<no " + key + ">";
+}
+
+struct Language {
   const char* name;
   const char* folder;    // the work folder the commands make under the home folder
   const char* start;     // the node the editor lines select
   const char* relation;  // the arc type they follow
   bool callers;          // whether they add the entering neighbours too
+  bool window;           // whether they end on a window of the selection
 };
 
-class OwnCode : public testing::TestWithParam<Walk> {};
+class OwnCode : public testing::TestWithParam<Language> {};
 
 // The set-up block, then one block of shell commands and one of editor lines per
-// language: the shell commands run as written, from a folder that holds the build tree
-// and the samples as the top of the repository does, and the editor they start runs the
-// editor lines on its command line, then reports what it holds.
+// language: the shell commands run as written, and the editor they start runs the editor
+// lines on its command line, then reports what it holds.
 TEST_P(OwnCode, TheReadmeCommandsShowTheSourcesInTheEditor) {
-  const Walk& walk = GetParam();
-  std::vector<Block> blocks = SectionBlocks("Your own code in the editor");
+  const Language& language = GetParam();
+  std::vector<Block> blocks = ReadmeBlocks("Your own code in the editor");
   ASSERT_EQ(blocks.size(), 5u);
   ASSERT_EQ(blocks[0].language, "sh");
-  size_t at = walk.name == std::string("C") ? 1 : 3;
-  const Block& shell = blocks[at];
-  const Block& editor = blocks[at + 1];
-  ASSERT_EQ(shell.language, "sh");
-  ASSERT_EQ(editor.language, "tcl");
+  size_t at = language.name == std::string("C") ? 1 : 3;
+  ASSERT_EQ(blocks[at].language, "sh");
+  ASSERT_EQ(blocks[at + 1].language, "tcl");
 
-  YarleditSession session;
-  const TempDir& dir = session.Dir();
-  std::string top = dir.File("top");
-  std::string home = dir.File("home");
-  std::filesystem::create_directories(top);
-  std::filesystem::create_directories(home);
-  std::string build = std::string(YARL_BIN_DIR).substr(0, std::string(YARL_BIN_DIR).size() - 4);
-  ASSERT_EQ(symlink(build.c_str(), (top + "/build").c_str()), 0);
-  ASSERT_EQ(symlink((std::string(YARL_SOURCE_DIR) + "/samples").c_str(), (top + "/samples").c_str()),
-            0);
-
-  std::string lines;
-  std::istringstream typed(editor.text);
-  for (std::string line; std::getline(typed, line);) {
-    if (!line.empty()) lines += " {" + line + "}";
-  }
-  std::string check = session.WriteFile(
-      "check.tcl",
-      "foreach line {" + lines + "} { ycl::face::run $line }\n"
-      "puts \"selected=[__select 16] window=[expr {[__window 11 0 1] >= [__select 16]}]\"\n"
-      "__window 0 0\n"
-      "puts \"main window: nodes=[__window 11 0 1] arcs=[__window 14 0 0]\"\n"
-      "puts \"posted=[ycl_test_posted]\"\n"
-      "exit 0\n");
-
-  XvfbServer server;
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-  RunOptions options;
-  options.WorkDir(top).Env("HOME", home).Env("DISPLAY", server.Display()).Env("YCL_TEST", "1");
-  options.Env("YARL_CHECK", check);
-  for (const char* unset : {"YARL", "YARLUSER", "YARLCPP", "TCL_LIBRARY", "TK_LIBRARY", "YARLINIT",
-                            "YARLDOMAIN", "YARLLIB", "ICONDIR", "SRCDIR", "YARLYCL", "YARLUYCL",
-                            "YARLSTY", "YARLUSTY", "DBDIR", "DBREFDIR", "YARLBIN", "TMPDIR"}) {
-    options.Env(unset, "");
-  }
-  if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
-    options.Env("LSAN_OPTIONS", std::string(lsan) + ":print_suppressions=0");
-  }
-  // The editor the commands start also runs the check script, named first.
-  std::string script = blocks[0].text +
-                       "yarledit() { command yarledit \"$YARL_CHECK\" \"$@\"; }\n" + shell.text;
-  RunResult r = RunProgram({"/bin/bash", "-e", "-c", script}, options);
+  Walk walk;
+  std::string check = walk.WriteFile(
+      "check.tcl", TypeLines(blocks[at + 1].text,
+                             "puts \"selected=[__select 16] active=[__window 11 0 1]\"\n"
+                             "__window 0 0\n"
+                             "puts \"main=[__window 11 0 1] [__window 14 0 0]\"\n"));
+  RunResult r = walk.Shell(PathBlock() + kEditorChecks + blocks[at].text, check);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("Create directory"), std::string::npos) << r.out;
 
-  Facts facts(ReadFile(home + "/" + walk.folder + "/ysf"));
+  Facts facts(ReadFile(walk.Home() + "/" + language.folder + "/ysf"));
   ASSERT_FALSE(facts.arcs.empty());
-  size_t selected = facts.Around(walk.start, walk.relation, walk.callers);
+  // The sample has a callee of main that another function calls too, so the steps that
+  // add the callers of the whole selection would give more.
+  size_t selected = facts.Around(language.start, language.relation, language.callers);
   ASSERT_GT(selected, 1u);
-  std::string expected = "selected=" + std::to_string(selected) +
-                         " window=1\n" +
-                         "main window: nodes=" + std::to_string(facts.nodes.size()) +
-                         " arcs=" + std::to_string(facts.joined.size()) + "\nposted=\n";
-  EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "---\n" << r.out << r.err;
+  size_t active = language.window ? selected : facts.nodes.size();
+  EXPECT_EQ(Value(r.out, "selected"),
+            std::to_string(selected) + " active=" + std::to_string(active)) << r.out << r.err;
+  EXPECT_EQ(Value(r.out, "main"), std::to_string(facts.nodes.size()) + " " +
+                                      std::to_string(facts.joined.size()));
+  EXPECT_EQ(Value(r.out, "posted"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OwnCode,
-                         testing::Values(Walk{"C", "yarl-c", "main", "calls", true},
-                                         Walk{"Cobol", "yarl-cobol", "START-UP", "performs",
-                                              false}),
+                         testing::Values(Language{"C", "yarl-c", "main", "calls", true, true},
+                                         Language{"Cobol", "yarl-cobol", "START-UP", "performs",
+                                                  false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The command page's session, in the work folder of the README's C walk, typed line by
+// line: each answer is what its comment says, the saved graph loads back whole and shows,
+// and the restored windows are those saved, their nodes spread at the end.
+TEST(CommandPage, TheSampleSessionDoesWhatItsCommentsSay) {
+  std::vector<Block> page = SectionBlocks("docs/commands.md", "A session");
+  ASSERT_EQ(page.size(), 2u);
+  ASSERT_EQ(page[0].language, "sh");
+  ASSERT_EQ(page[1].language, "tcl");
+  std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
+  ASSERT_GE(walkBlocks.size(), 2u);
+
+  Walk walk;
+  std::string check = walk.WriteFile(
+      "check.tcl",
+      TypeLines(page[1].text,
+                "set places {}\n"
+                "for {set n [__window 9 0 1]} {$n} {set n [__window 10]} {\n"
+                "  lappend places [__info 1 $n]\n"
+                "}\n"
+                "puts \"spread=[llength $places] [llength [lsort -unique $places]]\"\n"
+                "set windows {}\n"
+                "foreach w [lsort [winfo children .]] {\n"
+                "  if {[regexp {^\\.window([0-9]+)$} $w -> id] && [winfo ismapped $w]} {\n"
+                "    lappend windows [lindex [split [wm title $w] { }] 0]:[__window 11 $id 1]\n"
+                "  }\n"
+                "}\n"
+                "puts \"windows=$windows\"\n"
+                "puts \"reports=[llength [ycl_test_reports]]\"\n"));
+  // The walk makes the work folder; the page's own lines start the editor there.
+  RunResult r = walk.Shell(PathBlock() + kNoEditor + walkBlocks[1].text + "unset -f yarledit\n" +
+                               kEditorChecks + page[0].text,
+                           check);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string folder = walk.Home() + "/yarl-c";
+  Facts facts(ReadFile(folder + "/ysf"));
+  std::vector<std::string> answers = Answers(r.out);
+  std::vector<std::string> lines;
+  for (const std::string& line : Split(page[1].text, '\n')) {
+    if (!line.empty()) lines.push_back(line.substr(0, line.find(";#")));
+  }
+  ASSERT_EQ(answers.size(), lines.size()) << r.out << r.err;
+  auto answer = [&](const std::string& start) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind(start, 0) == 0) return answers[i];
+    }
+    return "<no line " + start + ">";
+  };
+  std::set<std::string> group = facts.Next({"evaluate"}, "calls", false);
+  const size_t callees = group.size();
+  group.insert("evaluate");
+  std::string count = std::to_string(group.size());
+  EXPECT_EQ(answer("__operation 7 ysf"), std::to_string(facts.nodes.size()));
+  EXPECT_EQ(answer("__operation 6 evaluate"), "1");
+  EXPECT_EQ(Split(answer("__node 7 $f calls out"), ' ').size(), callees);
+  EXPECT_EQ(Split(answer("__node 7 $f calls in"), ' ').size(),
+            facts.Next({"evaluate"}, "calls", true).size() - callees);
+  EXPECT_EQ(answer("__select 2 1"), count);
+  EXPECT_EQ(answer("__operation 0"), count);
+  EXPECT_EQ(answer("__operation 12"), count);
+  EXPECT_NE(answer("__edit 4").find_first_of("0123456789"), std::string::npos);
+  EXPECT_EQ(answer("__operation 10"), "0");
+  // Every node of the facts and the collapsed one come back, with Root leading the file.
+  EXPECT_EQ(answer("__operation 9"), std::to_string(facts.nodes.size() + 1));
+  EXPECT_EQ(ReadFile(folder + "/saved.ysf").find("\"1!Root\""), ReadFile(folder + "/saved.ysf").find('"'));
+  EXPECT_EQ(Value(r.out, "reports"), "1");
+  // The base window shows the collapsed node in place of the group; the projection the
+  // group itself; the general window what the group calls.
+  std::string general = std::to_string(facts.Next(group, "calls", false).size());
+  std::string base = std::to_string(facts.nodes.size() - group.size() + 1);
+  EXPECT_EQ(Value(r.out, "windows"),
+            "General:" + base + " Projection:" + count + " General:" + general);
+  EXPECT_EQ(Value(r.out, "spread"), general + " " + general);
+  EXPECT_EQ(r.err.find("Could not set state"), std::string::npos) << r.err;
+  EXPECT_EQ(Value(r.out, "posted"), "");
+}
+
+// The README's loop over a folder of COBOL programs, run as written with SRC naming the
+// folder: the facts of the programs that parsed, and a named skip for each that failed.
+struct CobolLoop {
+  RunResult result;
+  std::string facts;
+};
+
+CobolLoop RunCobolLoop(Walk& walk, const std::string& src) {
+  std::vector<Block> blocks = ReadmeBlocks("COBOL programs");
+  EXPECT_EQ(blocks.size(), 1u);
+  if (blocks.empty()) return {};
+  RunResult r = walk.Shell(PathBlock() + "mkdir -p ~/yarl-cobol\n" + blocks[0].text, "",
+                           {{"SRC", src}});
+  return {r, ReadFile(walk.Home() + "/yarl-cobol/facts.ysf")};
+}
+
+std::set<std::string> Skipped(const std::string& err) {
+  std::set<std::string> names;
+  const std::regex skip("skipped ([^:]+): error: line [0-9]+ \\([0-9]+\\), token \"[^\"]*\": .*");
+  for (const std::string& line : Split(err, '\n')) {
+    std::smatch m;
+    if (std::regex_match(line, m, skip)) names.insert(fs::path(m[1].str()).filename().string());
+  }
+  return names;
+}
+
+// Both spellings of the extension are taken; a program that fails is named with its
+// first error, and none of its partial facts is merged.
+TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
+  Walk walk;
+  std::string program = ReadFile(std::string(YARL_SOURCE_DIR) + "/samples/cobol/payroll.cbl");
+  std::string src = walk.Top() + "/programs";
+  fs::create_directories(src);
+  walk.WriteTop("programs/pay.cbl", program);
+  walk.WriteTop("programs/PAY2.CBL",
+                 std::regex_replace(program, std::regex("START-UP"), "BEGIN-RUN"));
+  // Working storage without a file section: a failure after the program's type fact.
+  walk.WriteTop("programs/store.cbl",
+                 "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. STORE.\n"
+                 "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n"
+                 "       01  TOTAL PIC 9(5).\n       PROCEDURE DIVISION.\n       MAIN-LINE.\n"
+                 "           STOP RUN.\n");
+  CobolLoop loop = RunCobolLoop(walk, src);
+  ASSERT_EQ(loop.result.status, 0) << loop.result.err;
+  EXPECT_EQ(Skipped(loop.result.err), std::set<std::string>{"store.cbl"}) << loop.result.err;
+  EXPECT_NE(loop.facts.find("type\tSTART-UP\tParagraph\n"), std::string::npos);
+  EXPECT_NE(loop.facts.find("type\tBEGIN-RUN\tParagraph\n"), std::string::npos);
+  EXPECT_EQ(loop.facts.find("STORE"), std::string::npos);
+  EXPECT_FALSE(ReadFile(walk.Home() + "/yarl-cobol/ysf").empty());
+}
+
+// What the README says of the real programs: which fail and why, how many, and that
+// paragraph names repeat across programs.
+TEST(CobolPrograms, TheRealProgramsFailForTheReasonsGiven) {
+  const fs::path programs = SharedDataPath("cobol");
+  YARL_NEED_SHARED_DATA(programs);
+  std::set<std::string> expected;
+  int count = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(programs)) {
+    std::string ext = entry.path().extension().string();
+    if (ext != ".cbl" && ext != ".CBL") continue;
+    ++count;
+    std::string text = ReadFile(entry.path().string());
+    bool data = text.find(" DATA DIVISION.") != std::string::npos;
+    bool fileSection = text.find(" FILE SECTION.") != std::string::npos;
+    // The first line after the procedure division's header that is neither blank nor a
+    // comment: a paragraph or section name stands alone in area A, ending in a period.
+    bool statementFirst = false;
+    bool procedure = false;
+    for (const std::string& line : Split(text, '\n')) {
+      if (line.size() > 6 && line[6] == '*') continue;
+      if (!procedure) {
+        procedure = line.rfind("       PROCEDURE DIVISION", 0) == 0;
+        continue;
+      }
+      if (line.find_first_not_of(" \r") == std::string::npos) continue;
+      statementFirst =
+          !std::regex_match(line, std::regex("^ {7}[A-Z0-9][A-Z0-9-]*( SECTION)?\\. *\r?$"));
+      break;
+    }
+    if ((data && !fileSection) || statementFirst) expected.insert(entry.path().filename().string());
+  }
+  Walk walk;
+  CobolLoop loop = RunCobolLoop(walk, programs.string());
+  ASSERT_EQ(loop.result.status, 0) << loop.result.err;
+  EXPECT_EQ(Skipped(loop.result.err), expected) << loop.result.err;
+  EXPECT_EQ(count, 30);
+  EXPECT_EQ(expected.size(), 8u);
+  std::vector<std::string> paragraphs;
+  for (const std::string& line : Split(loop.facts, '\n')) {
+    std::vector<std::string> words = Split(line, '\t');
+    if (words.size() == 3 && words[0] == "type" && words[2] == "Paragraph") {
+      paragraphs.push_back(words[1]);
+    }
+  }
+  EXPECT_LT(std::set<std::string>(paragraphs.begin(), paragraphs.end()).size(),
+            paragraphs.size());
+}
+
+// "x y" of every node of a GRAPH text, in order.
+std::vector<std::pair<int, int>> Places(const std::string& graph) {
+  std::vector<std::pair<int, int>> places;
+  const std::regex node("^-?[0-9]+ \\{\\$ (-?[0-9]+) (-?[0-9]+) \\$\\}");
+  for (const std::string& line : Split(graph, '\n')) {
+    std::smatch m;
+    if (std::regex_search(line, m, node)) places.emplace_back(std::stoi(m[1]), std::stoi(m[2]));
+  }
+  return places;
+}
+
+// The example graph has no coordinates: spring-embedded alone, its nodes stay on the
+// diagonal; from the layered layout they spread.
+TEST(LayoutFilters, TheExampleRunsAndSpringNeedsStartingPlaces) {
+  std::vector<Block> blocks = ReadmeBlocks("Laying out a graph");
+  ASSERT_EQ(blocks.size(), 1u);
+  Walk walk;
+  RunResult r = walk.Shell(PathBlock() + blocks[0].text);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string folder = walk.Home() + "/yarl-layout/";
+  std::vector<std::pair<int, int>> diagonal = Places(ReadFile(folder + "diagonal.graph"));
+  std::vector<std::pair<int, int>> layered = Places(ReadFile(folder + "layered.graph"));
+  std::vector<std::pair<int, int>> spring = Places(ReadFile(folder + "spring.graph"));
+  ASSERT_EQ(diagonal.size(), 4u);
+  ASSERT_EQ(layered.size(), 4u);
+  ASSERT_EQ(spring.size(), 4u);
+  for (const auto& [x, y] : diagonal) EXPECT_EQ(x, y);
+  std::set<std::pair<int, int>> distinct(layered.begin(), layered.end());
+  EXPECT_EQ(distinct.size(), 4u);
+  int off = 0;
+  for (const auto& [x, y] : spring) off += x != y;
+  EXPECT_GT(off, 1);
+}
+
+// The pages come beside the work folder's facts, named after each source's path, with a
+// link from each call to the callee's definition; Prolog facts carry the locations.
+TEST(SourcePages, YsfhtmlAndYsfprologRunOnTheLocatedFacts) {
+  std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
+  std::vector<Block> blocks = ReadmeBlocks("Source pages and Prolog facts");
+  ASSERT_EQ(blocks.size(), 1u);
+  Walk walk;
+  RunResult r = walk.Shell(PathBlock() + kNoEditor + walkBlocks.at(1).text + blocks[0].text);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string folder = walk.Home() + "/yarl-c/";
+  std::string samples = walk.Top() + "/samples/c/";
+  std::string page = std::regex_replace(samples, std::regex("/"), "_") + "main.c_0001.html";
+  std::string html = ReadFile(folder + "pages/" + page);
+  ASSERT_FALSE(html.empty()) << page;
+  EXPECT_NE(html.find("<a href=\"" + page + "#16\">evaluate</a>"), std::string::npos) << html;
+  std::string nodeurl = ReadFile(folder + "nodeurl.ysf");
+  EXPECT_NE(nodeurl.find("nodeurl\tevaluate\t" + page + "#16\n"), std::string::npos) << nodeurl;
+  std::string prolog = ReadFile(folder + "facts.pl");
+  EXPECT_NE(prolog.find("entity('evaluate', 'Function').\nattribute('evaluate', 'file', '" +
+                        samples + "main.c').\nattribute('evaluate', 'lineno', 16).\n"),
+            std::string::npos)
+      << prolog;
+}
 
 }  // namespace
