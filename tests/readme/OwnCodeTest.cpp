@@ -461,4 +461,29 @@ TEST(SourcePages, YsfhtmlAndYsfprologRunOnTheLocatedFacts) {
       << prolog;
 }
 
+// The first run builds only what scripts/demo.sh names: every program that a step of the
+// demo starts must be among those targets.
+TEST(FirstRun, TheDemoBuildsEveryProgramItsStepsStart) {
+  std::string top = YARL_SOURCE_DIR;
+  std::string demo = ReadFile(top + "/scripts/demo.sh");
+  size_t at = demo.find("scripts/build.sh build -- ");
+  ASSERT_NE(at, std::string::npos) << demo;
+  std::string list = demo.substr(at, demo.find("\nexport", at) - at);
+  std::set<std::string> targets;
+  std::istringstream words(std::regex_replace(list, std::regex("\\\\\n"), " "));
+  for (std::string word; words >> word;) targets.insert(word);
+  int programs = 0;
+  const std::regex started("\\$BIN/([a-z]+)");
+  for (const fs::directory_entry& step : fs::directory_iterator(top + "/scripts/demo.d")) {
+    std::string text = ReadFile(step.path().string());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), started);
+         it != std::sregex_iterator(); ++it, ++programs) {
+      EXPECT_EQ(targets.count((*it)[1]), 1u) << (*it)[1] << " in " << step.path();
+    }
+  }
+  EXPECT_GT(programs, 8);
+  // yarlparse starts cfacts through the PATH.
+  EXPECT_EQ(targets.count("cfacts"), 1u);
+}
+
 }  // namespace
