@@ -239,15 +239,29 @@ TEST(CommandPage, TheSampleSessionDoesWhatItsCommentsSay) {
   std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
   ASSERT_GE(walkBlocks.size(), 2u);
 
+  // The last line spreads the nodes of the last restored window: what it shows is taken
+  // before that line too.
+  std::string block = page[1].text;
+  size_t last = block.rfind('\n', block.size() - 2) + 1;
+  std::string before = block.substr(0, last);
+  std::string lastLine = block.substr(last, block.size() - last - 1);
+  const std::string places =
+      "set places {}\n"
+      "for {set n [__window 9 0 1]} {$n} {set n [__window 10]} {\n"
+      "  lappend places [__info 1 $n]\n"
+      "}\n"
+      "set most 0\n"
+      "foreach p [lsort -unique $places] { set most [expr {max($most, [llength [lsearch -all $places $p]])}] }\n";
   Walk walk;
   std::string check = walk.WriteFile(
       "check.tcl",
-      TypeLines(page[1].text,
-                "set places {}\n"
+      TypeLines(before,
+                places + "puts \"piled=$most\"\n" +
+                "puts \"answer:[string map {\\n |} [ycl::face::run {" + lastLine + "}]]\"\n" +
+                places + "puts \"spread=[llength $places] $most\"\n"
                 "for {set n [__window 9 0 1]} {$n} {set n [__window 10]} {\n"
                 "  lappend places [__info 1 $n]\n"
                 "}\n"
-                "puts \"spread=[llength $places] [llength [lsort -unique $places]]\"\n"
                 "set windows {}\n"
                 "foreach w [lsort [winfo children .]] {\n"
                 "  if {[regexp {^\\.window([0-9]+)$} $w -> id] && [winfo ismapped $w]} {\n"
@@ -255,7 +269,10 @@ TEST(CommandPage, TheSampleSessionDoesWhatItsCommentsSay) {
                 "  }\n"
                 "}\n"
                 "puts \"windows=$windows\"\n"
-                "puts \"reports=[llength [ycl_test_reports]]\"\n"));
+                "puts \"reports=[llength [ycl_test_reports]]\"\n"
+                // Saved again after the reload, the graph is the same.
+                "__window 0 0\n"
+                "__operation 10 again.ysf\n"));
   // The walk makes the work folder; the page's own lines start the editor there.
   RunResult r = walk.Shell(PathBlock() + kNoEditor + walkBlocks[1].text + "unset -f yarledit\n" +
                                kEditorChecks + page[0].text,
@@ -299,7 +316,14 @@ TEST(CommandPage, TheSampleSessionDoesWhatItsCommentsSay) {
   std::string base = std::to_string(facts.nodes.size() - group.size() + 1);
   EXPECT_EQ(Value(r.out, "windows"),
             "General:" + base + " Projection:" + count + " General:" + general);
-  EXPECT_EQ(Value(r.out, "spread"), general + " " + general);
+  // The group's members that the general window shows were not placed by its saved view:
+  // some lie on other nodes until the last line spreads them.
+  EXPECT_GT(std::atoi(Value(r.out, "piled").c_str()), 1) << r.out;
+  EXPECT_EQ(Value(r.out, "spread"), general + " 1");
+  std::vector<std::string> saved = Split(ReadFile(folder + "/saved.ysf"), '\n');
+  std::vector<std::string> again = Split(ReadFile(folder + "/again.ysf"), '\n');
+  EXPECT_EQ(std::multiset<std::string>(saved.begin(), saved.end()),
+            std::multiset<std::string>(again.begin(), again.end()));
   EXPECT_EQ(r.err.find("Could not set state"), std::string::npos) << r.err;
   EXPECT_EQ(Value(r.out, "posted"), "");
 }
