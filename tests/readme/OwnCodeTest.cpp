@@ -370,12 +370,36 @@ TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
                  "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n"
                  "       01  TOTAL PIC 9(5).\n       PROCEDURE DIVISION.\n       MAIN-LINE.\n"
                  "           STOP RUN.\n");
+  walk.WriteTop("programs/lower.cbl",
+                 "       identification division.\n       program-id. lower.\n"
+                 "       procedure division.\n       p1.\n           stop run.\n");
+  // Recovered: exits 0, but GOBACK is taken for a paragraph, and an EXEC without its
+  // period swallows the name of the paragraph after it.
+  const char kHeader[] = "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. RECOVER.\n"
+                         "       PROCEDURE DIVISION.\n";
+  walk.WriteTop("programs/recover.cbl",
+                std::string(kHeader) + "       FIRST-ONE.\n           PERFORM SECOND-ONE.\n"
+                "           GOBACK.\n       SECOND-ONE.\n"
+                "           EXEC SQL INCLUDE SQLCA END-EXEC\n       THIRD-ONE.\n"
+                "           PERFORM FIRST-ONE.\n");
   CobolLoop loop = RunCobolLoop(walk, src);
   ASSERT_EQ(loop.result.status, 0) << loop.result.err;
-  EXPECT_EQ(Skipped(loop.result.err), std::set<std::string>{"store.cbl"}) << loop.result.err;
+  EXPECT_EQ(Skipped(loop.result.err), (std::set<std::string>{"lower.cbl", "store.cbl"}))
+      << loop.result.err;
   EXPECT_NE(loop.facts.find("type\tSTART-UP\tParagraph\n"), std::string::npos);
   EXPECT_NE(loop.facts.find("type\tBEGIN-RUN\tParagraph\n"), std::string::npos);
   EXPECT_EQ(loop.facts.find("STORE"), std::string::npos);
+  EXPECT_NE(loop.facts.find("type\tGOBACK\tParagraph\n"), std::string::npos);
+  EXPECT_NE(loop.facts.find("performs\tEXEC\tFIRST-ONE\n"), std::string::npos) << loop.facts;
+  EXPECT_EQ(loop.facts.find("THIRD-ONE"), std::string::npos);
+  // A failed program still writes the facts found before the failure.
+  RunResult failed = RunProgram({ProgramPath("cobfacts"), src + "/store.cbl"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, "type\tSTORE\tProgram\n");
+  EXPECT_NE(failed.err.find("error: line 4 (22), token \"WORKING-STORAGE\": parse error\n"
+                            "cobfacts: parsing failed\n"),
+            std::string::npos)
+      << failed.err;
   EXPECT_FALSE(ReadFile(walk.Home() + "/yarl-cobol/ysf").empty());
 }
 
