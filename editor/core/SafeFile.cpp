@@ -150,10 +150,18 @@ WriteSignalGuard::~WriteSignalGuard() {
 SafeFile::SafeFile(const char* path, Kind kind) {
   if (path == nullptr || path[0] == '\0') return;
   if (kind == kOwnFile) {
-    struct stat st;
-    if (lstat(path, &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
     target_ = path;
-    OpenTemporary();
+    int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) {
+      if (errno == ENOENT) OpenTemporary();
+      return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return;
+    }
+    Adopt(fd, true);
     return;
   }
   bool throughProc = false;

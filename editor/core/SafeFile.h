@@ -44,7 +44,8 @@ class WriteSignalGuard {
 // rewritten in place, never replaced behind the descriptors that write it.
 //
 // The editor's own files in folders others may share are written only where nothing or a
-// regular file stands, never through a link and never into a pipe.
+// regular file stands, never through a link and never into a pipe; a regular file there
+// is saved over as above.
 class SafeFile {
  public:
   enum Kind { kNamedByUser, kOwnFile };

@@ -207,6 +207,7 @@ TEST_F(SafeFileTest, OwnFilesNeverGoThroughLinksOrIntoPipes) {
   ASSERT_EQ(symlink("../b/absent", (a_ + "/dangling").c_str()), 0);
   ASSERT_EQ(mkfifo((a_ + "/fifo").c_str(), 0666), 0);
   dir_.Write("a/plain", "");
+  chmod((a_ + "/plain").c_str(), 0600);
   EXPECT_FALSE(Save(a_ + "/link", "x\n", SafeFile::kOwnFile));
   EXPECT_FALSE(Save(a_ + "/dangling", "x\n", SafeFile::kOwnFile));
   EXPECT_FALSE(Save(a_ + "/fifo", "x\n", SafeFile::kOwnFile));
@@ -215,6 +216,7 @@ TEST_F(SafeFileTest, OwnFilesNeverGoThroughLinksOrIntoPipes) {
   EXPECT_TRUE(Save(a_ + "/plain", "written\n", SafeFile::kOwnFile));
   EXPECT_TRUE(Save(a_ + "/fresh", "created\n", SafeFile::kOwnFile));
   EXPECT_EQ(ReadFile(a_ + "/plain"), "written\n");
+  EXPECT_EQ(Lstat(a_ + "/plain").st_mode & 07777, 0600u);
   EXPECT_EQ(ReadFile(a_ + "/fresh"), "created\n");
   EXPECT_EQ(Entries(a_), 5);
 }
