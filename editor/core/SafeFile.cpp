@@ -149,40 +149,30 @@ WriteSignalGuard::~WriteSignalGuard() {
 
 SafeFile::SafeFile(const char* path, Kind kind) {
   if (path == nullptr || path[0] == '\0') return;
-  if (kind == kOwnFile) {
+  bool own = kind == kOwnFile;
+  bool throughProc = false;
+  if (own) {
     target_ = path;
-    int fd = open(path, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) {
-      if (errno == ENOENT) OpenTemporary();
-      return;
-    }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      return;
-    }
-    Adopt(fd, true);
+  } else if (!FollowLinks(path, target_, throughProc)) {
     return;
   }
-  bool throughProc = false;
-  if (!FollowLinks(path, target_, throughProc)) return;
   // Opened without waiting, so that a pipe nobody reads is refused at once; opening also
   // proves that the user may write the file.
-  int fd = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  int fd = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (own ? O_NOFOLLOW : 0));
   if (fd < 0 && throughProc && errno == ENXIO) fd = DuplicateOwnDescriptor(target_);
   if (fd < 0) {
     if (errno == ENOENT && !throughProc) OpenTemporary();
     return;
   }
-  Adopt(fd, !throughProc);
+  Adopt(fd, !throughProc, !own);
 }
 
-// Takes the opened target: what is no regular file is written directly, a regular file
-// replaced where mayReplace allows and its one name is its only one, else rewritten in
-// place.
-void SafeFile::Adopt(int fd, bool mayReplace) {
+// Takes the opened target: what is no regular file is written directly where mayWriteDirect
+// allows, a regular file replaced where mayReplace allows and its one name is its only one,
+// else rewritten in place.
+void SafeFile::Adopt(int fd, bool mayReplace, bool mayWriteDirect) {
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !mayWriteDirect)) {
     close(fd);
     return;
   }

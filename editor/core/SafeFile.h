@@ -64,7 +64,7 @@ class SafeFile {
  private:
   enum Mode { kReplace, kInPlace, kDirect };
 
-  void Adopt(int fd, bool mayReplace);
+  void Adopt(int fd, bool mayReplace, bool mayWriteDirect);
   bool OpenTemporary();
   bool CarryAttributes(int fd);
   bool CommitReplace();
