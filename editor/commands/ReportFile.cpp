@@ -21,6 +21,9 @@ struct ReportState {
   std::string path;
   int fd = -1;
   bool disabled = false;
+  // The latest report's file could not be made: whatever stands at the path is not ours
+  // and may be a pipe that would hold the reader for ever, so it is not shown.
+  bool refused = false;
 };
 
 ReportState report;
@@ -67,6 +70,7 @@ void ReportOpen() {
   if (report.disabled || report.fd >= 0) return;
   report.path = BuildPath();
   report.fd = OpenPrivate(report.path);
+  report.refused = report.fd < 0;
   if (report.fd < 0) {
     YarlError(YARL_ERROR, "Unable to open %s", report.path.c_str());
     report.disabled = true;
@@ -117,6 +121,7 @@ void ReportClose() {
 const char* ReportPath() { return report.path.c_str(); }
 
 void ReportShow() {
+  if (report.refused) return;
   const char* path = ReportPath();
   char* word = Tcl_Merge(1, &path);
   std::string command = std::string("w_texteditor ") + word;

@@ -15,5 +15,6 @@ int ReportWrite(const char* text);
 int ReportWritef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ReportClose();
 const char* ReportPath();
-// Asks the scripts to show the file: "w_texteditor" with the path as one word.
+// Asks the scripts to show the file: "w_texteditor" with the path as one word; a report
+// whose file could not be made is not shown.
 void ReportShow();

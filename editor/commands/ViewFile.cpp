@@ -454,7 +454,7 @@ int WriteView(const char* path) {
 }
 
 int ReadView(const char* path) {
-  FILE* file = std::fopen(path, "r");
+  FILE* file = OpenForReading(path);
   if (file == nullptr) {
     YarlError(YARL_ERROR, "Unable to open file %s", path);
     return 0;

@@ -101,7 +101,7 @@ int ReadFile(const std::string& name, int mode) {
     if (ch == '\\') ch = '/';
   }
   ConfigSet("CFGFILE", path.c_str());
-  FILE* file = std::fopen(path.c_str(), "r");
+  FILE* file = OpenForReading(path.c_str());
   if (file == nullptr) return -2;
   char* line = nullptr;
   size_t capacity = 0;

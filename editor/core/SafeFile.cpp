@@ -1,11 +1,16 @@
 #include "SafeFile.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -21,14 +26,26 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+bool OnProc(const std::string& path) {
+  struct statfs fs;
+  return statfs(path.empty() ? "." : path.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
 // The file that opening the path would reach: links at its end followed, a relative one
-// from the folder of the link.
-bool FollowLinks(const std::string& path, std::string& out) {
+// from the folder of the link. A link under /proc stands for an open descriptor, whatever
+// its text says: the walk stops there and leaves that link in out, with throughProc set.
+bool FollowLinks(const std::string& path, std::string& out, bool& throughProc) {
   std::string at = path;
+  throughProc = false;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     struct stat st;
     if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
       out = at;
+      return true;
+    }
+    if (OnProc(FolderOf(at))) {
+      out = at;
+      throughProc = true;
       return true;
     }
     std::vector<char> buffer(static_cast<size_t>(std::max<off_t>(st.st_size, 255)) + 1);
@@ -43,6 +60,64 @@ bool FollowLinks(const std::string& path, std::string& out) {
   }
   errno = ELOOP;
   return false;
+}
+
+// A socket cannot be opened again through its /proc link; when the link is one of this
+// process's own descriptors, that descriptor is duplicated instead.
+int DuplicateOwnDescriptor(const std::string& link) {
+  std::string folder = FolderOf(link);
+  struct stat mine, there;
+  if (stat("/proc/self/fd", &mine) != 0 || stat(folder.c_str(), &there) != 0 ||
+      mine.st_dev != there.st_dev || mine.st_ino != there.st_ino)
+    return -1;
+  const char* name = link.c_str() + folder.size();
+  char* end = nullptr;
+  long fd = std::strtol(name, &end, 10);
+  if (end == name || *end != '\0' || fd < 0 || fd > 1 << 30) return -1;
+  return fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
+}
+
+// The names of a file's extended attributes; none where the file system keeps none.
+bool AttributeNames(int fd, std::vector<std::string>& names) {
+  names.clear();
+  std::vector<char> list;
+  for (;;) {
+    ssize_t size = flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP;
+    list.resize(static_cast<size_t>(size));
+    if (size == 0) return true;
+    ssize_t n = flistxattr(fd, list.data(), list.size());
+    if (n >= 0) {
+      for (ssize_t i = 0; i < n; i += static_cast<ssize_t>(std::strlen(&list[i])) + 1) names.emplace_back(&list[i]);
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
+// Gives the file `to` exactly the extended attributes of `from`, its access control list
+// among them; one inherited from a folder's default list and absent from `from` is removed.
+bool CopyAttributes(int from, int to) {
+  std::vector<std::string> theirs, mine;
+  if (!AttributeNames(from, theirs) || !AttributeNames(to, mine)) return false;
+  std::vector<char> value;
+  for (const std::string& name : theirs) {
+    ssize_t size;
+    for (;;) {
+      size = fgetxattr(from, name.c_str(), nullptr, 0);
+      if (size < 0) return false;
+      value.resize(static_cast<size_t>(size) + 1);
+      size = fgetxattr(from, name.c_str(), value.data(), value.size());
+      if (size >= 0) break;
+      if (errno != ERANGE) return false;
+    }
+    if (fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0) return false;
+  }
+  for (const std::string& name : mine) {
+    if (std::find(theirs.begin(), theirs.end(), name) != theirs.end()) continue;
+    if (fremovexattr(to, name.c_str()) != 0 && errno != ENODATA) return false;
+  }
+  return true;
 }
 
 bool WriteAllAt(int fd, const char* data, size_t length, off_t at) {
@@ -74,23 +149,30 @@ WriteSignalGuard::~WriteSignalGuard() {
 
 SafeFile::SafeFile(const char* path, Kind kind) {
   if (path == nullptr || path[0] == '\0') return;
-  if (kind == kOwnFile) {
-    struct stat st;
-    if (lstat(path, &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return;
+  bool own = kind == kOwnFile;
+  bool throughProc = false;
+  if (own) {
     target_ = path;
-    OpenTemporary();
+  } else if (!FollowLinks(path, target_, throughProc)) {
     return;
   }
-  if (!FollowLinks(path, target_)) return;
   // Opened without waiting, so that a pipe nobody reads is refused at once; opening also
   // proves that the user may write the file.
-  int fd = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  int fd = open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (own ? O_NOFOLLOW : 0));
+  if (fd < 0 && throughProc && errno == ENXIO) fd = DuplicateOwnDescriptor(target_);
   if (fd < 0) {
-    if (errno == ENOENT) OpenTemporary();
+    if (errno == ENOENT && !throughProc) OpenTemporary();
     return;
   }
+  Adopt(fd, !throughProc, !own);
+}
+
+// Takes the opened target: what is no regular file is written directly where mayWriteDirect
+// allows, a regular file replaced where mayReplace allows and its one name is its only one,
+// else rewritten in place.
+void SafeFile::Adopt(int fd, bool mayReplace, bool mayWriteDirect) {
   struct stat st;
-  if (fstat(fd, &st) != 0) {
+  if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !mayWriteDirect)) {
     close(fd);
     return;
   }
@@ -108,9 +190,9 @@ SafeFile::SafeFile(const char* path, Kind kind) {
   oldUid_ = st.st_uid;
   oldGid_ = st.st_gid;
   oldSize_ = st.st_size;
-  if (st.st_nlink == 1 && OpenTemporary()) return;
-  // Other names of the file, or a folder that takes no new file: the text is staged and
-  // then copied into the file itself.
+  if (mayReplace && st.st_nlink == 1 && OpenTemporary()) return;
+  // Other names of the file, a folder that takes no new file, or a file that others
+  // write through a descriptor: the text is staged and then copied into the file itself.
   mode_ = kInPlace;
   if (file_ == nullptr) file_ = std::tmpfile();
 }
@@ -126,12 +208,16 @@ bool SafeFile::OpenTemporary() {
   std::string stem = target_.substr(folder.size(), kMaxTempStem);
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_ = folder + stem + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    int fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // A new file is born with its final mode; the copy of an existing one stays private,
+    // and no more writable than the target, until it takes the target's place. Readable
+    // by its writer, so that it can be copied into the target where it cannot replace it.
+    mode_t mode = existed_ ? oldMode_ & 0600 : 0666;
+    int fd = open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       break;
     }
-    file_ = fdopen(fd, "w");
+    file_ = fdopen(fd, "w+");
     if (file_ != nullptr) return true;
     close(fd);
     unlink(temp_.c_str());
@@ -157,23 +243,30 @@ bool SafeFile::Commit() {
   return ok;
 }
 
+// What the target carries besides its bytes, put on the new file: the owner first, since
+// changing it clears the set-id bits and file capabilities; the mode last, since it holds
+// the set-id bits and must agree with the access control list.
+bool SafeFile::CarryAttributes(int fd) {
+  return fchown(fd, oldUid_, oldGid_) == 0 && CopyAttributes(targetFd_, fd) && fchmod(fd, oldMode_) == 0;
+}
+
 bool SafeFile::CommitReplace() {
-  bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
-  int fd = fileno(file_);
-  if (ok && existed_) {
-    // The owner first: changing it clears the set-id bits.
-    if (fchown(fd, oldUid_, oldGid_) != 0) fchown(fd, static_cast<uid_t>(-1), oldGid_);
-    mode_t mode = oldMode_;
-    struct stat now;
-    bool known = fstat(fd, &now) == 0;
-    if (!known || now.st_uid != oldUid_) mode &= ~S_ISUID;
-    if (!known || now.st_gid != oldGid_) mode &= ~S_ISGID;
-    ok = fchmod(fd, mode) == 0;
+  if (std::fflush(file_) != 0 || std::ferror(file_)) {
+    std::fclose(file_);
+    file_ = nullptr;
+    return false;
   }
-  ok = ok && fsync(fd) == 0;
+  int fd = fileno(file_);
+  if (existed_ && !CarryAttributes(fd)) return CommitInPlace();
+  bool ok = fsync(fd) == 0;
+  if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) {
+    // A sticky folder, or a target the system will not unlink: opening it for writing
+    // still may.
+    if (existed_ && (errno == EPERM || errno == EACCES || errno == EBUSY)) return CommitInPlace();
+    ok = false;
+  }
   ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
-  ok = ok && std::rename(temp_.c_str(), target_.c_str()) == 0;
   done_ = ok;
   return ok;
 }
@@ -203,4 +296,24 @@ bool SafeFile::CommitInPlace() {
   std::fclose(file_);
   file_ = nullptr;
   return ok;
+}
+
+FILE* OpenForReading(const char* path) {
+  if (path == nullptr) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  int fd = open(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "r");
+  if (file == nullptr) close(fd);
+  return file;
 }

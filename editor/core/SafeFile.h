@@ -24,18 +24,28 @@ class WriteSignalGuard {
 // A file written so that a failure never leaves a half-written file under the target's
 // name: the text goes to a temporary file beside the target, which replaces the target
 // only when every write, the flush to disk and the rename succeeded. Destroyed
-// unfinished, it removes the temporary file.
+// unfinished, it removes the temporary file. The temporary file of an existing target is
+// private to its writer until it takes the target's place, so that no moment and no
+// file left by a killed save shows more than the target does.
 //
 // For a path the user named, the result is what opening the path for writing would give,
 // without its dangers: a link is followed and its target written (a dangling link gets its
-// target created); a pipe or device is written directly, never replaced; a file the user may
-// not write is not written; an existing file keeps its mode, and its owner and group where
-// the user may set them; a file with other hard links is rewritten in place, so that every
-// name sees the new text (the text is staged whole first and the space for it reserved, so
-// only a failure while copying it in, such as an I/O error, can leave the file mixed).
+// target created); a pipe, socket or device is written directly, never replaced; a file the
+// user may not write is not written. An existing file keeps its mode, owner, group, access
+// control list and extended attributes: they are put on the new file, and where that
+// cannot be done whole (another's file, attributes the user may not set), or the file has
+// other hard links, or its folder takes no new file or refuses the rename (a sticky
+// folder), the file is rewritten in place instead, so that every name sees the new text
+// (the text is staged whole first and the space for it reserved, so only a failure while
+// copying it in, such as an I/O error, can leave the file mixed).
+//
+// The links under /proc (/dev/stdout, /dev/fd/N) stand for open descriptors; their texts
+// are no paths. What such a path leads to is judged by opening it: a regular file is
+// rewritten in place, never replaced behind the descriptors that write it.
 //
 // The editor's own files in folders others may share are written only where nothing or a
-// regular file stands, never through a link and never into a pipe.
+// regular file stands, never through a link and never into a pipe; a regular file there
+// is saved over as above.
 class SafeFile {
  public:
   enum Kind { kNamedByUser, kOwnFile };
@@ -54,7 +64,9 @@ class SafeFile {
  private:
   enum Mode { kReplace, kInPlace, kDirect };
 
+  void Adopt(int fd, bool mayReplace, bool mayWriteDirect);
   bool OpenTemporary();
+  bool CarryAttributes(int fd);
   bool CommitReplace();
   bool CommitInPlace();
 
@@ -73,3 +85,8 @@ class SafeFile {
   off_t oldSize_ = 0;
   bool done_ = false;
 };
+
+// Opens a path that a user, the configuration or a domain names, for reading: never
+// waiting on a pipe that nobody writes, and only where a regular file stands. Null
+// otherwise, with errno set (EINVAL for something other than a regular file).
+FILE* OpenForReading(const char* path);

@@ -3,6 +3,7 @@
 #include <tcl.h>
 #include <tk.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "ClipBoard.h"
 #include "EditorState.h"
 #include "Mem.h"
+#include "SafeFile.h"
 #include "Signal.h"
 #include "YarlDomain.h"
 
@@ -98,6 +100,24 @@ int SourceFile(Tcl_Interp* interp, const char* path) {
   Tcl_DecrRefCount(words[0]);
   Tcl_DecrRefCount(words[1]);
   return code;
+}
+
+// Evaluates a start-up script: with "source" or as Tcl_EvalFile does. The path reaches the
+// interpreter only where a regular file stands, so that a pipe nobody writes cannot hold
+// start-up; anything else fails as a file that cannot be read.
+void EvalStartupScript(Tcl_Interp* interp, const char* key, const std::string& path, bool viaSource) {
+  int code = TCL_ERROR;
+  if (FILE* file = OpenForReading(path.c_str())) {
+    std::fclose(file);
+    code = viaSource ? SourceFile(interp, path.c_str()) : Tcl_EvalFile(interp, path.c_str());
+  } else {
+    const char* reason = errno == EINVAL ? "not a regular file" : Tcl_ErrnoMsg(errno);
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", path.c_str(), reason));
+  }
+  if (code != TCL_OK) {
+    LogError("failure to evaluate %s", key);
+    LogError("%s", Tcl_GetStringResult(interp));
+  }
 }
 
 void TraceCounters() {
@@ -265,10 +285,7 @@ void InitInterpreter() {
     if (value == nullptr || value[0] == '\0') continue;
     std::string path = value;
     LogTrace("initializing %s, %s", key, path.c_str());
-    if (Tcl_EvalFile(interp, path.c_str()) != TCL_OK) {
-      LogError("failure to evaluate %s", key);
-      LogError("%s", Tcl_GetStringResult(interp));
-    }
+    EvalStartupScript(interp, key, path, false);
   }
 }
 
@@ -278,18 +295,12 @@ void LoadStyleScripts() {
   if (value == nullptr || value[0] == '\0') FatalError("configuration variable YARLSTY not set");
   std::string path = value;
   LogTrace("initializing YARLSTY");
-  if (SourceFile(interp, path.c_str()) != TCL_OK) {
-    LogError("failure to evaluate YARLSTY");
-    LogError("%s", Tcl_GetStringResult(interp));
-  }
+  EvalStartupScript(interp, "YARLSTY", path, true);
   value = ConfigGet("YARLUSTY");
   if (value == nullptr || value[0] == '\0') return;
   path = value;
   LogTrace("initializing YARLUSTY");
-  if (SourceFile(interp, path.c_str()) != TCL_OK) {
-    LogError("failure to evaluate YARLUSTY");
-    LogError("%s", Tcl_GetStringResult(interp));
-  }
+  EvalStartupScript(interp, "YARLUSTY", path, true);
 }
 
 void PollLoop() {

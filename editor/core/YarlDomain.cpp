@@ -11,6 +11,7 @@
 #include "EditorState.h"
 #include "GraphNode.h"
 #include "Gutil.h"
+#include "SafeFile.h"
 
 namespace {
 
@@ -353,11 +354,11 @@ void YinitSaveColors() {
   if (globalDomain == nullptr) return;
   const char* dir = ConfigDomainDir();
   std::string path = std::string(dir != nullptr ? dir : "") + "/Yarlcolor";
-  FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) {
+  SafeFile out(path.c_str());
+  if (out.Get() == nullptr) {
     LogError("Couldn't open color file %s for writing!", path.c_str());
     return;
   }
-  int written = globalDomain->WriteColors(file);
-  if (std::fclose(file) != 0 || !written) LogError("Couldn't write color file %s", path.c_str());
+  int written = globalDomain->WriteColors(out.Get());
+  if (!out.Commit() || !written) LogError("Couldn't write color file %s", path.c_str());
 }

@@ -10,6 +10,7 @@
 #include "Config.h"
 #include "Diagnostics.h"
 #include "Fscan.h"
+#include "SafeFile.h"
 #include "YarlDomain.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr int kLineSize = 256;
 char domainLine[kLineSize];
 
 struct File {
-  explicit File(const std::string& path) : handle(std::fopen(path.c_str(), "r")) {}
+  explicit File(const std::string& path) : handle(OpenForReading(path.c_str())) {}
   ~File() {
     if (handle != nullptr) std::fclose(handle);
   }

@@ -23,6 +23,7 @@
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "GutilViews.h"
+#include "SafeFile.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
@@ -307,7 +308,7 @@ void LoadArcAttr(const char* name, const char* arcIdText, const char* value) {
 }
 
 int LoadYSF(const char* path) {
-  File file(std::fopen(path, "r"));
+  File file(OpenForReading(path));
   if (!file) {
     LogError("couldn't open YSF file %s", path);
     return -1;
@@ -499,7 +500,7 @@ int LoadYSF(const char* path) {
 int ReadYSF(const char* path) {
   YarlWindow* window = WindowGetActive();
   if (window == nullptr) return -1;
-  File file(std::fopen(path, "r"));
+  File file(OpenForReading(path));
   if (!file) {
     LogError("couldn't open YSF file %s", path);
     return -1;

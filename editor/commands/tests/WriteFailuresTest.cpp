@@ -38,11 +38,12 @@ std::string BigGraph() {
 }
 
 // The editor's write paths.
-enum Path { kYsf = 1, kFlat = 2, kDatabase = 4, kView = 8, kReport = 16, kConfig = 32 };
+enum Path { kYsf = 1, kFlat = 2, kDatabase = 4, kView = 8, kReport = 16, kConfig = 32, kColors = 64 };
 const int kUserPaths = kYsf | kFlat | kDatabase | kView;
 
 // One way a write fails, through the preloaded shim, and the paths it reaches. The
-// targets' names hold "target", the report's "rpt.txt" and the configuration's "yarlcfg".
+// targets' names hold "target", the report's "rpt.txt", the configuration's "yarlcfg" and
+// the colour file's "Yarlcolor".
 // The size limits stay above what the editor writes on its standard streams, which the
 // test keeps in files.
 struct Fault {
@@ -54,10 +55,10 @@ struct Fault {
 };
 
 const Fault kFaults[] = {
-    {"FullDisk", "YARL_FAULT_FSIZE", "40000", "1024", kUserPaths | kReport | kConfig},
+    {"FullDisk", "YARL_FAULT_FSIZE", "40000", "1024", kUserPaths | kReport | kConfig | kColors},
     {"DeviceFull", "", "", "", kUserPaths},
-    {"FsyncFails", "YARL_FAULT_FSYNC", "target", "yarlcfg", kUserPaths | kConfig},
-    {"RenameFails", "YARL_FAULT_RENAME", "target", "yarlcfg", kUserPaths | kConfig},
+    {"FsyncFails", "YARL_FAULT_FSYNC", "target", "yarlcfg:Yarlcolor", kUserPaths | kConfig | kColors},
+    {"RenameFails", "YARL_FAULT_RENAME", "target", "yarlcfg:Yarlcolor", kUserPaths | kConfig | kColors},
     {"WriteFails", "YARL_FAULT_WRITE", "rpt.txt", "", kReport},
 };
 
@@ -134,6 +135,8 @@ TEST_P(WriteFailures, AnswerFailureAndKeepThePreviousFile) {
 
   if (!(fault.reaches & kConfig)) return;
   // No configuration anywhere: the default one cannot be written, and start-up goes on.
+  // Then the colour file, grown past the size limit by new arc types, cannot be written
+  // either, and the editor goes on.
   std::string bare = s.Root() + "/bare";
   s.WriteFile("bare/keep", "");
   RunOptions options = Faulty(fault.variable, fault.configValue);
@@ -144,10 +147,20 @@ TEST_P(WriteFailures, AnswerFailureAndKeepThePreviousFile) {
   options.Env("YARLINIT", s.Root() + "/Yarl/domain").Env("YARLDOMAIN", "c");
   for (const char* key : {"YARLLIB", "ICONDIR", "SRCDIR", "DBDIR", "DBREFDIR", "YARLBIN", "TMPDIR"})
     options.Env(key, bare);
-  std::string script = s.WriteFile("started.tcl", "puts started\nexit 0\n");
+  std::string colors = s.Root() + "/Yarl/domain/c/Yarlcolor";
+  std::string oldColors = ReadFile(colors);
+  std::string script = s.WriteFile("started.tcl",
+                                    "puts started\n"
+                                    "for {set i 0} {$i < 80} {incr i} { __yarlparam 18 26 added$i }\n"
+                                    "__info 38\n"
+                                    "puts alive\n"
+                                    "exit 0\n");
   r = s.Run({script}, options);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(Has(r.out, "started\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "started\nalive\n")) << r.out;
+  EXPECT_TRUE(Has(r.err, "error: Couldn't write color file " + colors + "\n")) << r.err;
+  EXPECT_EQ(ReadFile(colors), oldColors);
+  EXPECT_EQ(Entries(s.Root() + "/Yarl/domain/c"), 4u);
   EXPECT_TRUE(Has(r.err, "warning: unable to save the default configuration\n" + bare +
                              "/yarlcfg.env\n"))
       << r.err;

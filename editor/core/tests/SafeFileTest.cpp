@@ -1,13 +1,17 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -145,6 +149,41 @@ TEST_F(SafeFileTest, ModesAreKeptAndNewFilesFollowTheUmask) {
   }
 }
 
+// A save killed half way leaves its temporary file: it must show no more than the target.
+TEST_F(SafeFileTest, TheTemporaryFileNeverShowsMoreThanTheTarget) {
+  struct Case {
+    const char* name;
+    mode_t before;  // 0: no file yet
+  } cases[] = {{"private", 0600}, {"group", 0640}, {"read-only", 0400}, {"new", 0}};
+  mode_t saved = umask(022);
+  for (const Case& c : cases) {
+    std::string path = a_ + "/" + c.name;
+    if (c.before != 0) {
+      dir_.Write(std::string("a/") + c.name, "old\n");
+      chmod(path.c_str(), c.before);
+    }
+    SafeFile out(path.c_str());
+    ASSERT_NE(out.Get(), nullptr) << c.name;
+    std::fputs("new\n", out.Get());
+    std::fflush(out.Get());
+    DIR* dir = opendir(a_.c_str());
+    int temporaries = 0;
+    while (dirent* e = readdir(dir)) {
+      std::string name = e->d_name;
+      if (name.compare(0, std::strlen(c.name) + 4, std::string(c.name) + ".new") != 0) continue;
+      ++temporaries;
+      mode_t mode = Lstat(a_ + "/" + name).st_mode & 07777;
+      mode_t allowed = c.before != 0 ? c.before : 0644;
+      EXPECT_EQ(mode & ~allowed, 0u) << c.name << " " << std::oct << mode;
+    }
+    closedir(dir);
+    EXPECT_EQ(temporaries, 1) << c.name;
+    EXPECT_TRUE(out.Commit()) << c.name;
+    EXPECT_EQ(Lstat(path).st_mode & 07777, c.before != 0 ? c.before : 0644u) << c.name;
+  }
+  umask(saved);
+}
+
 TEST_F(SafeFileTest, EveryHardLinkSeesTheNewText) {
   std::string first = a_ + "/first";
   std::string second = b_ + "/second";
@@ -168,6 +207,7 @@ TEST_F(SafeFileTest, OwnFilesNeverGoThroughLinksOrIntoPipes) {
   ASSERT_EQ(symlink("../b/absent", (a_ + "/dangling").c_str()), 0);
   ASSERT_EQ(mkfifo((a_ + "/fifo").c_str(), 0666), 0);
   dir_.Write("a/plain", "");
+  chmod((a_ + "/plain").c_str(), 0600);
   EXPECT_FALSE(Save(a_ + "/link", "x\n", SafeFile::kOwnFile));
   EXPECT_FALSE(Save(a_ + "/dangling", "x\n", SafeFile::kOwnFile));
   EXPECT_FALSE(Save(a_ + "/fifo", "x\n", SafeFile::kOwnFile));
@@ -176,6 +216,7 @@ TEST_F(SafeFileTest, OwnFilesNeverGoThroughLinksOrIntoPipes) {
   EXPECT_TRUE(Save(a_ + "/plain", "written\n", SafeFile::kOwnFile));
   EXPECT_TRUE(Save(a_ + "/fresh", "created\n", SafeFile::kOwnFile));
   EXPECT_EQ(ReadFile(a_ + "/plain"), "written\n");
+  EXPECT_EQ(Lstat(a_ + "/plain").st_mode & 07777, 0600u);
   EXPECT_EQ(ReadFile(a_ + "/fresh"), "created\n");
   EXPECT_EQ(Entries(a_), 5);
 }
@@ -260,6 +301,138 @@ TEST_F(SafeFileTest, OwnerAndGroupAreKeptWhereTheUserMaySetThem) {
   EXPECT_EQ(st.st_uid, kNobody);
   EXPECT_EQ(st.st_gid, kNogroup);
   EXPECT_EQ(st.st_mode & 07777, 02640u);
+}
+
+// The raw access control list of a file, empty when it has only its mode.
+std::string AccessList(const std::string& path) {
+  char value[512];
+  ssize_t n = getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+  return n > 0 ? std::string(value, static_cast<size_t>(n)) : std::string();
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  char value[256];
+  ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+  return n >= 0 ? std::string(value, static_cast<size_t>(n)) : std::string("(none)");
+}
+
+bool SetAccessList(const std::string& spec, const std::string& path, bool folderDefault = false) {
+  std::string command = std::string("setfacl ") + (folderDefault ? "-d " : "") + "-m '" + spec + "' '" + path +
+                        "' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+// The file shared with nobody through its access list, with a note in a user attribute.
+bool ShareWithNobody(const std::string& path) {
+  return SetAccessList("u:nobody:rw", path) && setxattr(path.c_str(), "user.note", "kept", 4, 0) == 0;
+}
+
+TEST_F(SafeFileTest, AccessListsAndExtendedAttributesAreKept) {
+  std::string shared = a_ + "/shared";
+  dir_.Write("a/shared", "old\n");
+  if (!ShareWithNobody(shared)) GTEST_SKIP() << "setfacl or user attributes unavailable here";
+  std::string list = AccessList(shared);
+  ASSERT_FALSE(list.empty());
+  EXPECT_TRUE(Save(shared, "new\n"));
+  EXPECT_EQ(ReadFile(shared), "new\n");
+  EXPECT_EQ(AccessList(shared), list);
+  EXPECT_EQ(Attribute(shared, "user.note"), "kept");
+
+  // A folder's default list reaches the new file only where the target had it.
+  ASSERT_TRUE(SetAccessList("u:nobody:rwx", b_, true));
+  std::string plain = b_ + "/plain";
+  dir_.Write("b/plain", "old\n");
+  ASSERT_EQ(removexattr(plain.c_str(), "system.posix_acl_access"), 0);
+  chmod(plain.c_str(), 0600);
+  EXPECT_TRUE(Save(plain, "new\n"));
+  EXPECT_EQ(AccessList(plain), "");
+  EXPECT_EQ(Lstat(plain).st_mode & 07777, 0600u);
+  EXPECT_EQ(Entries(a_), 1);
+  EXPECT_EQ(Entries(b_), 1);
+}
+
+// Another's file that the user may write: in a sticky folder the rename is refused, and a
+// new file could not keep its owner; both are rewritten in place, as opening them would.
+TEST(SafeFileUnprivileged, OthersWritableFilesAreRewrittenInPlaceWithAllTheyCarry) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of another owner need root; the sticky-folder case is not run";
+  TempDir dir;
+  std::string sticky = dir.File("sticky");
+  std::string open = dir.File("open");
+  mkdir(sticky.c_str(), 0777);
+  mkdir(open.c_str(), 0777);
+  chmod(sticky.c_str(), 01777);
+  chmod(open.c_str(), 0777);
+  chmod(dir.path().c_str(), 0755);
+  dir.Write("sticky/theirs", "old\n");
+  dir.Write("open/shared", "old\n");
+  std::string theirs = sticky + "/theirs";
+  std::string shared = open + "/shared";
+  chmod(theirs.c_str(), 0666);
+  bool lists = ShareWithNobody(shared);
+  std::string list = AccessList(shared);
+  ino_t inode = Lstat(shared).st_ino;
+  std::string said = Unprivileged([&]() -> std::string {
+    std::string complaints;
+    if (!Save(theirs, "new\n")) complaints += "the file in the sticky folder was not saved; ";
+    if (lists && !Save(shared, "new\n")) complaints += "the shared file was not saved; ";
+    return complaints;
+  });
+  if (said.compare(0, 5, "skip:") == 0) GTEST_SKIP() << said;
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(ReadFile(theirs), "new\n");
+  EXPECT_EQ(Lstat(theirs).st_uid, 0u);
+  EXPECT_EQ(Entries(sticky), 1);
+  if (!lists) GTEST_SKIP() << "setfacl or user attributes unavailable here; the access-list case is not run";
+  EXPECT_EQ(ReadFile(shared), "new\n");
+  EXPECT_EQ(Lstat(shared).st_uid, 0u);
+  EXPECT_EQ(Lstat(shared).st_ino, inode);
+  EXPECT_EQ(AccessList(shared), list);
+  EXPECT_EQ(Attribute(shared, "user.note"), "kept");
+  EXPECT_EQ(Entries(open), 1);
+}
+
+// /dev/fd/N and its kin name open descriptors: what they lead to is written, never
+// replaced, and no file appears under a name made of a link's text.
+TEST_F(SafeFileTest, DescriptorPathsWriteWhatTheDescriptorLeadsTo) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_TRUE(Save("/dev/fd/" + std::to_string(ends[1]), "into the pipe\n"));
+  close(ends[1]);
+  char buffer[64] = {};
+  EXPECT_EQ(read(ends[0], buffer, sizeof buffer - 1), 14);
+  EXPECT_STREQ(buffer, "into the pipe\n");
+  close(ends[0]);
+
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  EXPECT_TRUE(Save("/proc/self/fd/" + std::to_string(pair[0]), "into the socket\n"));
+  std::memset(buffer, 0, sizeof buffer);
+  EXPECT_EQ(recv(pair[1], buffer, sizeof buffer - 1, MSG_DONTWAIT), 16);
+  EXPECT_STREQ(buffer, "into the socket\n");
+  close(pair[0]);
+  close(pair[1]);
+
+  // A standard output sent to a file: the file is rewritten, and what is written to the
+  // descriptor afterwards still lands in it.
+  std::string path = a_ + "/out";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  std::string link = "/dev/fd/" + std::to_string(fd);
+  ASSERT_EQ(symlink(link.c_str(), (b_ + "/stdout").c_str()), 0);
+  EXPECT_TRUE(Save(b_ + "/stdout", "saved\n"));
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+  EXPECT_EQ(st.st_ino, Lstat(path).st_ino);
+  EXPECT_EQ(ReadFile(path), "saved\n");
+  // The file's name gone, the descriptor's file is still the one written.
+  unlink(path.c_str());
+  EXPECT_TRUE(Save(link, "again\n"));
+  EXPECT_EQ(ReadFile("/proc/self/fd/" + std::to_string(fd)), "again\n");
+  close(fd);
+  EXPECT_EQ(Entries(a_), 0);
+  EXPECT_EQ(Entries(b_), 1);
+  EXPECT_FALSE(Save("/dev/fd/999", "no such descriptor\n"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -280,6 +281,84 @@ TEST(Yarledit, CobolFactsKeepTheirTypesInTheCobolDomain) {
                        "PAYROLL Program\nMAIN-LINE Section\nSTART-UP Paragraph\n"
                        "EMP-FILE File\nEMP-REC Record\n")
       << r.err;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A pipe that nobody writes, wherever the editor reads a file that a domain, the
+// configuration or a script names, is refused as a file that cannot be opened; start-up
+// and the commands go on, and a report whose file was refused is not shown.
+TEST(Yarledit, NamedPipesNeverHoldTheEditor) {
+  YarleditSession s;
+  std::string domain = s.Root() + "/Yarl/domain/pipes";
+  std::filesystem::create_directories(domain);
+  for (const char* name : {"Yarlnode", "Yarlarc", "Yarlattr", "Yarlcolor", "Yarlycl"}) {
+    ASSERT_EQ(mkfifo((domain + "/" + name).c_str(), 0600), 0);
+  }
+  std::string fifo = s.Root() + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  s.SetConfig("YARLDOMAIN", "pipes");
+  s.SetConfig("YARLUYCL", fifo);
+  s.SetConfig("YARLUSTY", fifo);
+  RunOptions bounded;
+  bounded.timeoutSeconds = 30;
+  RunResult r = s.RunScript(
+      "puts ysf=[__operation 9 {" + fifo + "}]\n"
+      "puts flat=[__operation 7 {" + fifo + "}]\n"
+      "__view 1 {" + fifo + "}\n"
+      "exec mkfifo $env(YARL)/Yarl/tmp/yarl-[pid]-rpt.txt\n"
+      "__statistics 3\n"
+      "puts posted=[ycl_test_posted]\n"
+      "puts reports=[llength [ycl_test_reports]]\n"
+      "exit 0\n",
+      {}, bounded);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const std::string& line :
+       {"alert: couldn't open node file " + domain + "/Yarlnode, using 4 node types\n",
+        "alert: couldn't open arc file " + domain + "/Yarlarc, using 8 arc types\n",
+        "alert: can't read color file " + domain + "/Yarlcolor, using defaults\n",
+        "error: failure to evaluate YARLUYCL\nyarledit error: couldn't read file \"" + fifo +
+            "\": not a regular file\n",
+        "error: failure to evaluate YARLUSTY\nyarledit error: couldn't read file \"" + fifo +
+            "\": not a regular file\n",
+        "error: couldn't open YSF file " + fifo + "\n"}) {
+    EXPECT_TRUE(Has(r.err, line)) << line << "\n" << r.err;
+  }
+  EXPECT_TRUE(Has(r.out, "ysf=-1\nflat=-1\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "Unable to open file " + fifo)) << r.out;
+  EXPECT_TRUE(Has(r.out, "Unable to open " + s.Root() + "/Yarl/tmp/yarl-")) << r.out;
+  EXPECT_TRUE(Has(r.out, "reports=0\n")) << r.out;
+
+  r = s.Run({s.WriteFile("quit.tcl", "exit 0\n"), "-env", fifo}, bounded);
+  EXPECT_EQ(r.status, 255);
+  EXPECT_TRUE(Has(r.err, "error: unable to access configuration file\n" + fifo + "\n")) << r.err;
+}
+
+// /dev/stdout is the editor's own standard output, a pipe or a file: the text lands in it
+// and so does what the editor writes afterwards.
+TEST(Yarledit, SavesToItsStandardOutput) {
+  for (bool piped : {false, true}) {
+    YarleditSession s;
+    if (piped) {
+      std::string wrapper = s.WriteFile("piped.sh", "#!/bin/sh\n\"" + ProgramPath("yarledit") + "\" \"$@\" | cat\n");
+      chmod(wrapper.c_str(), 0755);
+      s.SetProgram(wrapper);
+    }
+    RunResult r = s.RunScript(
+        "puts ysf=[__operation 10 /dev/stdout]\n"
+        "puts fd=[__operation 10 /dev/fd/1]\n"
+        "puts after\n"
+        "exit 0\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "n!type\t\"1!Root\"")) << piped << r.out;
+    // A file is rewritten whole by each save; a pipe takes one text after the other.
+    if (piped) {
+      EXPECT_TRUE(Has(r.out, "ysf=0\n")) << r.out;
+    }
+    EXPECT_TRUE(Has(r.out, "fd=0\nafter\n")) << piped << r.out;
+    EXPECT_FALSE(Has(r.err, "cannot")) << piped << r.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.WorkDir()), std::filesystem::directory_iterator()), 0) << piped;
+  }
 }
 
 }  // namespace
