@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,7 @@ constexpr unsigned long kCanvasHandlerMask = ExposureMask | StructureNotifyMask 
 // Beyond this, coordinates are clipped before they reach 16-bit X requests.
 constexpr int kSafeCoordinate = 16000;
 // Inputs are bounded so that sums of coordinates and sizes cannot overflow.
-constexpr int kMaxCoordinate = 1 << 28;
+constexpr int kMaxCoordinate = BaseWindow::kCanvasBound;
 
 // Class-wide state, made by the first window.
 bool firstDone = false;
@@ -120,40 +121,6 @@ unsigned long ContrastPixel() {
   return map != nullptr && map->Count() > 0 ? map->ContrastPixel() : fallbackPixel;
 }
 
-// Liang-Barsky: cuts the segment to the rectangle, keeping its slope.
-bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, double ymin,
-                 double xmax, double ymax) {
-  double dx = x2 - x1;
-  double dy = y2 - y1;
-  double t0 = 0.0;
-  double t1 = 1.0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 - xmin, xmax - x1, y1 - ymin, ymax - y1};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    double r = q[i] / p[i];
-    if (p[i] < 0.0) {
-      if (r > t1) return false;
-      t0 = std::max(t0, r);
-    } else {
-      if (r < t0) return false;
-      t1 = std::min(t1, r);
-    }
-  }
-  double nx1 = x1 + t0 * dx;
-  double ny1 = y1 + t0 * dy;
-  double nx2 = x1 + t1 * dx;
-  double ny2 = y1 + t1 * dy;
-  x1 = nx1;
-  y1 = ny1;
-  x2 = nx2;
-  y2 = ny2;
-  return true;
-}
-
 bool Safe(int v) { return v >= -kSafeCoordinate && v <= kSafeCoordinate; }
 
 // Fills segs[n] with the segment, clipped to the drawable when it reaches beyond what X
@@ -165,7 +132,9 @@ bool MakeSegment(XSegment& seg, int x1, int y1, int x2, int y2, int width, int h
     double b = y1;
     double c = x2;
     double d = y2;
-    if (!ClipSegment(a, b, c, d, -margin, -margin, width + margin, height + margin)) return false;
+    if (!BaseWindow::ClipSegment(a, b, c, d, -margin, -margin, width + margin, height + margin)) {
+      return false;
+    }
     x1 = static_cast<int>(a < 0 ? a - 0.5 : a + 0.5);
     y1 = static_cast<int>(b < 0 ? b - 0.5 : b + 0.5);
     x2 = static_cast<int>(c < 0 ? c - 0.5 : c + 0.5);
@@ -843,10 +812,15 @@ void TKWindow::DrawLine(int x1, int y1, int, int x2, int y2, int, int lineWidth,
   unsigned long pixel = ArcPixel(color);
   SetLineWidth(lineWidth);
   if (counting_) ++drawSum_;
-  x1 = Bound(x1);
-  y1 = Bound(y1);
-  x2 = Bound(x2);
-  y2 = Bound(y2);
+  double a = x1;
+  double b = y1;
+  double c = x2;
+  double d = y2;
+  if (!ClipToCanvasBound(a, b, c, d)) return;
+  x1 = static_cast<int>(std::lround(a));
+  y1 = static_cast<int>(std::lround(b));
+  x2 = static_cast<int>(std::lround(c));
+  y2 = static_cast<int>(std::lround(d));
   if (store_->IsMapped()) {
     int e = (lineWidth + 1) & ~1;
     int bx = std::min(x1, x2) - e / 2;

@@ -196,6 +196,12 @@ class YarlWindow {
   void JoinArc(GraphArc* arc);
   YarlNode* AddView(GraphNode* node);
   void Redraw(bool copy, bool trace);
+  // A canvas point before it is bounded to an int, for lines that are clipped first.
+  void World2CanvasWide(const YarlPoint& p, long double* x, long double* y) const;
+  // Every line of a window passes here: clipped to what the surface can draw in wide
+  // arithmetic, so that no bounded end turns it.
+  void DrawCanvasLine(long double x1, long double y1, long double x2, long double y2,
+                      int lineWidth, int color);
   bool AcceptScales(long double sx, long double sy) const;
 
   int kind_ = GENERAL;

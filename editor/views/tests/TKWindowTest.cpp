@@ -256,6 +256,30 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) ? "Stored" : "Direct");
     });
 
+// A line given with a far end is cut along itself before its ends are bounded: at x = 310
+// a line of slope 0.3 from (10, 20) passes y = 110, on the screen and through the pixmap.
+TEST_F(Surface, FarLinesKeepTheirSlope) {
+  for (bool stored : {false, true}) {
+    TKWindow* w = stored ? MakeStored() : Make();
+    w->DrawLine(10, 20, 0, 1000000010, 300000020, 0, 1, 0);
+    w->DrawLine(310, 290, 0, -1999999690, -599999710, 0, 1, 0);
+    Display* d = TKWindow::GetDisplay();
+    XSync(d, False);
+    XImage* image = XGetImage(d, w->CanvasWindow(), 0, 0, 400, 300, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::vector<int> at310;
+    std::vector<int> at10;
+    for (int y = 0; y < 300; ++y) {
+      if (XGetPixel(image, 310, y) != TKWindow::CanvasPixel()) at310.push_back(y);
+      if (XGetPixel(image, 10, y) != TKWindow::CanvasPixel()) at10.push_back(y);
+    }
+    XDestroyImage(image);
+    EXPECT_EQ(at310, (std::vector<int>{110, 290})) << (stored ? "stored" : "direct");
+    EXPECT_EQ(at10, (std::vector<int>{20, 200})) << (stored ? "stored" : "direct");
+    Drop(w);
+  }
+}
+
 TEST_F(Surface, OutlinesAndFillsCoverTheirRectangleOnce) {
   for (bool buffered : {false, true}) {
     TKWindow* w = buffered ? MakeStored() : Make();
