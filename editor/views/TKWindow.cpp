@@ -391,8 +391,6 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
   windows.Prepend(this);
   listed_ = true;
   Clear();
-  canvasWidth_ = Tk_Width(canvas);
-  canvasHeight_ = Tk_Height(canvas);
   LogTrace("TKWindow - done window construction");
 }
 
@@ -500,8 +498,6 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
       height == Tk_Height(toplevel_)) {
     return;
   }
-  canvasWidth_ = Tk_Width(canvas_);
-  canvasHeight_ = Tk_Height(canvas_);
   x_ = x;
   y_ = y;
   width_ = width;
@@ -598,9 +594,11 @@ void TKWindow::GetSize(uint16_t& width, uint16_t& height) {
 void TKWindow::Resize(int width, int height) { SetGeometry(x_, y_, width, height); }
 
 void TKWindow::GetCanvasSize(int& width, int& height) {
+  // The canvas's own size once it is laid out: the frame around it decides it, and a
+  // size worked out from the toplevel's leaves rows and columns that no copy reaches.
   int w = canvas_ != nullptr ? Tk_Width(canvas_) : 0;
   int h = canvas_ != nullptr ? Tk_Height(canvas_) : 0;
-  if ((w == canvasWidth_ && h == canvasHeight_) || w <= 1 || h <= 1) {
+  if (w <= 1 || h <= 1) {
     int frameWidth = 0;
     int frameHeight = 0;
     int canvasDefaultWidth = 0;

@@ -116,8 +116,6 @@ class TKWindow : public BaseWindow {
   int y_ = 0;
   int height_ = 0;
   int width_ = 0;
-  int canvasHeight_ = 0;
-  int canvasWidth_ = 0;
   int xOffset_ = 0;
   int yOffset_ = 0;
   BckStore* store_ = nullptr;

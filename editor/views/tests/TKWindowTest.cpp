@@ -433,12 +433,43 @@ TEST_F(Surface, GeometryChangesOnlyWhatDiffers) {
                                      " 529x456+50+60} {deiconify " + path + "}");
   Eval("rename wm {}; rename tk_wm wm");
 
-  // Until the canvas is resized, its size is taken from the toplevel's, plus 15.
+  // The canvas's own size, plus 15, after any geometry change.
+  Settle();
   int cw = 0;
   int ch = 0;
   w->GetCanvasSize(cw, ch);
-  EXPECT_EQ(cw, 515);
-  EXPECT_EQ(ch, 415);
+  EXPECT_EQ(cw, std::stoi(Eval("winfo width " + path + ".frame.canvas")) + 15);
+  EXPECT_EQ(ch, std::stoi(Eval("winfo height " + path + ".frame.canvas")) + 15);
+}
+
+// The visible part is the canvas's own size, whatever the frame around it gives it: a
+// refresh from the pixmap reaches every row and column of the canvas.
+TEST_F(Surface, RefreshesCoverTheWholeCanvas) {
+  TKWindow* w = MakeStored();
+  w->Show();
+  Settle();
+  w->Move(20, 30);  // a move keeps the size the canvas has now
+  Settle();
+  std::string canvas = std::string(w->Path()) + ".frame.canvas";
+  int width = std::stoi(Eval("winfo width " + canvas));
+  int height = std::stoi(Eval("winfo height " + canvas));
+  ASSERT_GT(height, 400) << "the frame gives the canvas more rows than it asked for";
+  w->BufferingNoCopy(1);
+  w->DrawRectangle(0, 0, 0, 600, 500, 0, 5, 1, 0);
+  w->BufferingNoCopy(0);
+  w->RefreshAll();
+  Display* d = TKWindow::GetDisplay();
+  XSync(d, False);
+  XImage* image = XGetImage(d, w->CanvasWindow(), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  unsigned long painted = XGetPixel(image, 0, 0);
+  EXPECT_NE(painted, TKWindow::CanvasPixel());
+  int unpainted = 0;
+  for (int y = 0; y < height; ++y) unpainted += XGetPixel(image, width - 1, y) != painted;
+  for (int x = 0; x < width; ++x) unpainted += XGetPixel(image, x, height - 1) != painted;
+  XDestroyImage(image);
+  EXPECT_EQ(unpainted, 0) << width << "x" << height;
 }
 
 TEST_F(Surface, ScrollingIsClampedAndSetsTheBars) {
