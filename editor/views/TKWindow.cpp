@@ -337,6 +337,7 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
     Tk_DeleteEventHandler(canvas, kCanvasHandlerMask, forward->proc, forward->data);
     Tk_CreateEventHandler(canvas, StructureNotifyMask, ForwardDestroy, forward);
   }
+  Tk_CreateEventHandler(canvas, StructureNotifyMask, CanvasDestroyedProc, this);
   Tk_MapWindow(canvas);
   if (!Tk_IsMapped(canvas)) LogTrace("canvas is not mapped");
   // A repaint the canvas scheduled before its handler went would paint over the first
@@ -398,6 +399,9 @@ TKWindow::~TKWindow() {
   FlushBatches();
   delete store_;
   store_ = nullptr;
+  if (canvas_ != nullptr) {
+    Tk_DeleteEventHandler(canvas_, StructureNotifyMask, CanvasDestroyedProc, this);
+  }
   if (toplevel_ != nullptr) {
     Tk_DeleteEventHandler(toplevel_, StructureNotifyMask, DestroyedProc, this);
     RunCommand(std::string("bind ") + path_.Text() + " <Destroy> {}");
@@ -415,6 +419,14 @@ void TKWindow::DestroyedProc(void* data, XEvent* event) {
   TKWindow* self = static_cast<TKWindow*>(data);
   self->toplevel_ = nullptr;
   self->canvas_ = nullptr;
+}
+
+// A script may destroy the canvas (or its frame) and leave the toplevel: from then on the
+// window draws nothing and no operation reaches the freed widget.
+void TKWindow::CanvasDestroyedProc(void* data, XEvent* event) {
+  if (event->type != DestroyNotify) return;
+  FlushBatches();
+  static_cast<TKWindow*>(data)->canvas_ = nullptr;
 }
 
 const char* TKWindow::GetTitle() const { return title_.Text() != nullptr ? title_.Text() : ""; }

@@ -95,6 +95,7 @@ class TKWindow : public BaseWindow {
 
  private:
   static void DestroyedProc(void* data, _XEvent* event);
+  static void CanvasDestroyedProc(void* data, _XEvent* event);
   bool Usable() const { return canvas_ != nullptr && store_ != nullptr; }
   void ScrollTo(int offset, bool horizontal);
   // Draws onto the pixmap (store) or the canvas's window (screen); the coordinates are
