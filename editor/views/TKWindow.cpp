@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "BckStore.h"
@@ -40,6 +43,34 @@ Tk_Cursor watchCursor = nullptr;
 Tk_Cursor arrowCursor = nullptr;
 Tk_Font font = nullptr;
 char* fontName = nullptr;
+
+// A text's width depends on nothing but the text and the font, and measuring it costs the
+// font layer a round trip to the server: each text is measured once per font. The keys
+// point into the texts kept beside them; a cache grown past its limit starts again.
+class TextWidths {
+ public:
+  int Width(const char* text) {
+    std::string_view key(text);
+    auto found = widths_.find(key);
+    if (found != widths_.end()) return found->second;
+    if (widths_.size() >= kLimit) Clear();
+    int width = Tk_TextWidth(font, text, static_cast<int>(key.size()));
+    texts_.emplace_back(key);
+    widths_.emplace(texts_.back(), width);
+    return width;
+  }
+  void Clear() {
+    widths_.clear();
+    texts_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kLimit = 1 << 18;
+  std::deque<std::string> texts_;
+  std::unordered_map<std::string_view, int> widths_;
+};
+
+TextWidths textWidths;
 int drawingCounter = 0;
 List windows;
 bool (*shiftHook)() = nullptr;
@@ -212,6 +243,31 @@ void EnsureScratch(Drawable on, int width, int height, int depth) {
   }
 }
 
+// The font layer brackets every text it draws with an error handler, and every tenth one
+// it drops makes it wait for the server. While a window buffers, dropped handlers are left
+// to pile up (each still covers its own requests) and are cleared in one wait when the
+// buffering ends, so a redraw waits once rather than once for every ten labels.
+TkDisplay* tkDisplay = nullptr;
+int heldHandlers = 0;
+constexpr int kHeldHandlerLimit = 1 << 16;
+
+void ReleaseHandlers() {
+  if (heldHandlers == 0 || tkDisplay == nullptr) return;
+  heldHandlers = 0;
+  tkDisplay->deleteCount = 9;
+  Tk_DeleteErrorHandler(Tk_CreateErrorHandler(display, -1, -1, -1, nullptr, nullptr));
+}
+
+void DrawChars(Drawable drawable, GC context, const char* text, int n, int x, int y,
+               bool buffering) {
+  if (buffering && tkDisplay != nullptr) {
+    if (heldHandlers >= kHeldHandlerLimit) ReleaseHandlers();
+    tkDisplay->deleteCount = 0;
+    ++heldHandlers;
+  }
+  Tk_DrawChars(display, drawable, context, font, text, n, x, y);
+}
+
 void RunCommand(const std::string& command) { exec_command(command.c_str()); }
 
 // No X error ends the editor: one that no narrower handler took is reported and dropped.
@@ -349,6 +405,7 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
   if (!firstDone) {
     firstDone = true;
     display = Tk_Display(canvas);
+    tkDisplay = TkGetDisplay(display);
     Tk_CreateErrorHandler(display, -1, -1, -1, ReportXError, nullptr);
     ColorEntry canvasColor;
     GetCanvasColor(canvasColor);
@@ -542,6 +599,7 @@ void TKWindow::SetFont(const char* name) {
   }
   if (font != nullptr) Tk_FreeFont(font);
   font = found;
+  textWidths.Clear();
   size_t n = std::strlen(name);
   char* copy = new char[n + 1];
   std::memcpy(copy, name, n + 1);
@@ -767,7 +825,7 @@ void TKWindow::TextOn(unsigned long drawable, bool onPixmap, const char* text, i
     int used = 0;
     n = Tk_MeasureChars(font, s, n, iw - dx, TK_PARTIAL_OK, &used);
   }
-  Tk_DrawChars(display, scratch, scratchGc, font, s, n, dx, top + ascent - iy);
+  DrawChars(scratch, scratchGc, s, n, dx, top + ascent - iy, buffering_ != 0);
   XCopyArea(display, scratch, drawable, gc, 0, 0, static_cast<unsigned>(iw),
             static_cast<unsigned>(ih), ix, iy);
 }
@@ -902,7 +960,7 @@ void TKWindow::TextExtents(const char* text, int* width, int* height, int* ascen
     return;
   }
   if (width != nullptr) {
-    *width = text != nullptr ? Tk_TextWidth(font, text, static_cast<int>(std::strlen(text))) : 0;
+    *width = text != nullptr ? textWidths.Width(text) : 0;
   }
   if (height != nullptr || ascent != nullptr) {
     Tk_FontMetrics metrics;
@@ -933,6 +991,7 @@ void TKWindow::Redrawing(int) {}
 
 void TKWindow::Buffering(int flag) {
   FlushBatches();
+  if (flag == 0) ReleaseHandlers();
   buffering_ = counting_ = flag;
   drawDirect_ = 1;
   if (store_ != nullptr && store_->IsMapped()) {
@@ -947,6 +1006,7 @@ void TKWindow::Buffering(int flag) {
 
 void TKWindow::BufferingNoCopy(int flag) {
   FlushBatches();
+  if (flag == 0) ReleaseHandlers();
   buffering_ = flag;
   drawDirect_ = store_ != nullptr && store_->IsMapped() ? flag == 0 : 1;
   if (!drawDirect_) ClearDirty();

@@ -113,7 +113,7 @@ void YarlWindow::DrawAll() {
   }
 }
 
-void YarlWindow::DrawNode(YarlNode* view) {
+void YarlWindow::DrawNode(YarlNode* view, bool withLabel) {
   if (surface_ == nullptr || !NodeVisible(view)) return;
   YarlPoint min;
   YarlPoint max;
@@ -121,7 +121,7 @@ void YarlWindow::DrawNode(YarlNode* view) {
   int width = view->IsDeselected() == 0 ? 3 : 1;
   surface_->DrawRectangle(min.x, min.y, 0, max.x, max.y, 0, width, view->GetNode()->GetType(), 0);
   const char* label = view->GetNode()->GetLabel();
-  if (!view->TestFlag(YarlNode::kHideLabel) && label != nullptr && *label != '\0') {
+  if (withLabel && !view->TestFlag(YarlNode::kHideLabel) && label != nullptr && *label != '\0') {
     surface_->DrawTextAnchored(label, TruncToInt(static_cast<long double>(min.x) + side / 2),
                                TruncToInt(static_cast<long double>(min.y) + side), 0, 0);
   }

@@ -154,7 +154,8 @@ class YarlWindow {
   bool ArcVisible(YarlArc* view) const;
   int ArcDisplayType(YarlArc* view) const;
   void DrawAll();
-  void DrawNode(YarlNode* view);
+  // Without the label, only the box is drawn (its label would cancel out in a pair).
+  void DrawNode(YarlNode* view, bool withLabel = true);
   void DrawArc(YarlArc* view);
   void DrawLine(const YarlPoint& a, const YarlPoint& b, int lineWidth, int color);
   void DrawRectangle(const YarlPoint& a, const YarlPoint& b, int lineWidth, int color,

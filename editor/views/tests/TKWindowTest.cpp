@@ -390,6 +390,22 @@ TEST_F(Surface, TextLiesWithinItsExtents) {
   EXPECT_LT(y1, 100 + height);
 }
 
+// Widths are kept per text, and a new font measures them anew.
+TEST_F(Surface, TextWidthsFollowTheFont) {
+  TKWindow* w = Make();
+  for (const char* name : {"fixed", "Helvetica 24", "fixed"}) {
+    w->SetFont(name);
+    for (const char* text : {"Node Aj", "a much longer label"}) {
+      int width = 0;
+      w->TextExtents(text, &width, nullptr, nullptr);
+      EXPECT_EQ(std::to_string(width),
+                Eval("font measure {" + std::string(name) + "} -displayof " + w->Path() +
+                     " {" + text + "}"))
+          << name << ": " << text;
+    }
+  }
+}
+
 TEST_F(Surface, TitlesAndMessagesReachTheScriptsExactly) {
   TKWindow* w = Make();
   const char* texts[] = {"plain", "", "{braced} text", "a } b {", "[exit 3] $env(HOME) \"q\"",
