@@ -459,8 +459,9 @@ TEST_F(Surface, GeometryChangesOnlyWhatDiffers) {
 }
 
 // The visible part is the canvas's own size, whatever the frame around it gives it: a
-// refresh from the pixmap reaches every row and column of the canvas.
-TEST_F(Surface, RefreshesCoverTheWholeCanvas) {
+// refresh from the pixmap reaches every row and column of the canvas, and a page of the
+// scroll bar is as wide as the canvas.
+TEST_F(Surface, RefreshesAndPagesCoverTheWholeCanvas) {
   TKWindow* w = MakeStored();
   w->Show();
   Settle();
@@ -486,6 +487,12 @@ TEST_F(Surface, RefreshesCoverTheWholeCanvas) {
   for (int x = 0; x < width; ++x) unpainted += XGetPixel(image, x, height - 1) != painted;
   XDestroyImage(image);
   EXPECT_EQ(unpainted, 0) << width << "x" << height;
+
+  session->Eval("set ::events {}");
+  std::string bar = std::string(w->Path()) + ".frame.xscroll";
+  Eval("{*}[" + bar + " cget -command] scroll 1 pages");
+  EXPECT_EQ(Eval("set ::events"), "{xscroll " + std::to_string(w->GetId()) + " " +
+                                      std::to_string(width) + "}");
 }
 
 TEST_F(Surface, ScrollingIsClampedAndSetsTheBars) {
