@@ -19,9 +19,11 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Makes /tmp/<name>-XXXXXX with the domain "d" and starts the editor on it; answers
-// the folder, which the caller removes.
-inline std::string SetUpBenchEditor(const std::string& name) {
+// Makes /tmp/<name>-XXXXXX with the domain "d" and starts the editor on it, its windows
+// on the surfaces the factory makes (null: the Tk surface); answers the folder, which the
+// caller removes.
+inline std::string SetUpBenchEditor(const std::string& name,
+                                    BaseWindow::Factory factory = RecordingWindow::Make) {
   std::string dir = "/tmp/" + name + "-XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) return "";
   std::filesystem::create_directories(dir + "/d");
@@ -37,7 +39,7 @@ inline std::string SetUpBenchEditor(const std::string& name) {
   write("Yarlcolor", "1 1 1\n2 2 2\n3 3 3\n4 4 4\n5 5 5\n6 6 6\n7 7 7\n8 8 8\n");
   ConfigSet("YARLINIT", dir.c_str());
   YinitSetDomain("d");
-  BaseWindow::SetFactory(RecordingWindow::Make);
+  BaseWindow::SetFactory(factory);
   CreateBaseWindow();
   return dir;
 }

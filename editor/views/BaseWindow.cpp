@@ -83,3 +83,39 @@ BaseWindow* BaseWindow::Create(int width, int height, int scrollWidth, int scrol
 }
 
 int BaseWindow::LastId() { return lastId; }
+
+bool BaseWindow::ClipSegment(double& x1, double& y1, double& x2, double& y2, double xmin,
+                             double ymin, double xmax, double ymax) {
+  // Liang-Barsky: the ends move along the segment, never across it.
+  double dx = x2 - x1;
+  double dy = y2 - y1;
+  double t0 = 0.0;
+  double t1 = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {x1 - xmin, xmax - x1, y1 - ymin, ymax - y1};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    double r = q[i] / p[i];
+    if (p[i] < 0.0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
+    }
+  }
+  double nx1 = x1 + t0 * dx;
+  double ny1 = y1 + t0 * dy;
+  x2 = x1 + t1 * dx;
+  y2 = y1 + t1 * dy;
+  x1 = nx1;
+  y1 = ny1;
+  return true;
+}
+
+bool BaseWindow::ClipToCanvasBound(double& x1, double& y1, double& x2, double& y2) {
+  return ClipSegment(x1, y1, x2, y2, -kCanvasBound, -kCanvasBound, kCanvasBound, kCanvasBound);
+}

@@ -90,6 +90,17 @@ class BaseWindow {
   // The id the next surface will take is one more than this.
   static int LastId();
 
+  // Canvas pixels beyond this lie off every drawable; sums of such coordinates and sizes
+  // stay within an int.
+  static constexpr int kCanvasBound = 1 << 28;
+  // Cuts the segment to the square within kCanvasBound, keeping its direction; false when
+  // nothing of it lies there. A line must meet this before any end of it is bounded on
+  // its own, or a far end would turn it.
+  static bool ClipToCanvasBound(double& x1, double& y1, double& x2, double& y2);
+  // Cuts the segment to the rectangle, keeping its direction; false when it misses it.
+  static bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double xmin,
+                          double ymin, double xmax, double ymax);
+
  protected:
   // Takes the next id from the counter shared by every kind of surface.
   explicit BaseWindow(const char* name);

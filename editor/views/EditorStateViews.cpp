@@ -20,17 +20,17 @@
 
 namespace {
 
-void DrawViews(NodeViewList* views) {
-  for (void* v = views->Views().First(); v != nullptr; v = views->Views().Next()) {
-    static_cast<YarlNode*>(v)->Draw();
-  }
-}
-
-// Every change of a mark is drawn around, so the exclusive-or drawing follows it.
+// Every change of a mark is drawn around, so the exclusive-or drawing follows it; only
+// the boxes change with it.
 void SetMark(NodeViewList* views, int flag) {
-  DrawViews(views);
+  auto boxes = [views] {
+    for (void* v = views->Views().First(); v != nullptr; v = views->Views().Next()) {
+      static_cast<YarlNode*>(v)->DrawBox();
+    }
+  };
+  boxes();
   views->SetFlag(flag);
-  DrawViews(views);
+  boxes();
 }
 
 bool InSet(const AvlSet* nodes, const GraphNode* node) {

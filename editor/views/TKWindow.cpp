@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "BckStore.h"
@@ -25,7 +29,7 @@ constexpr unsigned long kCanvasHandlerMask = ExposureMask | StructureNotifyMask 
 // Beyond this, coordinates are clipped before they reach 16-bit X requests.
 constexpr int kSafeCoordinate = 16000;
 // Inputs are bounded so that sums of coordinates and sizes cannot overflow.
-constexpr int kMaxCoordinate = 1 << 28;
+constexpr int kMaxCoordinate = BaseWindow::kCanvasBound;
 
 // Class-wide state, made by the first window.
 bool firstDone = false;
@@ -39,6 +43,34 @@ Tk_Cursor watchCursor = nullptr;
 Tk_Cursor arrowCursor = nullptr;
 Tk_Font font = nullptr;
 char* fontName = nullptr;
+
+// A text's width depends on nothing but the text and the font, and measuring it costs the
+// font layer a round trip to the server: each text is measured once per font. The keys
+// point into the texts kept beside them; a cache grown past its limit starts again.
+class TextWidths {
+ public:
+  int Width(const char* text) {
+    std::string_view key(text);
+    auto found = widths_.find(key);
+    if (found != widths_.end()) return found->second;
+    if (widths_.size() >= kLimit) Clear();
+    int width = Tk_TextWidth(font, text, static_cast<int>(key.size()));
+    texts_.emplace_back(key);
+    widths_.emplace(texts_.back(), width);
+    return width;
+  }
+  void Clear() {
+    widths_.clear();
+    texts_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kLimit = 1 << 18;
+  std::deque<std::string> texts_;
+  std::unordered_map<std::string_view, int> widths_;
+};
+
+TextWidths textWidths;
 int drawingCounter = 0;
 List windows;
 bool (*shiftHook)() = nullptr;
@@ -120,40 +152,6 @@ unsigned long ContrastPixel() {
   return map != nullptr && map->Count() > 0 ? map->ContrastPixel() : fallbackPixel;
 }
 
-// Liang-Barsky: cuts the segment to the rectangle, keeping its slope.
-bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double xmin, double ymin,
-                 double xmax, double ymax) {
-  double dx = x2 - x1;
-  double dy = y2 - y1;
-  double t0 = 0.0;
-  double t1 = 1.0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 - xmin, xmax - x1, y1 - ymin, ymax - y1};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    double r = q[i] / p[i];
-    if (p[i] < 0.0) {
-      if (r > t1) return false;
-      t0 = std::max(t0, r);
-    } else {
-      if (r < t0) return false;
-      t1 = std::min(t1, r);
-    }
-  }
-  double nx1 = x1 + t0 * dx;
-  double ny1 = y1 + t0 * dy;
-  double nx2 = x1 + t1 * dx;
-  double ny2 = y1 + t1 * dy;
-  x1 = nx1;
-  y1 = ny1;
-  x2 = nx2;
-  y2 = ny2;
-  return true;
-}
-
 bool Safe(int v) { return v >= -kSafeCoordinate && v <= kSafeCoordinate; }
 
 // Fills segs[n] with the segment, clipped to the drawable when it reaches beyond what X
@@ -165,7 +163,9 @@ bool MakeSegment(XSegment& seg, int x1, int y1, int x2, int y2, int width, int h
     double b = y1;
     double c = x2;
     double d = y2;
-    if (!ClipSegment(a, b, c, d, -margin, -margin, width + margin, height + margin)) return false;
+    if (!BaseWindow::ClipSegment(a, b, c, d, -margin, -margin, width + margin, height + margin)) {
+      return false;
+    }
     x1 = static_cast<int>(a < 0 ? a - 0.5 : a + 0.5);
     y1 = static_cast<int>(b < 0 ? b - 0.5 : b + 0.5);
     x2 = static_cast<int>(c < 0 ? c - 0.5 : c + 0.5);
@@ -241,6 +241,31 @@ void EnsureScratch(Drawable on, int width, int height, int depth) {
     XSetForeground(display, scratchClear, 0);
     XSetForeground(display, scratchGc, 0);
   }
+}
+
+// The font layer brackets every text it draws with an error handler, and every tenth one
+// it drops makes it wait for the server. While a window buffers, dropped handlers are left
+// to pile up (each still covers its own requests) and are cleared in one wait when the
+// buffering ends, so a redraw waits once rather than once for every ten labels.
+TkDisplay* tkDisplay = nullptr;
+int heldHandlers = 0;
+constexpr int kHeldHandlerLimit = 1 << 16;
+
+void ReleaseHandlers() {
+  if (heldHandlers == 0 || tkDisplay == nullptr) return;
+  heldHandlers = 0;
+  tkDisplay->deleteCount = 9;
+  Tk_DeleteErrorHandler(Tk_CreateErrorHandler(display, -1, -1, -1, nullptr, nullptr));
+}
+
+void DrawChars(Drawable drawable, GC context, const char* text, int n, int x, int y,
+               bool buffering) {
+  if (buffering && tkDisplay != nullptr) {
+    if (heldHandlers >= kHeldHandlerLimit) ReleaseHandlers();
+    tkDisplay->deleteCount = 0;
+    ++heldHandlers;
+  }
+  Tk_DrawChars(display, drawable, context, font, text, n, x, y);
 }
 
 void RunCommand(const std::string& command) { exec_command(command.c_str()); }
@@ -368,6 +393,7 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
     Tk_DeleteEventHandler(canvas, kCanvasHandlerMask, forward->proc, forward->data);
     Tk_CreateEventHandler(canvas, StructureNotifyMask, ForwardDestroy, forward);
   }
+  Tk_CreateEventHandler(canvas, StructureNotifyMask, CanvasDestroyedProc, this);
   Tk_MapWindow(canvas);
   if (!Tk_IsMapped(canvas)) LogTrace("canvas is not mapped");
   // A repaint the canvas scheduled before its handler went would paint over the first
@@ -379,6 +405,7 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
   if (!firstDone) {
     firstDone = true;
     display = Tk_Display(canvas);
+    tkDisplay = TkGetDisplay(display);
     Tk_CreateErrorHandler(display, -1, -1, -1, ReportXError, nullptr);
     ColorEntry canvasColor;
     GetCanvasColor(canvasColor);
@@ -422,8 +449,6 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
   windows.Prepend(this);
   listed_ = true;
   Clear();
-  canvasWidth_ = Tk_Width(canvas);
-  canvasHeight_ = Tk_Height(canvas);
   LogTrace("TKWindow - done window construction");
 }
 
@@ -431,6 +456,9 @@ TKWindow::~TKWindow() {
   FlushBatches();
   delete store_;
   store_ = nullptr;
+  if (canvas_ != nullptr) {
+    Tk_DeleteEventHandler(canvas_, StructureNotifyMask, CanvasDestroyedProc, this);
+  }
   if (toplevel_ != nullptr) {
     Tk_DeleteEventHandler(toplevel_, StructureNotifyMask, DestroyedProc, this);
     RunCommand(std::string("bind ") + path_.Text() + " <Destroy> {}");
@@ -448,6 +476,14 @@ void TKWindow::DestroyedProc(void* data, XEvent* event) {
   TKWindow* self = static_cast<TKWindow*>(data);
   self->toplevel_ = nullptr;
   self->canvas_ = nullptr;
+}
+
+// A script may destroy the canvas (or its frame) and leave the toplevel: from then on the
+// window draws nothing and no operation reaches the freed widget.
+void TKWindow::CanvasDestroyedProc(void* data, XEvent* event) {
+  if (event->type != DestroyNotify) return;
+  FlushBatches();
+  static_cast<TKWindow*>(data)->canvas_ = nullptr;
 }
 
 const char* TKWindow::GetTitle() const { return title_.Text() != nullptr ? title_.Text() : ""; }
@@ -531,8 +567,6 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
       height == Tk_Height(toplevel_)) {
     return;
   }
-  canvasWidth_ = Tk_Width(canvas_);
-  canvasHeight_ = Tk_Height(canvas_);
   x_ = x;
   y_ = y;
   width_ = width;
@@ -565,6 +599,7 @@ void TKWindow::SetFont(const char* name) {
   }
   if (font != nullptr) Tk_FreeFont(font);
   font = found;
+  textWidths.Clear();
   size_t n = std::strlen(name);
   char* copy = new char[n + 1];
   std::memcpy(copy, name, n + 1);
@@ -629,9 +664,11 @@ void TKWindow::GetSize(uint16_t& width, uint16_t& height) {
 void TKWindow::Resize(int width, int height) { SetGeometry(x_, y_, width, height); }
 
 void TKWindow::GetCanvasSize(int& width, int& height) {
+  // The canvas's own size once it is laid out: the frame around it decides it, and a
+  // size worked out from the toplevel's leaves rows and columns that no copy reaches.
   int w = canvas_ != nullptr ? Tk_Width(canvas_) : 0;
   int h = canvas_ != nullptr ? Tk_Height(canvas_) : 0;
-  if ((w == canvasWidth_ && h == canvasHeight_) || w <= 1 || h <= 1) {
+  if (w <= 1 || h <= 1) {
     int frameWidth = 0;
     int frameHeight = 0;
     int canvasDefaultWidth = 0;
@@ -788,7 +825,7 @@ void TKWindow::TextOn(unsigned long drawable, bool onPixmap, const char* text, i
     int used = 0;
     n = Tk_MeasureChars(font, s, n, iw - dx, TK_PARTIAL_OK, &used);
   }
-  Tk_DrawChars(display, scratch, scratchGc, font, s, n, dx, top + ascent - iy);
+  DrawChars(scratch, scratchGc, s, n, dx, top + ascent - iy, buffering_ != 0);
   XCopyArea(display, scratch, drawable, gc, 0, 0, static_cast<unsigned>(iw),
             static_cast<unsigned>(ih), ix, iy);
 }
@@ -843,10 +880,15 @@ void TKWindow::DrawLine(int x1, int y1, int, int x2, int y2, int, int lineWidth,
   unsigned long pixel = ArcPixel(color);
   SetLineWidth(lineWidth);
   if (counting_) ++drawSum_;
-  x1 = Bound(x1);
-  y1 = Bound(y1);
-  x2 = Bound(x2);
-  y2 = Bound(y2);
+  double a = x1;
+  double b = y1;
+  double c = x2;
+  double d = y2;
+  if (!ClipToCanvasBound(a, b, c, d)) return;
+  x1 = static_cast<int>(std::lround(a));
+  y1 = static_cast<int>(std::lround(b));
+  x2 = static_cast<int>(std::lround(c));
+  y2 = static_cast<int>(std::lround(d));
   if (store_->IsMapped()) {
     int e = (lineWidth + 1) & ~1;
     int bx = std::min(x1, x2) - e / 2;
@@ -918,7 +960,7 @@ void TKWindow::TextExtents(const char* text, int* width, int* height, int* ascen
     return;
   }
   if (width != nullptr) {
-    *width = text != nullptr ? Tk_TextWidth(font, text, static_cast<int>(std::strlen(text))) : 0;
+    *width = text != nullptr ? textWidths.Width(text) : 0;
   }
   if (height != nullptr || ascent != nullptr) {
     Tk_FontMetrics metrics;
@@ -949,6 +991,7 @@ void TKWindow::Redrawing(int) {}
 
 void TKWindow::Buffering(int flag) {
   FlushBatches();
+  if (flag == 0) ReleaseHandlers();
   buffering_ = counting_ = flag;
   drawDirect_ = 1;
   if (store_ != nullptr && store_->IsMapped()) {
@@ -963,6 +1006,7 @@ void TKWindow::Buffering(int flag) {
 
 void TKWindow::BufferingNoCopy(int flag) {
   FlushBatches();
+  if (flag == 0) ReleaseHandlers();
   buffering_ = flag;
   drawDirect_ = store_ != nullptr && store_->IsMapped() ? flag == 0 : 1;
   if (!drawDirect_) ClearDirty();

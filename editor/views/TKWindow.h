@@ -95,6 +95,7 @@ class TKWindow : public BaseWindow {
 
  private:
   static void DestroyedProc(void* data, _XEvent* event);
+  static void CanvasDestroyedProc(void* data, _XEvent* event);
   bool Usable() const { return canvas_ != nullptr && store_ != nullptr; }
   void ScrollTo(int offset, bool horizontal);
   // Draws onto the pixmap (store) or the canvas's window (screen); the coordinates are
@@ -116,8 +117,6 @@ class TKWindow : public BaseWindow {
   int y_ = 0;
   int height_ = 0;
   int width_ = 0;
-  int canvasHeight_ = 0;
-  int canvasWidth_ = 0;
   int xOffset_ = 0;
   int yOffset_ = 0;
   BckStore* store_ = nullptr;

@@ -113,7 +113,7 @@ void YarlWindow::DrawAll() {
   }
 }
 
-void YarlWindow::DrawNode(YarlNode* view) {
+void YarlWindow::DrawNode(YarlNode* view, bool withLabel) {
   if (surface_ == nullptr || !NodeVisible(view)) return;
   YarlPoint min;
   YarlPoint max;
@@ -121,7 +121,7 @@ void YarlWindow::DrawNode(YarlNode* view) {
   int width = view->IsDeselected() == 0 ? 3 : 1;
   surface_->DrawRectangle(min.x, min.y, 0, max.x, max.y, 0, width, view->GetNode()->GetType(), 0);
   const char* label = view->GetNode()->GetLabel();
-  if (!view->TestFlag(YarlNode::kHideLabel) && label != nullptr && *label != '\0') {
+  if (withLabel && !view->TestFlag(YarlNode::kHideLabel) && label != nullptr && *label != '\0') {
     surface_->DrawTextAnchored(label, TruncToInt(static_cast<long double>(min.x) + side / 2),
                                TruncToInt(static_cast<long double>(min.y) + side), 0, 0);
   }
@@ -132,41 +132,61 @@ void YarlWindow::DrawArc(YarlArc* view) {
   YarlNode* src = view->GetSrc();
   YarlNode* dst = view->GetDst();
   if (src == nullptr || dst == nullptr) return;
-  YarlPoint a = World2Canvas(ArcStartPoint(src));
-  YarlPoint b = World2Canvas(ArcEndPoint(dst));
+  long double ax;
+  long double ay;
+  long double bx;
+  long double by;
+  World2CanvasWide(ArcStartPoint(src), &ax, &ay);
+  World2CanvasWide(ArcEndPoint(dst), &bx, &by);
   int width = view->GetArc()->GetConsistent() ? 1 : 5;
   if (GetEditorState()->GetSelectedArc() == view) width = 3;
   int color = ArcDisplayType(view);
   if (GetStartupOptions().drawLevel != 3) {
-    surface_->DrawLine(a.x, a.y, 0, b.x, b.y, 0, width, color);
+    DrawCanvasLine(ax, ay, bx, by, width, color);
     return;
   }
   // Bent: through the midpoint moved by the segment turned a quarter turn.
-  long double dx = static_cast<long double>(b.x) - a.x;
-  long double dy = static_cast<long double>(b.y) - a.y;
-  long double mx = a.x + dx * 0.5L;
-  long double my = a.y + dy * 0.5L;
-  long double px = TruncToInt(mx - dy);
-  long double py = TruncToInt(my + dx);
-  long double ex = px - TruncToInt(mx);
-  long double ey = py - TruncToInt(my);
+  long double dx = bx - ax;
+  long double dy = by - ay;
+  long double mx = ax + dx * 0.5L;
+  long double my = ay + dy * 0.5L;
+  long double ex = std::trunc(mx - dy) - std::trunc(mx);
+  long double ey = std::trunc(my + dx) - std::trunc(my);
   float d = static_cast<float>(std::sqrt(ex * ex + ey * ey));
   if (10.0L / d > 10.0L) {
     long double k = (10.0L / d) / 10.0L;
     dx /= k;
     dy /= k;
   }
-  int bx = TruncToInt(mx - dy);
-  int by = TruncToInt(my + dx);
-  surface_->DrawLine(a.x, a.y, 0, bx, by, 0, width, color);
-  surface_->DrawLine(bx, by, 0, b.x, b.y, 0, width, color);
+  long double px = std::trunc(mx - dy);
+  long double py = std::trunc(my + dx);
+  DrawCanvasLine(ax, ay, px, py, width, color);
+  DrawCanvasLine(px, py, bx, by, width, color);
 }
 
 void YarlWindow::DrawLine(const YarlPoint& a, const YarlPoint& b, int lineWidth, int color) {
   if (surface_ == nullptr) return;
-  YarlPoint p = World2Canvas(a);
-  YarlPoint q = World2Canvas(b);
-  surface_->DrawLine(p.x, p.y, p.z, q.x, q.y, q.z, lineWidth, color);
+  long double ax;
+  long double ay;
+  long double bx;
+  long double by;
+  World2CanvasWide(a, &ax, &ay);
+  World2CanvasWide(b, &bx, &by);
+  DrawCanvasLine(ax, ay, bx, by, lineWidth, color);
+}
+
+void YarlWindow::DrawCanvasLine(long double x1, long double y1, long double x2, long double y2,
+                                int lineWidth, int color) {
+  double a = static_cast<double>(x1);
+  double b = static_cast<double>(y1);
+  double c = static_cast<double>(x2);
+  double d = static_cast<double>(y2);
+  if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !std::isfinite(d)) return;
+  if (!BaseWindow::ClipToCanvasBound(a, b, c, d)) return;
+  // Ends that were cut land between pixels; the others are whole already.
+  surface_->DrawLine(static_cast<int>(std::lround(a)), static_cast<int>(std::lround(b)), 0,
+                     static_cast<int>(std::lround(c)), static_cast<int>(std::lround(d)), 0,
+                     lineWidth, color);
 }
 
 void YarlWindow::DrawRectangle(const YarlPoint& a, const YarlPoint& b, int lineWidth, int color,

@@ -69,6 +69,11 @@ YarlPoint YarlWindow::World2Canvas(const YarlPoint& p) const {
 
 YarlPoint YarlWindow::World2Canvas(int x, int y) const { return World2Canvas(YarlPoint{x, y, 0}); }
 
+void YarlWindow::World2CanvasWide(const YarlPoint& p, long double* x, long double* y) const {
+  *x = std::trunc((static_cast<long double>(p.x) - originX_) * scaleX_);
+  *y = std::trunc((static_cast<long double>(p.y) - originY_) * scaleY_);
+}
+
 YarlPoint YarlWindow::Canvas2World(const YarlPoint& p) const {
   // Truncated first, then moved by the origin, as a quotient of ints would be.
   auto axis = [](int v, float scale, int origin) {

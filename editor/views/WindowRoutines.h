@@ -15,6 +15,8 @@ struct WindowRoutines {
   bool (*nodeVisible)(YarlWindow* window, YarlNode* view) = nullptr;
   bool (*arcVisible)(YarlWindow* window, YarlArc* view) = nullptr;
   void (*drawNode)(YarlWindow* window, YarlNode* view) = nullptr;
+  // The box alone: what changes with the selection mark.
+  void (*drawNodeBox)(YarlWindow* window, YarlNode* view) = nullptr;
   void (*drawArc)(YarlWindow* window, YarlArc* view) = nullptr;
 };
 

@@ -149,6 +149,15 @@ void YarlNode::Draw() {
   if (r.drawNode != nullptr) r.drawNode(window_, this);
 }
 
+void YarlNode::DrawBox() {
+  const WindowRoutines& r = GetWindowRoutines();
+  if (window_ == nullptr) {
+    LogError("NULL self in YarlNode::Draw()");
+    return;
+  }
+  if (r.drawNodeBox != nullptr) r.drawNodeBox(window_, this);
+}
+
 bool YarlNode::IsVisible() {
   const WindowRoutines& r = GetWindowRoutines();
   if (window_ == nullptr) return false;

@@ -64,6 +64,9 @@ class YarlNode {
   const AvlSet& InArcs() const { return in_; }
 
   void Draw();
+  // The box alone, for a change of the selection mark: in exclusive-or the label drawn
+  // before and after the change cancels out, and labels are the costly part to draw.
+  void DrawBox();
   bool IsVisible();
   void Move(int x, int y);
   // The box with its label in world units; answers the label's ascent.

@@ -28,6 +28,7 @@ void InstallRoutines() {
   r.nodeVisible = [](YarlWindow* w, YarlNode* v) { return w->NodeVisible(v); };
   r.arcVisible = [](YarlWindow* w, YarlArc* a) { return w->ArcVisible(a); };
   r.drawNode = [](YarlWindow* w, YarlNode* v) { w->DrawNode(v); };
+  r.drawNodeBox = [](YarlWindow* w, YarlNode* v) { w->DrawNode(v, false); };
   r.drawArc = [](YarlWindow* w, YarlArc* a) { w->DrawArc(a); };
   SetWindowRoutines(r);
   EditorState::ViewRoutines e;

@@ -154,7 +154,8 @@ class YarlWindow {
   bool ArcVisible(YarlArc* view) const;
   int ArcDisplayType(YarlArc* view) const;
   void DrawAll();
-  void DrawNode(YarlNode* view);
+  // Without the label, only the box is drawn (its label would cancel out in a pair).
+  void DrawNode(YarlNode* view, bool withLabel = true);
   void DrawArc(YarlArc* view);
   void DrawLine(const YarlPoint& a, const YarlPoint& b, int lineWidth, int color);
   void DrawRectangle(const YarlPoint& a, const YarlPoint& b, int lineWidth, int color,
@@ -196,6 +197,12 @@ class YarlWindow {
   void JoinArc(GraphArc* arc);
   YarlNode* AddView(GraphNode* node);
   void Redraw(bool copy, bool trace);
+  // A canvas point before it is bounded to an int, for lines that are clipped first.
+  void World2CanvasWide(const YarlPoint& p, long double* x, long double* y) const;
+  // Every line of a window passes here: clipped to what the surface can draw in wide
+  // arithmetic, so that no bounded end turns it.
+  void DrawCanvasLine(long double x1, long double y1, long double x2, long double y2,
+                      int lineWidth, int color);
   bool AcceptScales(long double sx, long double sy) const;
 
   int kind_ = GENERAL;

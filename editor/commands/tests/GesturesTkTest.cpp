@@ -128,6 +128,87 @@ TEST_F(GesturesOnTk, ScrollAndDestroyEvents) {
   EXPECT_FALSE(state->HasWindow(window));
 }
 
+// A script that destroys a window's canvas or frame closes the window: the commands
+// then answer as for any closed window, and nothing reaches the freed canvas.
+TEST_F(GesturesOnTk, DestroyedCanvasOrFrameClosesTheWindow) {
+  for (const char* part : {".frame.canvas", ".frame"}) {
+    testing::internal::CaptureStderr();
+    YarlWindow* w = new YarlWindow(root, YarlWindow::GENERAL, YinitGetDomain()->NumNodeTypes(),
+                                   YinitGetDomain()->NumArcTypes(), 30, 30);
+    state->AddWindow(w);
+    testing::internal::GetCapturedStderr();
+    std::string id = std::to_string(w->GetId());
+    std::string top = ".window" + id;
+    Eval("update");
+    std::string answer = Eval("destroy " + top + part + "; __window 26 " + id + " 0 0 fixed");
+    EXPECT_NE(answer.find("Window " + id + " not found"), std::string::npos) << part << answer;
+    EXPECT_NE(Eval("__event expose " + id + " 0 0 1 1").find("Incorrect window (" + id + ") specified"),
+              std::string::npos)
+        << part;
+    EXPECT_FALSE(state->HasWindow(w)) << part;
+    Eval("update");
+    EXPECT_EQ(Eval("winfo exists " + top), "0") << part;
+  }
+}
+
+int quitAsked = -1;
+
+// The window manager's close, sent as a window manager sends it.
+void SendDeleteWindow(const std::string& wrapperId) {
+  Display* d = TKWindow::GetDisplay();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = std::stoul(wrapperId, nullptr, 0);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, e.xclient.window, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+// Closing the main window (the first the editor built) goes the way of Quit, question
+// included: declined, the window stays. Any other window just closes.
+TEST_F(GesturesOnTk, WindowManagerCloseOfTheMainWindowIsQuit) {
+  ASSERT_EQ(Eval("set ::ycl::main"), path);
+  YclOps().quit = [](int ask) {
+    quitAsked = ask;
+    return 0;
+  };
+  quitAsked = -1;
+  SendDeleteWindow(Eval("wm frame " + path));
+  Eval("update");
+  EXPECT_EQ(quitAsked, 1);
+  EXPECT_EQ(Eval("winfo exists " + path), "1");
+  EXPECT_TRUE(state->HasWindow(window));
+
+  testing::internal::CaptureStderr();
+  YarlWindow* other = new YarlWindow(root, YarlWindow::GENERAL, YinitGetDomain()->NumNodeTypes(),
+                                     YinitGetDomain()->NumArcTypes(), 30, 30);
+  state->AddWindow(other);
+  testing::internal::GetCapturedStderr();
+  Eval("update");
+  quitAsked = -1;
+  SendDeleteWindow(Eval("wm frame .window" + std::to_string(other->GetId())));
+  Eval("update");
+  EXPECT_EQ(quitAsked, -1);
+  EXPECT_FALSE(state->HasWindow(other));
+  ResetYclOps();
+}
+
+// The real editor's main window is its base window; declining the question keeps it.
+TEST(GesturesYarledit, ClosingTheMainWindowAsksAsQuitDoes) {
+  YarleditSession s;
+  RunResult r = s.RunScript(
+      "update\nset close [wm protocol .window1 WM_DELETE_WINDOW]\n"
+      "ycl_test_answers 1\nuplevel #0 $close\nupdate\n"
+      "puts \"declined [winfo exists .window1] [ycl_test_posted]\"\n"
+      "ycl_test_answers 0\nuplevel #0 $close\nputs never\nexit 3\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("declined 1 {Alert {Really quit?}}\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("never"), std::string::npos) << r.out;
+}
+
 // The base window of the real editor is never closed by its destroy event: the editor
 // goes on, and its commands still reach the base window.
 TEST(GesturesYarledit, DestroyingTheBaseWindowLeavesTheEditorRunning) {

@@ -256,6 +256,30 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) ? "Stored" : "Direct");
     });
 
+// A line given with a far end is cut along itself before its ends are bounded: at x = 310
+// a line of slope 0.3 from (10, 20) passes y = 110, on the screen and through the pixmap.
+TEST_F(Surface, FarLinesKeepTheirSlope) {
+  for (bool stored : {false, true}) {
+    TKWindow* w = stored ? MakeStored() : Make();
+    w->DrawLine(10, 20, 0, 1000000010, 300000020, 0, 1, 0);
+    w->DrawLine(310, 290, 0, -1999999690, -599999710, 0, 1, 0);
+    Display* d = TKWindow::GetDisplay();
+    XSync(d, False);
+    XImage* image = XGetImage(d, w->CanvasWindow(), 0, 0, 400, 300, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::vector<int> at310;
+    std::vector<int> at10;
+    for (int y = 0; y < 300; ++y) {
+      if (XGetPixel(image, 310, y) != TKWindow::CanvasPixel()) at310.push_back(y);
+      if (XGetPixel(image, 10, y) != TKWindow::CanvasPixel()) at10.push_back(y);
+    }
+    XDestroyImage(image);
+    EXPECT_EQ(at310, (std::vector<int>{110, 290})) << (stored ? "stored" : "direct");
+    EXPECT_EQ(at10, (std::vector<int>{20, 200})) << (stored ? "stored" : "direct");
+    Drop(w);
+  }
+}
+
 TEST_F(Surface, OutlinesAndFillsCoverTheirRectangleOnce) {
   for (bool buffered : {false, true}) {
     TKWindow* w = buffered ? MakeStored() : Make();
@@ -366,6 +390,22 @@ TEST_F(Surface, TextLiesWithinItsExtents) {
   EXPECT_LT(y1, 100 + height);
 }
 
+// Widths are kept per text, and a new font measures them anew.
+TEST_F(Surface, TextWidthsFollowTheFont) {
+  TKWindow* w = Make();
+  for (const char* name : {"fixed", "Helvetica 24", "fixed"}) {
+    w->SetFont(name);
+    for (const char* text : {"Node Aj", "a much longer label"}) {
+      int width = 0;
+      w->TextExtents(text, &width, nullptr, nullptr);
+      EXPECT_EQ(std::to_string(width),
+                Eval("font measure {" + std::string(name) + "} -displayof " + w->Path() +
+                     " {" + text + "}"))
+          << name << ": " << text;
+    }
+  }
+}
+
 TEST_F(Surface, TitlesAndMessagesReachTheScriptsExactly) {
   TKWindow* w = Make();
   const char* texts[] = {"plain", "", "{braced} text", "a } b {", "[exit 3] $env(HOME) \"q\"",
@@ -409,12 +449,50 @@ TEST_F(Surface, GeometryChangesOnlyWhatDiffers) {
                                      " 529x456+50+60} {deiconify " + path + "}");
   Eval("rename wm {}; rename tk_wm wm");
 
-  // Until the canvas is resized, its size is taken from the toplevel's, plus 15.
+  // The canvas's own size, plus 15, after any geometry change.
+  Settle();
   int cw = 0;
   int ch = 0;
   w->GetCanvasSize(cw, ch);
-  EXPECT_EQ(cw, 515);
-  EXPECT_EQ(ch, 415);
+  EXPECT_EQ(cw, std::stoi(Eval("winfo width " + path + ".frame.canvas")) + 15);
+  EXPECT_EQ(ch, std::stoi(Eval("winfo height " + path + ".frame.canvas")) + 15);
+}
+
+// The visible part is the canvas's own size, whatever the frame around it gives it: a
+// refresh from the pixmap reaches every row and column of the canvas, and a page of the
+// scroll bar is as wide as the canvas.
+TEST_F(Surface, RefreshesAndPagesCoverTheWholeCanvas) {
+  TKWindow* w = MakeStored();
+  w->Show();
+  Settle();
+  w->Move(20, 30);  // a move keeps the size the canvas has now
+  Settle();
+  std::string canvas = std::string(w->Path()) + ".frame.canvas";
+  int width = std::stoi(Eval("winfo width " + canvas));
+  int height = std::stoi(Eval("winfo height " + canvas));
+  ASSERT_GT(height, 400) << "the frame gives the canvas more rows than it asked for";
+  w->BufferingNoCopy(1);
+  w->DrawRectangle(0, 0, 0, 600, 500, 0, 5, 1, 0);
+  w->BufferingNoCopy(0);
+  w->RefreshAll();
+  Display* d = TKWindow::GetDisplay();
+  XSync(d, False);
+  XImage* image = XGetImage(d, w->CanvasWindow(), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  unsigned long painted = XGetPixel(image, 0, 0);
+  EXPECT_NE(painted, TKWindow::CanvasPixel());
+  int unpainted = 0;
+  for (int y = 0; y < height; ++y) unpainted += XGetPixel(image, width - 1, y) != painted;
+  for (int x = 0; x < width; ++x) unpainted += XGetPixel(image, x, height - 1) != painted;
+  XDestroyImage(image);
+  EXPECT_EQ(unpainted, 0) << width << "x" << height;
+
+  session->Eval("set ::events {}");
+  std::string bar = std::string(w->Path()) + ".frame.xscroll";
+  Eval("{*}[" + bar + " cget -command] scroll 1 pages");
+  EXPECT_EQ(Eval("set ::events"), "{xscroll " + std::to_string(w->GetId()) + " " +
+                                      std::to_string(width) + "}");
 }
 
 TEST_F(Surface, ScrollingIsClampedAndSetsTheBars) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -227,19 +228,65 @@ TEST_F(Display, BentArcsAtDrawingLevelThree) {
                                       "DrawLine 10 10 0 10 10 0 1 2", "DrawLine 10 10 0 10 10 0 1 2"}));
 }
 
-// Points beyond the int range saturate rather than wrap.
-TEST_F(Display, FarBentArcsSaturate) {
-  Plain();
+// Far ends are cut along the line, never bounded one coordinate at a time, so an arc
+// keeps its direction however far its ends lie; what lies wholly beyond is not drawn.
+TEST_F(Display, FarArcsKeepTheirDirection) {
+  struct Case {
+    int drawLevel;
+    YarlPoint b;
+    float scale;
+  };
+  const Case cases[] = {
+      {0, {10000000, 3000000, 0}, 100.0f},  // canvas (1e9, 3e8): slope 0.3
+      {3, {10000000, 3000000, 0}, 100.0f},
+      {0, {-2000000000, 700000000, 0}, 1.0f},
+      {0, {2147483000, 2147483000, 0}, 40000.0f},  // beyond the int range
+  };
   YarlNode* v1 = w->GetYarlNode(n1);
   YarlNode* v2 = w->GetYarlNode(n2);
+  for (const Case& c : cases) {
+    Plain();
+    w->SetScaleX(c.scale);
+    w->SetScaleY(c.scale);
+    v1->SetXY(0, 0);
+    v2->SetXY(c.b.x, c.b.y);
+    GetStartupOptions().drawLevel = c.drawLevel;
+    Surface(w)->Clear();
+    w->DrawArc(View(a12));
+    GetStartupOptions().drawLevel = 0;
+    // The true ends in canvas pixels, in wide arithmetic.
+    YarlPoint a = w->World2Canvas(w->ArcStartPoint(v1));
+    YarlPoint e = w->ArcEndPoint(v2);
+    long double bx = (static_cast<long double>(e.x) - w->GetOriginX()) * c.scale;
+    long double by = (static_cast<long double>(e.y) - w->GetOriginY()) * c.scale;
+    if (c.drawLevel == 3) {
+      long double dx = bx - a.x;
+      long double dy = by - a.y;
+      long double mx = a.x + dx / 2;
+      long double my = a.y + dy / 2;
+      bx = std::trunc(mx - dy);
+      by = std::trunc(my + dx);
+    }
+    std::vector<RecordedFigure> lines = Figures(RecordedFigure::kLine);
+    ASSERT_EQ(lines.size(), 1u) << c.b.x;
+    const RecordedFigure& f = lines[0];
+    EXPECT_EQ(f.x1, a.x);
+    EXPECT_EQ(f.y1, a.y);
+    // The drawn end lies on the true line, within a pixel.
+    long double cross = (bx - a.x) * (f.y2 - a.y) - (by - a.y) * (f.x2 - a.x);
+    long double length = std::hypot(bx - a.x, by - a.y);
+    EXPECT_LE(std::fabs(cross) / length, 1.0L) << c.b.x << " drawn to " << f.x2 << "," << f.y2;
+  }
+
+  // Both ends far off on one side: nothing of the arc can show.
+  Plain();
   v1->SetXY(2147483000, 2147483000);
-  v2->SetXY(-2147483000, -2147483000);
+  v2->SetXY(2147483000, -2147483000);
   GetStartupOptions().drawLevel = 3;
-  Surface(w)->ClearCalls();
+  Surface(w)->Clear();
   w->DrawArc(View(a12));
   GetStartupOptions().drawLevel = 0;
-  ASSERT_EQ(Surface(w)->Calls().size(), 2u);
-  EXPECT_EQ(Surface(w)->Calls()[0], "DrawLine 2147483032 2147483077 0 2147483647 -2147483648 0 1 2");
+  EXPECT_TRUE(Figures(RecordedFigure::kLine).empty());
 }
 
 TEST_F(Display, DrawBoxSizesInPixelsOrWorldUnits) {
