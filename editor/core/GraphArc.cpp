@@ -148,6 +148,25 @@ bool NamesContribs(const char* name) {
   return name != nullptr && (std::strcmp(name, "NumContribs") == 0 || ContribIndex(name) >= 0);
 }
 
+// Visits (index, id) of each contributor a list names by an attribute, in name order,
+// until the visitor answers false. Walks the attributes, not the count "NumContribs"
+// gives: a file or a script may write any count. An index without its attribute names
+// the arc itself, which needs no filing: the arc leaves its own list as it goes.
+template <typename Visit>
+void ForEachNamed(AttrPairSet* attrs, Visit visit) {
+  if (attrs == nullptr) return;
+  const char* count = AttrValue(attrs, "NumContribs");
+  long n = count != nullptr ? std::atol(count) : 1;
+  AvlIter it = nullptr;
+  for (void* e = attrs->First(it); e != nullptr; e = AvlSet::Next(it)) {
+    const AttrPair* pair = static_cast<const AttrPair*>(e);
+    int index = ContribIndex(pair->name);
+    if (index < 0 || index >= n || visit(index, std::atoi(pair->value))) continue;
+    AvlSet::EndIteration(it);
+    return;
+  }
+}
+
 }  // namespace
 
 GraphArc::GraphArc(GraphNode* source, GraphNode* destination, int type)
@@ -277,30 +296,20 @@ void GraphArc::ClearContribs() {
   FileContribs(true);
 }
 
-// Walks the attributes, not the count "NumContribs" gives: a file or a script may
-// write any count. An index without its attribute names the arc itself, which needs no
-// filing: the arc leaves its own list as it goes.
 void GraphArc::FileContribs(bool file) const {
-  if (attrs_ == nullptr) return;
-  const char* count = GetAttr("NumContribs");
-  long n = count != nullptr ? std::atol(count) : 1;
   ContribFiling& filing = Filing();
-  AvlIter it = nullptr;
-  for (void* e = attrs_->First(it); e != nullptr; e = AvlSet::Next(it)) {
-    const AttrPair* pair = static_cast<const AttrPair*>(e);
-    int index = ContribIndex(pair->name);
-    if (index < 0 || index >= n) continue;
-    int id = std::atoi(pair->value);
+  ForEachNamed(attrs_, [&](int, int id) {
     if (file) {
       filing.namers[id].push_back(this);
-      continue;
+      return true;
     }
     auto found = filing.namers.find(id);
-    if (found == filing.namers.end()) continue;
+    if (found == filing.namers.end()) return true;
     auto& arcs = found->second;
     arcs.erase(std::remove(arcs.begin(), arcs.end(), this), arcs.end());
     if (arcs.empty()) filing.namers.erase(found);
-  }
+    return true;
+  });
 }
 
 void GraphArc::Settle() {
@@ -310,15 +319,13 @@ void GraphArc::Settle() {
   if (attrs_ == nullptr) return;
   FileContribs(false);
   const char* count = GetAttr("NumContribs");
-  long n = count != nullptr ? std::atol(count) : 1;
-  // Named ids in list order; the arc itself stands in for a missing index.
+  // Named ids in list order; an index without its attribute, which stands for the arc
+  // itself, goes with the ids the registry no longer holds.
   std::vector<std::pair<int, int>> named;
-  AvlIter it = nullptr;
-  for (void* e = attrs_->First(it); e != nullptr; e = AvlSet::Next(it)) {
-    const AttrPair* pair = static_cast<const AttrPair*>(e);
-    int index = ContribIndex(pair->name);
-    if (index >= 0 && index < n) named.emplace_back(index, std::atoi(pair->value));
-  }
+  ForEachNamed(attrs_, [&](int index, int id) {
+    named.emplace_back(index, id);
+    return true;
+  });
   std::sort(named.begin(), named.end());
   char name[24], value[24];
   for (const auto& entry : named) {
@@ -359,23 +366,17 @@ void GraphArc::SettleContribs() {
 }
 
 bool GraphArc::ContribsFiled() const {
-  if (attrs_ == nullptr) return true;
-  const char* count = GetAttr("NumContribs");
-  long n = count != nullptr ? std::atol(count) : 1;
+  // A list marked since an arc it named went is filed again when it is settled.
+  const_cast<GraphArc*>(this)->Settle();
   ContribFiling& filing = Filing();
-  AvlIter it = nullptr;
-  for (void* e = attrs_->First(it); e != nullptr; e = AvlSet::Next(it)) {
-    const AttrPair* pair = static_cast<const AttrPair*>(e);
-    int index = ContribIndex(pair->name);
-    if (index < 0 || index >= n) continue;
-    auto found = filing.namers.find(std::atoi(pair->value));
-    if (found == filing.namers.end() ||
-        std::find(found->second.begin(), found->second.end(), this) == found->second.end()) {
-      AvlSet::EndIteration(it);
-      return false;
-    }
-  }
-  return true;
+  bool filed = true;
+  ForEachNamed(attrs_, [&](int, int id) {
+    auto found = filing.namers.find(id);
+    filed = found != filing.namers.end() &&
+            std::find(found->second.begin(), found->second.end(), this) != found->second.end();
+    return filed;
+  });
+  return filed;
 }
 
 void GraphArc::CollectLeaves(GraphNode* node, GraphNodeSet& visited, GraphNodeSet& leaves) {

@@ -212,12 +212,12 @@ proc sequence {} {
     set node [sequencePick [concat [lindex $::ids 0] 0]]
     set arc [sequencePick [concat [lindex $::ids 1] 0]]
     if {[sequencePick {0 1}] == 0} {
-        set top [sequencePick [list 1 [__info 5 {Clip Board}]]]
+        set top [sequencePick [list 1 [__info 5 0 {Clip Board}]]]
         return "__edit 10 $node $top level; __select 18 1 $node; __edit 0; __edit 7"
     }
     if {[catch {__operation 14 $arc} named]} { set named $arc }
-    set victim [sequencePick [concat $named 0]]
-    if {[catch {__info 23 $victim} type] || $type == [__yarlparam 18 45]} { set victim 0 }
+    set victim [sequencePick [concat [lsearch -all -inline -regexp $named {^[0-9]+$}] 0]]
+    if {[catch {__info 23 $victim} type] || $type eq [__yarlparam 18 45]} { set victim 0 }
     set reader [sequencePick [list "__select 0 1; __edit 4 {} seq" "__edit 2" \
         "__select 18 1 $node; __statistics 0" "__operation 14 $arc" \
         "__select 0 1; __statistics 2"]]
