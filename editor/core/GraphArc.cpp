@@ -246,14 +246,21 @@ int GraphArc::PrintAttrs() const { return AttrPrint(attrs_); }
 void GraphArc::AddContrib(int id) {
   Settle();
   const char* count = GetAttr("NumContribs");
-  int n = count != nullptr ? std::atoi(count) : 0;
+  // Without a count the list is the one entry C0 names, which the new one replaces.
+  bool first = count == nullptr;
+  if (first) FileContribs(false);
+  int n = first ? 0 : std::atoi(count);
   char name[24], value[24];
   ContribName(name, sizeof name, n);
   std::snprintf(value, sizeof value, "%d", id);
   AttrStore(attrs_, name, value);
   std::snprintf(value, sizeof value, "%d", n + 1);
   AttrStore(attrs_, "NumContribs", value);
-  Filing().namers[id].push_back(this);
+  if (first) {
+    FileContribs(true);
+  } else {
+    Filing().namers[id].push_back(this);
+  }
 }
 
 int GraphArc::CountContribs() const {

@@ -732,7 +732,15 @@ TEST_F(Contribs, AnArcLeavingTheRegistryLeavesEveryListNamingIt) {
   EXPECT_EQ(other->GetContrib(0), a2b2->GetId());
   EXPECT_TRUE(composite->ContribsFiled());
 
-  // Lists written by name: the last named arc going leaves none, not the arc itself.
+  // Lists written by name, also a C0 the first added contributor replaces: the last
+  // named arc going leaves none, not the arc itself.
+  GraphArc* named = Arc(b2, b1, 0);
+  named->SetAttr("C0", std::to_string(a2b2->GetId()).c_str());
+  named->AddContrib(a1b2->GetId());
+  EXPECT_TRUE(named->ContribsFiled());
+  // Gone, it must not stay filed under the id C0 named first.
+  Forget(named);
+  delete named;
   other->SetAttr("C1", std::to_string(a1b2->GetId()).c_str());
   other->SetAttr("NumContribs", "2");
   EXPECT_TRUE(other->ContribsFiled());
