@@ -336,8 +336,13 @@ void delete_all(List* nodes) {
 
   // A parent outside the subtrees keeps its child and everything below it, also through
   // a parent inside them that stays; a cycle of level arcs inside them keeps nothing.
+  // Root and the clipboard node are held whatever hangs above them.
   std::vector<GraphNode*> heldFromOutside;
   for (GraphNode* n : sets.collected) {
+    if (IsPermanentNode(n)) {
+      heldFromOutside.push_back(n);
+      continue;
+    }
     for (GraphArc* a : Adjacent(n, kLevelIn)) {
       if (sets.collected.count(a->GetSource()) == 0) {
         heldFromOutside.push_back(n);

@@ -146,7 +146,7 @@ int EditCollapse(const YarlPoint& point, const char* name, int type) {
   std::unordered_set<int> above = AncestorsOf(parent, level);
   AvlIter iter = nullptr;
   for (GraphNode* n = state->FirstSelected(iter); n != nullptr; n = EditorState::NextSelected(iter)) {
-    if (n == GetRootNode() || n == GetClipNode()) {
+    if (IsPermanentNode(n)) {
       AvlSet::EndIteration(iter);
       YarlError(YARL_ERROR, "Node %s cannot be collapsed", Label(n));
       return 0;
@@ -230,7 +230,7 @@ int EditExpand(int) {
   }
   // The base window holds its roots and Root for the whole run.
   YarlWindow* base = GetBaseWindow();
-  if (node == GetRootNode() || (base != nullptr && base->FindRoot(node->GetId()) != nullptr)) {
+  if (IsPermanentNode(node) || (base != nullptr && base->FindRoot(node->GetId()) != nullptr)) {
     YarlError(YARL_ERROR, "Node %s is a root of the base window, cannot expand", Label(node));
     return 0;
   }

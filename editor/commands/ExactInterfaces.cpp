@@ -280,8 +280,12 @@ void ClassifyInterfaceArcs(GraphNode* node, int type, bool allTypes, InterfaceAr
 }
 
 const char* AncestorName(int level, GraphNode* node) {
-  GraphNode* current = node;
-  while (current != nullptr) {
+  // A file may hold a cycle of level arcs: the walk ends when it comes round to a node it
+  // has met, found by a mark moved to the walk's head at doubling distances.
+  GraphNode* mark = node;
+  size_t steps = 0;
+  size_t stretch = 1;
+  for (GraphNode* current = node; current != nullptr;) {
     AvlIter it = nullptr;
     GraphArc* up = current->FirstAdj(it, 2);
     AvlSet::EndIteration(it);
@@ -292,6 +296,15 @@ const char* AncestorName(int level, GraphNode* node) {
     GraphNode* parent = up->GetSource();
     if (parent->GetLevel() <= level) return Label(parent);
     current = parent;
+    if (current == mark) {
+      LogError("Level cycle above node %d", node->GetId());
+      return " ";
+    }
+    if (++steps == stretch) {
+      mark = current;
+      stretch *= 2;
+      steps = 0;
+    }
   }
   return " ";
 }

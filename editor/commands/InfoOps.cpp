@@ -28,6 +28,7 @@
 #include "GraphArc.h"
 #include "GraphNode.h"
 #include "Gutil.h"
+#include "GutilViews.h"
 #include "NodeViewList.h"
 #include "YarlArc.h"
 #include "YarlColorMap.h"
@@ -304,6 +305,7 @@ const char* ArcOpInfo(int op, GraphArc* arc, const char* text, const char* text2
         YarlError(YARL_ERROR, "Invalid arc type %s", text != nullptr ? text : "");
         return nullptr;
       }
+      if (RefuseLevelArcInto(arc->GetDestination(), type)) return nullptr;
       WindowSetArcType(arc, type);
       return AnswerText("");
     }

@@ -207,9 +207,8 @@ GraphNode* FirstSelectedNode() {
   return node;
 }
 
-// Root and the clipboard node hold the graph and the clipboard: they never go.
 bool Removable(GraphNode* node, const char* what) {
-  if (node != GetRootNode() && node != GetClipNode()) return true;
+  if (!IsPermanentNode(node)) return true;
   YarlError(YARL_ERROR, "Node %s cannot be %s", Label(node), what);
   return false;
 }
@@ -257,7 +256,9 @@ int Collapse(int argc, const char** argv, CharType* result) {
   state->DeselectArc();
   YarlPoint min, max;
   window->GetWorldExtents(&min, &max, true);
-  YarlPoint centre{min.x + (max.x - min.x) / 2, min.y + (max.y - min.y) / 2, 0};
+  // The extent may span more than the int range; the midpoint lies within it.
+  auto mid = [](int lo, int hi) { return static_cast<int>(lo + (static_cast<long long>(hi) - lo) / 2); };
+  YarlPoint centre{mid(min.x, max.x), mid(min.y, max.y), 0};
   int id = EditCollapse(centre, Empty(argv[3]) ? nullptr : argv[3], type);
   EditorSetCursor(CURSOR_NORMAL);
   AppendInt(id, result);
@@ -345,8 +346,9 @@ int RetypeArc(int argc, const char** argv, CharType* result) {
     YarlError(YARL_ERROR, "Unknown arc type");
     return 0;
   }
-  EditorSetCursor(CURSOR_BUSY);
   GraphArc* arc = view->GetArc();
+  if (RefuseLevelArcInto(arc->GetDestination(), type)) return 0;
+  EditorSetCursor(CURSOR_BUSY);
   // The arc's views are erased before the new type and drawn again after it.
   WindowSetArcType(arc, type);
   EditorSetCursor(CURSOR_NORMAL);
@@ -366,6 +368,7 @@ int CreateArcByIds(int argc, const char** argv, CharType* result) {
     YarlError(YARL_ERROR, "Undefined arc type (%s)", argv[4]);
     return 0;
   }
+  if (RefuseLevelArcInto(destination, type)) return 0;
   YarlNode* sourceView = window->GetYarlNode(source);
   YarlNode* destinationView = window->GetYarlNode(destination);
   if (sourceView != nullptr && destinationView != nullptr) {

@@ -250,6 +250,7 @@ void EditorState::DumpNames(const char* first) const {
 }
 
 int EditorState::AddArc(GraphArc* arc) {
+  GraphArc::SettleContribs();
   ++arcCount_;
   int id = arc->GetId();
   return arcsById_->Store(&id, arc, compare_arc_id) == arc ? 0 : 1;
@@ -258,6 +259,7 @@ int EditorState::AddArc(GraphArc* arc) {
 void EditorState::RemoveArc(int id) {
   --arcCount_;
   arcsById_->Remove(&id, nullptr, compare_arc_id);
+  GraphArc::ContributorGone(id);
 }
 
 GraphArc* EditorState::ArcById(int id) const {

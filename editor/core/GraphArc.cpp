@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "AttrPair.h"
+#include "AvlSet.h"
 #include "Diagnostics.h"
 #include "EditorState.h"
 #include "GraphNode.h"
@@ -114,6 +117,56 @@ bool HoldsId(const LeafList& list, int id) {
 
 void ContribName(char* buffer, size_t size, int index) { std::snprintf(buffer, size, "C%d", index); }
 
+constexpr uint32_t kStale = 1u << 8;
+
+// The composite arcs each contributor id is named by (an arc once per naming), and the
+// arcs whose lists named an arc since gone.
+struct ContribFiling {
+  std::unordered_map<int, std::vector<const GraphArc*>> namers;
+  std::unordered_set<GraphArc*> stale;
+};
+
+ContribFiling& Filing() {
+  static ContribFiling* filing = new ContribFiling;
+  return *filing;
+}
+
+// The index of a name that GetContrib reads ("C" and a decimal index as "C%d" writes
+// it), or -1.
+int ContribIndex(const char* name) {
+  if (name == nullptr || name[0] != 'C' || name[1] < '0' || name[1] > '9') return -1;
+  if (name[1] == '0' && name[2] != '\0') return -1;
+  long index = 0;
+  for (const char* p = name + 1; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || p - name > 10) return -1;
+    index = index * 10 + (*p - '0');
+  }
+  return index <= INT32_MAX ? static_cast<int>(index) : -1;
+}
+
+bool NamesContribs(const char* name) {
+  return name != nullptr && (std::strcmp(name, "NumContribs") == 0 || ContribIndex(name) >= 0);
+}
+
+// Visits (index, id) of each contributor a list names by an attribute, in name order,
+// until the visitor answers false. Walks the attributes, not the count "NumContribs"
+// gives: a file or a script may write any count. An index without its attribute names
+// the arc itself, which needs no filing: the arc leaves its own list as it goes.
+template <typename Visit>
+void ForEachNamed(AttrPairSet* attrs, Visit visit) {
+  if (attrs == nullptr) return;
+  const char* count = AttrValue(attrs, "NumContribs");
+  long n = count != nullptr ? std::atol(count) : 1;
+  AvlIter it = nullptr;
+  for (void* e = attrs->First(it); e != nullptr; e = AvlSet::Next(it)) {
+    const AttrPair* pair = static_cast<const AttrPair*>(e);
+    int index = ContribIndex(pair->name);
+    if (index < 0 || index >= n || visit(index, std::atoi(pair->value))) continue;
+    AvlSet::EndIteration(it);
+    return;
+  }
+}
+
 }  // namespace
 
 GraphArc::GraphArc(GraphNode* source, GraphNode* destination, int type)
@@ -127,6 +180,8 @@ GraphArc::GraphArc(GraphNode* source, GraphNode* destination, int type)
 
 GraphArc::~GraphArc() {
   --numInstances;
+  if (attrs_ != nullptr) FileContribs(false);
+  if ((packed_ & kStale) != 0) Filing().stale.erase(this);
   delete attrs_;
   if (source_ != nullptr) source_->RemoveArc(this);
   if (destination_ != nullptr && destination_ != source_) destination_->RemoveArc(this);
@@ -160,11 +215,25 @@ GraphNode* GraphArc::OtherEnd(const GraphNode* node) const {
   return nullptr;
 }
 
-int GraphArc::SetAttr(const char* name, const char* value) { return AttrStore(attrs_, name, value); }
+int GraphArc::SetAttr(const char* name, const char* value) {
+  if (!NamesContribs(name)) return AttrStore(attrs_, name, value);
+  Settle();
+  FileContribs(false);
+  int replaced = AttrStore(attrs_, name, value);
+  FileContribs(true);
+  return replaced;
+}
 
 const char* GraphArc::GetAttr(const char* name) const { return AttrValue(attrs_, name); }
 
-int GraphArc::DelAttr(const char* name) { return AttrDelete(attrs_, name); }
+int GraphArc::DelAttr(const char* name) {
+  if (!NamesContribs(name)) return AttrDelete(attrs_, name);
+  Settle();
+  FileContribs(false);
+  int deleted = AttrDelete(attrs_, name);
+  FileContribs(true);
+  return deleted;
+}
 
 const char* GraphArc::FirstAttr(AvlIter& iter) const { return AttrFirst(attrs_, iter); }
 
@@ -175,38 +244,146 @@ int GraphArc::NumAttrs() const { return AttrCount(attrs_); }
 int GraphArc::PrintAttrs() const { return AttrPrint(attrs_); }
 
 void GraphArc::AddContrib(int id) {
+  Settle();
   const char* count = GetAttr("NumContribs");
-  int n = count != nullptr ? std::atoi(count) : 0;
+  // Without a count the list is the one entry C0 names, which the new one replaces.
+  bool first = count == nullptr;
+  if (first) FileContribs(false);
+  int n = first ? 0 : std::atoi(count);
   char name[24], value[24];
   ContribName(name, sizeof name, n);
   std::snprintf(value, sizeof value, "%d", id);
-  SetAttr(name, value);
+  AttrStore(attrs_, name, value);
   std::snprintf(value, sizeof value, "%d", n + 1);
-  SetAttr("NumContribs", value);
+  AttrStore(attrs_, "NumContribs", value);
+  if (first) {
+    FileContribs(true);
+  } else {
+    Filing().namers[id].push_back(this);
+  }
 }
 
-int GraphArc::GetNumContribs() const {
+int GraphArc::CountContribs() const {
   const char* count = GetAttr("NumContribs");
   return count != nullptr ? std::atoi(count) : 1;
 }
 
-int GraphArc::GetContrib(int index) const {
+int GraphArc::ContribAt(int index) const {
   char name[24];
   ContribName(name, sizeof name, index);
   const char* value = GetAttr(name);
   return value != nullptr ? std::atoi(value) : GetId();
 }
 
+int GraphArc::GetNumContribs() const {
+  const_cast<GraphArc*>(this)->Settle();
+  return CountContribs();
+}
+
+int GraphArc::GetContrib(int index) const {
+  const_cast<GraphArc*>(this)->Settle();
+  return ContribAt(index);
+}
+
 void GraphArc::ClearContribs() {
   const char* count = GetAttr("NumContribs");
   if (count == nullptr) return;
+  FileContribs(false);
   int n = std::atoi(count);
   char name[24];
   for (int i = 0; i < n; ++i) {
     ContribName(name, sizeof name, i);
-    DelAttr(name);
+    AttrDelete(attrs_, name);
   }
-  DelAttr("NumContribs");
+  AttrDelete(attrs_, "NumContribs");
+  if ((packed_ & kStale) != 0) {
+    packed_ &= ~kStale;
+    Filing().stale.erase(this);
+  }
+  FileContribs(true);
+}
+
+void GraphArc::FileContribs(bool file) const {
+  ContribFiling& filing = Filing();
+  ForEachNamed(attrs_, [&](int, int id) {
+    if (file) {
+      filing.namers[id].push_back(this);
+      return true;
+    }
+    auto found = filing.namers.find(id);
+    if (found == filing.namers.end()) return true;
+    auto& arcs = found->second;
+    arcs.erase(std::remove(arcs.begin(), arcs.end(), this), arcs.end());
+    if (arcs.empty()) filing.namers.erase(found);
+    return true;
+  });
+}
+
+void GraphArc::Settle() {
+  if ((packed_ & kStale) == 0) return;
+  packed_ &= ~kStale;
+  Filing().stale.erase(this);
+  if (attrs_ == nullptr) return;
+  FileContribs(false);
+  const char* count = GetAttr("NumContribs");
+  // Named ids in list order; an index without its attribute, which stands for the arc
+  // itself, goes with the ids the registry no longer holds.
+  std::vector<std::pair<int, int>> named;
+  ForEachNamed(attrs_, [&](int index, int id) {
+    named.emplace_back(index, id);
+    return true;
+  });
+  std::sort(named.begin(), named.end());
+  char name[24], value[24];
+  for (const auto& entry : named) {
+    ContribName(name, sizeof name, entry.first);
+    AttrDelete(attrs_, name);
+  }
+  EditorState* state = GetEditorState();
+  int kept = 0;
+  for (const auto& entry : named) {
+    if (state->ArcById(entry.second) == nullptr) continue;
+    ContribName(name, sizeof name, kept++);
+    std::snprintf(value, sizeof value, "%d", entry.second);
+    AttrStore(attrs_, name, value);
+  }
+  if (count != nullptr || kept != static_cast<int>(named.size())) {
+    std::snprintf(value, sizeof value, "%d", kept);
+    AttrStore(attrs_, "NumContribs", value);
+  }
+  FileContribs(true);
+}
+
+void GraphArc::ContributorGone(int id) {
+  ContribFiling& filing = Filing();
+  auto found = filing.namers.find(id);
+  if (found == filing.namers.end()) return;
+  for (const GraphArc* namer : found->second) {
+    GraphArc* arc = const_cast<GraphArc*>(namer);
+    if ((arc->packed_ & kStale) != 0) continue;
+    arc->packed_ |= kStale;
+    filing.stale.insert(arc);
+  }
+  filing.namers.erase(found);
+}
+
+void GraphArc::SettleContribs() {
+  ContribFiling& filing = Filing();
+  while (!filing.stale.empty()) (*filing.stale.begin())->Settle();
+}
+
+bool GraphArc::ContribsFiled() const {
+  // A list marked since an arc it named went is filed again when it is settled.
+  const_cast<GraphArc*>(this)->Settle();
+  ContribFiling& filing = Filing();
+  bool filed = true;
+  ForEachNamed(attrs_, [&](int, int id) {
+    auto found = filing.namers.find(id);
+    filed = found != filing.namers.end() &&
+            std::find(found->second.begin(), found->second.end(), this) != found->second.end();
+    return filed;
+  });
+  return filed;
 }
 
 void GraphArc::CollectLeaves(GraphNode* node, GraphNodeSet& visited, GraphNodeSet& leaves) {

@@ -8,8 +8,9 @@ class GraphNode;
 class ArcViewList;
 
 // The model's directed, typed arc between two nodes. One word packs the type (bits
-// 0..7) and the consistent flag (bit 9); the id has a word of its own, because ids read
-// from files and a long session outgrow any narrower field.
+// 0..7), the mark of a contributor list naming a gone arc (bit 8) and the consistent
+// flag (bit 9); the id has a word of its own, because ids read from files and a long
+// session outgrow any narrower field.
 class GraphArc {
  public:
   // Takes the next id; the caller enters the arc into its ends' sets.
@@ -46,6 +47,7 @@ class GraphArc {
   int PrintAttrs() const;
 
   void AddContrib(int id);
+  // A list that named an arc gone from the registry is struck of it before it is read.
   int GetNumContribs() const;
   int GetContrib(int index) const;
   void ClearContribs();
@@ -61,9 +63,23 @@ class GraphArc {
   static void BeginContribPass();
   static void EndContribPass();
 
+  // The contributor lists are filed under the ids they name. An arc leaving the registry
+  // marks the lists naming it; each is settled (struck of every id the registry does not
+  // hold) before it is next read, and all of them before another arc is registered, so
+  // no id a list names is handed to another arc.
+  static void ContributorGone(int id);
+  static void SettleContribs();
+  // Whether the arc's list is filed under each id it names.
+  bool ContribsFiled() const;
+
   static int NumInstances();
 
  private:
+  void FileContribs(bool file) const;
+  void Settle();
+  int CountContribs() const;
+  int ContribAt(int index) const;
+
   uint32_t packed_;
   int32_t id_;
   GraphNode* source_;

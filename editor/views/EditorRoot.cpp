@@ -45,6 +45,10 @@ bool NodeKeepsItsName(const GraphNode* node) {
   return true;
 }
 
+bool IsPermanentNode(const GraphNode* node) {
+  return node != nullptr && (node == GetRootNode() || node == PeekClipNode());
+}
+
 GraphNode* EnsureRootNode() {
   if (rootNode != nullptr) return rootNode;
   GraphNode* root = new GraphNode("Root");

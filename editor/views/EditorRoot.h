@@ -13,6 +13,9 @@ GraphNode* GetRootNode();
 GraphNode* EnsureRootNode();
 // Root and the clipboard node keep their names: true, with an error posted, for them.
 bool NodeKeepsItsName(const GraphNode* node);
+// Root and the clipboard node: the tops of the graph and of the clipboard, which live for
+// the whole run; no edit deletes them and no level arc enters them.
+bool IsPermanentNode(const GraphNode* node);
 
 YarlWindow* GetBaseWindow();
 // Made on first use at the root location and put on the window list.

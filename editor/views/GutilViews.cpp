@@ -56,6 +56,7 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
     return nullptr;
   }
   if (GraphArc* existing = src->FindArc(dst, 1)) return existing;
+  if (RefuseLevelArcInto(dst, type)) return nullptr;
   // The nodes' sets hold one level arc between two nodes: a second would push the first
   // out of them while it stays registered.
   if (type == GetEditorState()->GetLevelType()) {
@@ -75,6 +76,12 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
   if (destination != source) destination->AddArc(view);
   view->Draw();
   return nullptr;
+}
+
+bool RefuseLevelArcInto(const GraphNode* destination, int type) {
+  if (type != GetEditorState()->GetLevelType() || !IsPermanentNode(destination)) return false;
+  YarlError(YARL_ERROR, "Node %s cannot have a parent", destination->GetLabel());
+  return true;
 }
 
 void WindowRemoveRoot(GraphNode* node) {
@@ -106,6 +113,10 @@ void WindowRemoveRoot(GraphNode* node) {
 void WindowDeleteNode(GraphNode* node) {
   if (node == nullptr) {
     LogError("NULL node in WindowDeleteNode()");
+    return;
+  }
+  if (IsPermanentNode(node)) {
+    LogError("Node %s is never deleted", node->GetLabel());
     return;
   }
   WindowRemoveRoot(node);

@@ -18,8 +18,11 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
 // in an OVERVIEW window, the current arc type for -1, 0 (or 1 when the level type is 0)
 // for the any-type.
 int GutilSettleArcType(const YarlWindow* window, int type);
+// True, with an error posted, when an arc of the type would be a level arc into Root or
+// the clipboard node: they stay the tops of their hierarchies.
+bool RefuseLevelArcInto(const GraphNode* destination, int type);
 // Deletes the node from the roots, the selection, the registries and every window; its
-// arcs must be gone first.
+// arcs must be gone first. Root and the clipboard node are refused with an error line.
 void WindowDeleteNode(GraphNode* node);
 // Takes the node from the roots of every window but the base window; windows left
 // without a root are closed.

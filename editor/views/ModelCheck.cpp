@@ -139,6 +139,7 @@ std::string ModelConsistencyFault(const ModelCheckOptions& options) {
   for (const GraphArc* arc : arcs) {
     std::string where = "arc " + std::to_string(arc->GetId());
     if (arc->GetDestination()->InArcs().Find(arc, compare_arcs) != arc) return where + ": missing at its destination";
+    if (!arc->ContribsFiled()) return where + ": a contributor is not filed under its id";
     if (arc->GetType() != composite) continue;
     int count = arc->GetNumContribs();
     for (int i = 0; i < count; ++i) {

@@ -7,7 +7,8 @@
 // every arc in a node's sets has that node at its end, is registered and is in both
 // ends' sets, each set strictly ordered; every registered node hangs below Root or the
 // clipboard node; every window's roots and views show registered nodes and arcs; the
-// contributor ids of every composite arc name live arcs. Loaded files may hold level
+// contributor ids of every composite arc name live arcs, and every list is filed under
+// the ids it names. Loaded files may hold level
 // cycles, so those count only when asked for.
 struct ModelCheckOptions {
   bool levelCycles = false;

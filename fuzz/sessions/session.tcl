@@ -199,6 +199,31 @@ proc check {where} {
     }
 }
 
+# Short sequences every 50 calls, chosen by a generator of their own so the single calls
+# keep their stream: a level arc into Root or the clipboard node, then a cut and a clear
+# of its source; or an ordinary arc a list names deleted by id, then what reads the lists
+# (a collapse, a paste, the exact interface, the contributors, the graph quality).
+set ::sequenceState [expr {$seed * 7919 + 1}]
+proc sequencePick {list} {
+    set ::sequenceState [expr {($::sequenceState * 1103515245 + 12345) % 2147483648}]
+    lindex $list [expr {($::sequenceState >> 8) % [llength $list]}]
+}
+proc sequence {} {
+    set node [sequencePick [concat [lindex $::ids 0] 0]]
+    set arc [sequencePick [concat [lindex $::ids 1] 0]]
+    if {[sequencePick {0 1}] == 0} {
+        set top [sequencePick [list 1 [__info 5 0 {Clip Board}]]]
+        return "__edit 10 $node $top level; __select 18 1 $node; __edit 0; __edit 7"
+    }
+    if {[catch {__operation 14 $arc} named]} { set named $arc }
+    set victim [sequencePick [concat [lsearch -all -inline -regexp $named {^[0-9]+$}] 0]]
+    if {[catch {__info 23 $victim} type] || $type eq [__yarlparam 18 45]} { set victim 0 }
+    set reader [sequencePick [list "__select 0 1; __edit 4 {} seq" "__edit 2" \
+        "__select 18 1 $node; __statistics 0" "__operation 14 $arc" \
+        "__select 0 1; __statistics 2"]]
+    return "__info 23 $victim; __edit 11 0 $victim; $reader"
+}
+
 file mkdir $scratch
 file copy -force $samples/structured.ysf $samples/payroll.ysf $scratch
 catch {__operation 9 $scratch/structured.ysf}
@@ -216,6 +241,7 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$command eq "unlink"} { set call [list unlink [pick $paths]] }
     set count [expr {$call eq {__file 10} ? 0 : int(rand() * 6)}]
     for {set w 0} {$w < $count} {incr w} { lappend call [word] }
+    if {$n % 50 == 25} { set call [sequence] }
     puts "CALL $n: [string range $call 0 200]"
     flush stdout
     if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ClipboardEdit.h"
+#include "Collapse.h"
 #include "Cursors.h"
 #include "Diagnostics.h"
 #include "EditorFixture.h"
@@ -15,6 +18,7 @@
 #include "ModelCheck.h"
 #include "SelectCommands.h"
 #include "YclCommands.h"
+#include "YsfLoad.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -85,6 +89,12 @@ class Commands : public EditorFixture {
     return names;
   }
   std::string Message() { return Surface(base)->Message(); }
+  std::set<std::string> Registered() {
+    std::set<std::string> names;
+    AvlIter it = nullptr;
+    for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) names.insert(n->GetLabel());
+    return names;
+  }
   std::string Id(const GraphNode* n) { return std::to_string(n->GetId()); }
 
   Tcl_Interp* interp = nullptr;
@@ -302,6 +312,149 @@ TEST_F(Commands, CutDeletesALoneSelectedArcAndRefusesRootAndClip) {
   Run("__edit 7");
   EXPECT_EQ(state->NodeCount(), 5);  // the pasted copy stays
 }
+
+// A level cycle through Root or the clipboard node, as a loaded file may hold: clearing
+// the clipboard deletes only what neither Root nor the clipboard node holds, and never
+// those two. Each case makes its cycle, cuts the node named and clears.
+struct KeptCase {
+  const char* name;
+  const char* cut;   // the node cut
+  std::set<std::string> deleted;
+};
+
+class ClearKeepsRootAndClip : public Commands, public testing::WithParamInterface<KeptCase> {};
+
+TEST_P(ClearKeepsRootAndClip, WhateverHangsAboveThem) {
+  CaptureStderr();
+  GraphNode* s = GutilCreateNode(root, "S", kModule);
+  GraphNode* leaf = GutilCreateNode(s, "leaf", kFunction);
+  GraphNode* h = GutilCreateNode(a, "H", kModule);
+  std::string name = GetParam().name;
+  if (name == "LeafAboveRoot") GutilCreate_arc(leaf, root, kLevel);
+  if (name == "RootsHiddenParent") GutilCreate_arc(h, root, kLevel);
+  base->Rebuild();
+  GetCapturedStderr();
+  std::set<std::string> before = Registered();
+  Select({Named(GetParam().cut)});
+  Tcl_Eval(interp, "__edit 0");
+  if (name == "SAboveTheClipNode") GutilCreate_arc(s, GetClipNode(), kLevel);
+  CaptureStderr();
+  Tcl_Eval(interp, "__edit 7");
+  log = GetCapturedStderr();
+  std::set<std::string> deleted;
+  std::set<std::string> after = Registered();
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                      std::inserter(deleted, deleted.begin()));
+  EXPECT_EQ(deleted, GetParam().deleted) << log;
+  EXPECT_EQ(state->NodeById(1), root);
+  EXPECT_EQ(GetRootNode(), root);
+  EXPECT_EQ(base->GetRootNode(), root);
+  EXPECT_EQ(log.find("Unable to delete"), std::string::npos) << log;
+  EXPECT_EQ(GetClipNode()->AnyArc(), nullptr);
+  // What the cycle through Root leaves is taken apart so tear-down finds a sound model.
+  CaptureStderr();
+  if (GraphArc* up = h->FindArc(root, 3)) WindowDeleteArc(up);
+  GetCapturedStderr();
+  EXPECT_EQ(ModelConsistencyFault(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cycles, ClearKeepsRootAndClip,
+    testing::Values(KeptCase{"LeafAboveRoot", "S", {"S", "leaf"}},
+                    KeptCase{"SAboveTheClipNode", "S", {"S", "leaf"}},
+                    KeptCase{"RootsHiddenParent", "H", {}}),
+    [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+// Root and the clipboard node stay the tops of their hierarchies: no command makes a
+// level arc into either.
+TEST_F(Commands, NoLevelArcEntersRootOrTheClipNode) {
+  GraphArc* toRoot = GutilCreate_arc(a, root, kCall);
+  std::string clip = std::to_string(GetClipNode()->GetId());
+  int arcs = state->ArcCount();
+  for (const std::string& script :
+       {"__edit 10 " + Id(c) + " 1 level", "__edit 10 " + Id(c) + " " + clip + " level",
+        "__edit 10 " + clip + " " + clip + " level"}) {
+    Run(script);
+    EXPECT_NE(posted.find("cannot have a parent"), std::string::npos) << script << ": " << posted;
+  }
+  // A view of Root beside c, as a window over Root's parent would show it.
+  YarlNode* shownRoot = new YarlNode(root, base);
+  base->AddYarlNode(shownRoot);
+  Select({c, root});
+  Run("__edit 6 level");
+  EXPECT_EQ(posted, "Node Root cannot have a parent");
+  state->ClearSelection();
+  base->ConnectNode(shownRoot);
+  state->SelectGraphArc(toRoot);
+  Run("__edit 9 level");
+  EXPECT_EQ(posted, "Node Root cannot have a parent");
+  EXPECT_EQ(toRoot->GetType(), kCall);
+  CaptureStderr();
+  EraseNodeViews(root);
+  GetCapturedStderr();
+  Run("__info 28 " + std::to_string(toRoot->GetId()) + " level");
+  EXPECT_EQ(posted, "Node Root cannot have a parent");
+  EXPECT_EQ(state->ArcCount(), arcs);
+  EXPECT_EQ(root->AnyAdj(2), nullptr);
+  EXPECT_EQ(GetClipNode()->AnyAdj(2), nullptr);
+}
+
+// A collapse centres the new node between selected nodes more than the int range apart.
+TEST_F(Commands, CollapseCentresAWideSelection) {
+  base->GetYarlNode(a)->SetXY(-1200000000, -1200000000);
+  base->GetYarlNode(b)->SetXY(1200000000, 1200000000);
+  Select({a, b});
+  Run("__edit 4 {} wide");
+  YarlNode* made = base->GetYarlNode(Named("wide"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetX(), 0);
+  EXPECT_EQ(made->GetY(), 0);
+}
+
+// S holds s1 and s2, P holds p1; s1 and s2 call p1, and the composite arc S -> P stands
+// for both calls. Whichever command deletes the call from s1, no list names it after,
+// nor the arc a file then loads with its id: not the answer of __operation 14, not the
+// composite arc a collapse of S makes from it.
+class ContributorGone : public Commands, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ContributorGone, NoListNamesItNorAnArcGivenItsId) {
+  CaptureStderr();
+  GraphNode* s = GutilCreateNode(root, "S", kModule);
+  GraphNode* p = GutilCreateNode(root, "P", kModule);
+  GraphNode* s1 = GutilCreateNode(s, "s1", kFunction);
+  GraphNode* s2 = GutilCreateNode(s, "s2", kFunction);
+  GraphNode* p1 = GutilCreateNode(p, "p1", kFunction);
+  GraphArc* s1p1 = GutilCreate_arc(s1, p1, kCall);
+  GraphArc* s2p1 = GutilCreate_arc(s2, p1, kCall);
+  GraphArc* sp = GutilCreate_arc(s, p, kComposite);
+  reset_composite_arcs(root);
+  base->Rebuild();
+  GetCapturedStderr();
+  ASSERT_EQ(sp->GetNumContribs(), 2);
+  int gone = s1p1->GetId();
+  Tcl_SetVar(interp, "s1p1", std::to_string(gone).c_str(), TCL_GLOBAL_ONLY);
+  Tcl_SetVar(interp, "s1", Id(s1).c_str(), TCL_GLOBAL_ONLY);
+  Run(GetParam());
+  ASSERT_EQ(state->ArcById(gone), nullptr) << log;
+  CaptureStderr();
+  GraphArc* loaded = new_grapharc(kCall, a, c, gone);
+  GetCapturedStderr();
+  ASSERT_EQ(loaded->GetId(), gone);
+  std::string live = " " + std::to_string(s2p1->GetId()) + " ";
+  Run("__operation 14 " + std::to_string(sp->GetId()));
+  EXPECT_EQ(result, live);
+  Select({s});
+  Run("__edit 4 {} M");
+  GraphNode* m = Named("M");
+  ASSERT_NE(m, nullptr);
+  GraphArc* mp = m->FindArc(p, 1);
+  ASSERT_NE(mp, nullptr);
+  Run("__operation 14 " + std::to_string(mp->GetId()));
+  EXPECT_EQ(result, live);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ContributorGone,
+                         testing::Values("__edit 11 0 $s1p1", "__edit 12 0 $s1"));
 
 TEST_F(Commands, ArcsBetweenSelectedNodesAndByIds) {
   Select({a});

@@ -367,6 +367,24 @@ TEST_F(Interfaces, AncestorNameClimbsToTheLevelOrReportsAMissingParent) {
   EXPECT_NE(log.find("No incoming level arc to node 1\n"), std::string::npos) << log;
 }
 
+// A file may hold a level cycle P > Q > P, x below Q: the climb gives the first node met
+// at the level, or a blank once it comes round.
+TEST_F(Interfaces, AncestorNameEndsOnALevelCycle) {
+  CaptureStderr();
+  GraphNode* p = GutilCreateNode(nullptr, "P", kModule);
+  GraphNode* q = GutilCreateNode(p, "Q", kModule);
+  GutilCreate_arc(q, p, kLevel);
+  GraphNode* x = GutilCreateNode(q, "x", kFunction);
+  GetCapturedStderr();
+  ASSERT_GT(p->GetLevel(), q->GetLevel());
+  EXPECT_STREQ(AncestorName(q->GetLevel(), x), "Q");
+  EXPECT_STREQ(AncestorName(p->GetLevel(), q), "P");
+  CaptureStderr();
+  EXPECT_STREQ(AncestorName(0, x), " ");
+  log = GetCapturedStderr();
+  EXPECT_NE(log.find("Level cycle above node " + std::to_string(x->GetId())), std::string::npos) << log;
+}
+
 TEST_F(Interfaces, GraphQualityOfTwoSubsystems) {
   CaptureStderr();
   GraphQuality(Views({s1, s2}));

@@ -709,6 +709,49 @@ TEST_F(Contribs, APassWithCachedLeavesGivesTheSameOrder) {
   EXPECT_NE(composites[1]->GetAttr("NumContribs"), nullptr);
 }
 
+// An arc leaving the registry leaves every list that names it, before the list is read
+// and before its id can go to another arc; a list written by name is filed as well.
+TEST_F(Contribs, AnArcLeavingTheRegistryLeavesEveryListNamingIt) {
+  EditorState* state = GetEditorState();
+  GraphArc* other = Arc(g2, g1, 6);
+  for (GraphArc* a : {a1b1, a1b2, a2b2}) state->AddArc(a);
+  composite->ComputeContribs();
+  other->AddContrib(a1b1->GetId());
+  other->AddContrib(a2b2->GetId());
+  other->AddContrib(a1b1->GetId());
+  int gone = a1b1->GetId();
+  state->RemoveArc(gone);
+  // The id goes to another arc before either list is read.
+  GraphArc* reused = Arc(b1, b2, 0);
+  reused->SetId(gone);
+  state->AddArc(reused);
+  std::vector<int> expected = Expected();
+  expected.erase(std::find(expected.begin(), expected.end(), gone));
+  EXPECT_EQ(Contributors(), expected);
+  EXPECT_EQ(other->GetNumContribs(), 1);
+  EXPECT_EQ(other->GetContrib(0), a2b2->GetId());
+  EXPECT_TRUE(composite->ContribsFiled());
+
+  // Lists written by name, also a C0 the first added contributor replaces: the last
+  // named arc going leaves none, not the arc itself.
+  GraphArc* named = Arc(b2, b1, 0);
+  named->SetAttr("C0", std::to_string(a2b2->GetId()).c_str());
+  named->AddContrib(a1b2->GetId());
+  EXPECT_TRUE(named->ContribsFiled());
+  // Gone, it must not stay filed under the id C0 named first.
+  Forget(named);
+  delete named;
+  other->SetAttr("C1", std::to_string(a1b2->GetId()).c_str());
+  other->SetAttr("NumContribs", "2");
+  EXPECT_TRUE(other->ContribsFiled());
+  state->RemoveArc(a2b2->GetId());
+  state->RemoveArc(a1b2->GetId());
+  EXPECT_EQ(other->GetNumContribs(), 0);
+  EXPECT_EQ(composite->GetNumContribs(), 0);
+  EXPECT_EQ(composite->NumAttrs(), 1);
+  state->RemoveArc(gone);
+}
+
 TEST_F(Contribs, LeafSetsFollowTheLevelTree) {
   GraphNodeSet visited, leaves;
   GraphArc::CollectLeaves(g2, visited, leaves);

@@ -449,9 +449,10 @@ TEST_F(Selection, DeletingTheOnlyRootOfTwoWindowsClosesThemButNotTheBase) {
   WindowSetActive(three);
   GraphArc* loop = nullptr;
   testing::internal::CaptureStderr();
-  GutilNewArc(three, kRef, three->GetYarlNode(root), three->GetYarlNode(root));
-  loop = root->FindArc(root, 3);
+  // An overview makes level arcs, and none may enter Root: the loop is made apart.
+  loop = GutilCreate_arc(root, root, kRef);
   ASSERT_NE(loop, nullptr);
+  three->ConnectNode(three->GetYarlNode(root));
   state->SelectGraphArc(loop);
   WindowSetActive(base);
   testing::internal::GetCapturedStderr();
