@@ -248,14 +248,21 @@ bool NamesFunction(std::string_view word) {
   return Keywords().count(word) == 0 && word.compare(0, 10, "__builtin_") != 0;
 }
 
+// The built-in type words.
+bool IsBuiltinType(std::string_view word) {
+  static const std::unordered_set<std::string_view> words = {
+      "void", "char", "short", "int", "long", "float", "double", "signed", "unsigned", "_Bool",
+      "_Complex", "_Imaginary", "__signed__", "__int128", "_Float128"};
+  return words.count(word) != 0;
+}
+
 // Words that begin a type name: a parenthesised group that starts with one is a cast.
 bool BeginsTypeName(std::string_view word) {
   static const std::unordered_set<std::string_view> words = {
-      "void", "char", "short", "int", "long", "float", "double", "signed", "unsigned", "_Bool",
-      "_Complex", "_Imaginary", "struct", "union", "enum", "const", "volatile", "restrict",
-      "_Atomic", "__signed__", "__const", "__volatile", "__volatile__", "__restrict",
-      "__restrict__", "__typeof__", "__typeof", "typeof", "__int128", "_Float128", "__extension__"};
-  return words.count(word) != 0;
+      "struct", "union", "enum", "const", "volatile", "restrict", "_Atomic", "__const",
+      "__volatile", "__volatile__", "__restrict", "__restrict__", "__typeof__", "__typeof",
+      "typeof"};
+  return IsBuiltinType(word) || words.count(word) != 0;
 }
 
 // The type names the translation unit declares with typedef, read from the tokens
@@ -291,8 +298,8 @@ class TypedefNames {
         opaqueNext_ = true;
       } else if (t.text == "struct" || t.text == "union" || t.text == "enum") {
         tagNext_ = true;
-      } else if (BeginsTypeName(t.text) || Keywords().count(t.text) != 0) {
-        haveSpecifier_ = haveSpecifier_ || BeginsTypeName(t.text);
+      } else if (Keywords().count(t.text) != 0 || IsBuiltinType(t.text)) {
+        haveSpecifier_ = haveSpecifier_ || IsBuiltinType(t.text);
       } else if (tagNext_ || (!haveSpecifier_ && Has(t.text))) {
         tagNext_ = false;
         haveSpecifier_ = true;

@@ -99,11 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "typedef void (*Pfunc) (lua_State *L, void *ud);\n"
                  "typedef struct { int n; } S, *PS;\n"
                  "typedef unsigned int arr[3], (*getter)(void);\n"
-                 "typedef Pfunc Pfunc2;\n"
+                 "typedef Pfunc Pfunc2;\ntypedef const Pfunc2 (*maker)(void);\n"
                  "int run(lua_State *L, Pfunc f, void *ud) {\n"
                  "  ((f)(L, ud)); ((g))(L); (h)();\n"
                  "  return (Pfunc)(ud) + (Pfunc2)(ud) + (S)(ud) + (PS)(ud) + (arr)(ud) + (getter)(ud) +\n"
-                 "         (int)(ud) + (unsigned)(ud);\n"
+                 "         (maker)(ud) + (int)(ud) + (unsigned)(ud);\n"
                  "}\n"
                  "void local(void) { typedef int T; T (*p)(int); (T)(p); Pfunc (q); }\n",
                  "type\trun\tFunction\ncalls\trun\tf\ncalls\trun\tg\ncalls\trun\th\n"
