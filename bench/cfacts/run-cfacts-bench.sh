@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times cfacts programs side by side on generated C with very long lines: a table
 # of 1.2 MB on one line, and 16,000 and 32,000 calls on one line read with -4 (the
-# columns come from the original file). The best of five runs is shown. The facts
-# of the programs before "--" must equal those of the first, or the run fails; the
-# programs after it (builds that wrote no columns) are only timed.
+# columns come from the original file, as it stands or before a macro expansion).
+# The best of $RUNS runs (default 5) is shown. The facts of the programs before
+# "--" must equal those of the first, or the run fails; the programs after it
+# (builds that wrote no columns) are only timed.
 # Usage: run-cfacts-bench.sh [cfacts...] [-- cfacts...] (default: build/bin/cfacts)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,10 +37,10 @@ for calls in 16000 32000; do
   { printf 'EXPORT '; cat "$work/calls$calls.c"; } > "$work/expanded$calls.c"
 done
 
-# Best of five, in seconds.
+# Best of $RUNS, in seconds.
 best() {
   local best=
-  for _ in 1 2 3 4 5; do
+  for _ in $(seq 1 "${RUNS:-5}"); do
     local start end took
     start=$(date +%s.%N)
     "$@"
