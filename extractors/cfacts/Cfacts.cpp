@@ -2,14 +2,22 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "YsfLocation.h"
 
 namespace {
 
@@ -20,11 +28,14 @@ struct Token {
   std::string_view text;
   long line = 0;
   long column = 0;
-  std::string_view lineText;  // the preprocessed line the token stands on
+  size_t lineStart = 0;  // where the preprocessed line the token stands on begins
 };
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
-bool IsIdentChar(char c) { return IsIdentStart(c) || std::isdigit(static_cast<unsigned char>(c)); }
+// Letters as the C locale has them, which cfacts never leaves.
+bool IsIdentStart(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+}
+bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 
 // Splits the text into identifiers and punctuators, skipping literals,
 // comments and directives, and follows the line markers for locations.
@@ -53,9 +64,7 @@ class Lexer {
       Token t;
       t.line = line_;
       t.column = static_cast<long>(pos_ - lineStart_) + 1;
-      size_t lineEnd = text_.find('\n', lineStart_);
-      t.lineText = text_.substr(lineStart_, lineEnd == std::string_view::npos ? lineEnd
-                                                                           : lineEnd - lineStart_);
+      t.lineStart = lineStart_;
       size_t start = pos_;
       if (c == '"' || c == '\'') {
         Literal(c);
@@ -239,26 +248,192 @@ bool NamesFunction(std::string_view word) {
   return Keywords().count(word) == 0 && word.compare(0, 10, "__builtin_") != 0;
 }
 
-// Start columns (from 0) of the whole-word occurrences of a name in a line.
-std::vector<size_t> WordsIn(std::string_view line, std::string_view name) {
-  std::vector<size_t> at;
-  for (size_t i = line.find(name); i != std::string_view::npos; i = line.find(name, i + 1)) {
-    bool startsWord = i == 0 || !IsIdentChar(line[i - 1]);
-    bool endsWord = i + name.size() >= line.size() || !IsIdentChar(line[i + name.size()]);
-    if (startsWord && endsWord) at.push_back(i);
-  }
-  return at;
+// The built-in type words.
+bool IsBuiltinType(std::string_view word) {
+  static const std::unordered_set<std::string_view> words = {
+      "void", "char", "short", "int", "long", "float", "double", "signed", "unsigned", "_Bool",
+      "_Complex", "_Imaginary", "__signed__", "__int128", "_Float128"};
+  return words.count(word) != 0;
 }
+
+// Words that begin a type name: a parenthesised group that starts with one is a cast.
+bool BeginsTypeName(std::string_view word) {
+  static const std::unordered_set<std::string_view> words = {
+      "struct", "union", "enum", "const", "volatile", "restrict", "_Atomic", "__const",
+      "__volatile", "__volatile__", "__restrict", "__restrict__", "__typeof__", "__typeof",
+      "typeof"};
+  return IsBuiltinType(word) || words.count(word) != 0;
+}
+
+// The type names the translation unit declares with typedef, read from the tokens
+// as they come: the declarator's name, past the specifiers, a struct's body,
+// array bounds and parameter lists.
+class TypedefNames {
+ public:
+  bool Has(std::string_view word) const { return names_.count(word) != 0; }
+
+  void See(const Token& t) {
+    bool isIdent = t.kind == TokenKind::Identifier;
+    char c = t.kind == TokenKind::Punct ? t.text[0] : '\0';
+    if (!active_) {
+      active_ = isIdent && t.text == "typedef";
+      if (active_) {
+        haveSpecifier_ = tagNext_ = opaqueNext_ = false;
+        skip_ = 0;
+        group_ = 0;
+        candidate_ = {};
+        previous_ = Token{};
+      }
+      return;
+    }
+    if (skip_ > 0) {
+      // Inside a struct body, brackets, a parameter list or an attribute.
+      if (c == '{' || c == '(' || c == '[') ++skip_;
+      if ((c == '}' || c == ')' || c == ']') && --skip_ == 0 && c == '}') haveSpecifier_ = true;
+      previous_ = t;
+      return;
+    }
+    if (isIdent) {
+      if (OpensOpaqueParens(t.text)) {
+        opaqueNext_ = true;
+      } else if (t.text == "struct" || t.text == "union" || t.text == "enum") {
+        tagNext_ = true;
+      } else if (Keywords().count(t.text) != 0 || IsBuiltinType(t.text)) {
+        haveSpecifier_ = haveSpecifier_ || IsBuiltinType(t.text);
+      } else if (tagNext_ || (!haveSpecifier_ && Has(t.text))) {
+        tagNext_ = false;
+        haveSpecifier_ = true;
+      } else {
+        candidate_ = t.text;
+      }
+    } else if (c == '{' || c == '[') {
+      tagNext_ = false;
+      skip_ = 1;
+    } else if (c == '(') {
+      bool afterName = previous_.kind == TokenKind::Identifier && previous_.text == candidate_;
+      bool afterClose = previous_.kind == TokenKind::Punct && previous_.text[0] == ')';
+      if (opaqueNext_ || afterName || afterClose) {
+        skip_ = 1;
+      } else {
+        ++group_;
+      }
+      opaqueNext_ = false;
+    } else if (c == ')') {
+      if (group_ > 0) --group_;
+    } else if ((c == ',' || c == ';') && group_ == 0) {
+      if (!candidate_.empty()) names_.emplace(candidate_);
+      candidate_ = {};
+      active_ = c == ',';
+    }
+    previous_ = t;
+  }
+
+ private:
+  // Views of the source, which outlives the scan.
+  std::unordered_set<std::string_view> names_;
+  bool active_ = false;
+  bool haveSpecifier_ = false;
+  bool tagNext_ = false;
+  bool opaqueNext_ = false;
+  int skip_ = 0;
+  int group_ = 0;
+  std::string_view candidate_;
+  Token previous_;
+};
+
+// The whole-word occurrences of the names in one line, grouped by name in the
+// order of the line, for finding the k-th occurrence of a name without searching
+// the line again. Names are found through an open-addressed table: a long line
+// holds many thousands of them.
+class LineWords {
+ public:
+  explicit LineWords(std::string_view line) : line_(line) {
+    // Lines past 4 GB give no columns.
+    if (line.size() > UINT32_MAX) return;
+    size_t words = 0;
+    ForEachWord([&](size_t, size_t) { ++words; });
+    size_t slots = 16;
+    while (slots < 2 * words) slots *= 2;
+    slots_.assign(slots, 0);
+    std::vector<std::pair<uint32_t, uint32_t>> found;  // start, name
+    found.reserve(words);
+    std::vector<uint32_t> counts;
+    ForEachWord([&](size_t start, size_t size) {
+      std::string_view word = line.substr(start, size);
+      uint32_t& slot = slots_[SlotOf(word)];
+      if (slot == 0) {
+        names_.push_back(Word{static_cast<uint32_t>(start), static_cast<uint32_t>(size)});
+        counts.push_back(0);
+        slot = static_cast<uint32_t>(names_.size());
+      }
+      ++counts[slot - 1];
+      found.emplace_back(static_cast<uint32_t>(start), slot - 1);
+    });
+    first_.resize(counts.size() + 1);
+    for (size_t n = 0; n < counts.size(); ++n) first_[n + 1] = first_[n] + counts[n];
+    starts_.resize(found.size());
+    std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
+    for (const auto& [start, name] : found) starts_[next[name]++] = start;
+  }
+
+  // The start columns (from 0) of a name, in the order of the line.
+  std::pair<const uint32_t*, const uint32_t*> Of(std::string_view name) const {
+    if (slots_.empty()) return {nullptr, nullptr};
+    uint32_t slot = slots_[SlotOf(name)];
+    if (slot == 0) return {nullptr, nullptr};
+    return {starts_.data() + first_[slot - 1], starts_.data() + first_[slot]};
+  }
+
+ private:
+  struct Word {
+    uint32_t start;
+    uint32_t size;
+  };
+
+  // A run that starts with a digit is a number, never a name.
+  template <class Visit>
+  void ForEachWord(Visit visit) const {
+    for (size_t i = 0; i < line_.size();) {
+      if (!IsIdentChar(line_[i])) {
+        ++i;
+        continue;
+      }
+      size_t start = i;
+      while (i < line_.size() && IsIdentChar(line_[i])) ++i;
+      if (IsIdentStart(line_[start])) visit(start, i - start);
+    }
+  }
+
+  // The slot that holds a name's number from 1, or the empty slot where it would go.
+  size_t SlotOf(std::string_view word) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t i = std::hash<std::string_view>()(word) & mask;; i = (i + 1) & mask) {
+      uint32_t n = slots_[i];
+      if (n == 0 || line_.substr(names_[n - 1].start, names_[n - 1].size) == word) return i;
+    }
+  }
+
+  std::string_view line_;
+  std::vector<uint32_t> slots_;
+  std::vector<Word> names_;       // each name's first occurrence
+  std::vector<uint32_t> first_;   // for each name, where its starts begin
+  std::vector<uint32_t> starts_;
+};
 
 class FactWriter {
  public:
-  FactWriter(bool locations, std::string& out) : locations_(locations), out_(out) {}
+  FactWriter(bool locations, std::string_view source, std::string& out)
+      : locations_(locations), source_(source), out_(out) {}
 
   void Fact(std::string_view relation, std::string_view source, std::string_view destination,
             const std::string& file, const Token& at) {
     out_.append(relation).append("\t").append(source).append("\t").append(destination);
     if (locations_) {
-      out_.append("\t").append(file).append(",").append(std::to_string(at.line));
+      if (file != lastFile_) {
+        lastFile_ = file;
+        lastName_ = YsfLocationFile(file);
+      }
+      out_.append("\t").append(lastName_).append(",").append(std::to_string(at.line));
       long column = OriginalColumn(file, at);
       if (column > 0) out_.append(",").append(std::to_string(column));
     }
@@ -275,13 +450,39 @@ class FactWriter {
     if (file == "<stdin>") return at.column;
     const std::vector<std::string>* lines = Original(file);
     if (lines == nullptr || at.line < 1 || static_cast<size_t>(at.line) > lines->size()) return 0;
-    std::vector<size_t> here = WordsIn(at.lineText, at.text);
-    std::vector<size_t> there = WordsIn((*lines)[at.line - 1], at.text);
-    if (here.size() != there.size()) return 0;
-    for (size_t k = 0; k < here.size(); ++k) {
-      if (here[k] + 1 == static_cast<size_t>(at.column)) return static_cast<long>(there[k]) + 1;
+    const std::string& original = (*lines)[at.line - 1];
+    const char* lineStart = source_.data() + at.lineStart;
+    auto preprocessed = [&] {
+      std::string_view line = source_.substr(at.lineStart);
+      return line.substr(0, line.find('\n'));
+    };
+    // Most lines hold no macro: there a name stands where it stood.
+    if (lineStart != comparedLine_ || original.data() != comparedOriginal_) {
+      comparedLine_ = lineStart;
+      comparedOriginal_ = original.data();
+      unchanged_ = preprocessed() == original;
     }
-    return 0;
+    if (unchanged_) return at.column;
+    auto here = Words(lineStart, preprocessed).Of(at.text);
+    auto there = Words(original.data(), [&] { return std::string_view(original); }).Of(at.text);
+    if (here.second - here.first != there.second - there.first) return 0;
+    auto k = std::lower_bound(here.first, here.second, at.column - 1);
+    if (k == here.second || *k + 1 != at.column) return 0;
+    return static_cast<long>(there.first[k - here.first]) + 1;
+  }
+
+  // The words of a line, kept for the few lines facts were last found on: most
+  // facts of a line follow one another, and a long line is read once.
+  template <class LineText>
+  const LineWords& Words(const char* lineStart, LineText lineText) {
+    for (auto& kept : words_) {
+      if (kept.first == lineStart && kept.second) return *kept.second;
+    }
+    auto& slot = words_[nextSlot_];
+    nextSlot_ = (nextSlot_ + 1) % words_.size();
+    slot.first = lineStart;
+    slot.second = std::make_unique<LineWords>(lineText());
+    return *slot.second;
   }
 
   // The lines of a source file named by a line marker; null when it is no regular
@@ -302,8 +503,16 @@ class FactWriter {
   }
 
   bool locations_;
+  std::string_view source_;
   std::string& out_;
+  std::string lastFile_;
+  std::string lastName_;
   std::map<std::string, std::pair<bool, std::vector<std::string>>> originals_;
+  const char* comparedLine_ = nullptr;
+  const char* comparedOriginal_ = nullptr;
+  bool unchanged_ = false;
+  std::array<std::pair<const char*, std::unique_ptr<LineWords>>, 4> words_;
+  size_t nextSlot_ = 0;
 };
 
 // The tokens of the declaration or function body being read, each closing bracket
@@ -312,6 +521,8 @@ class FactWriter {
 class History {
  public:
   static constexpr size_t kNone = static_cast<size_t>(-1);
+
+  explicit History(const TypedefNames& types) : types_(types) {}
 
   void Push(const Token& t) {
     size_t match = kNone;
@@ -327,6 +538,12 @@ class History {
     }
     tokens_.push_back(t);
     matches_.push_back(match);
+    // No callee reaches back over the end of a statement or a brace outside all
+    // brackets, so a body is held one statement at a time.
+    if (opens_.empty() && t.kind == TokenKind::Punct &&
+        (t.text[0] == ';' || t.text[0] == '{' || t.text[0] == '}')) {
+      Clear();
+    }
   }
 
   void Clear() {
@@ -335,14 +552,21 @@ class History {
     opens_.clear();
   }
 
-  // The token of the name called through a member, a pointer or an element when a
-  // '(' follows the last tokens: f[i], (*f), (*x->f), (x.f) and (*f[i]) name f or
-  // the last member. False when the tokens form no such callee.
-  bool IndirectCallee(size_t& nameAt) const {
+  // The token of the name called when a '(' follows the last tokens: f, x->f, f[i],
+  // (f), (*f), (*x->f), (x.f) and (*f[i]) name f or the last member. A name the
+  // unit declared as a type is no callee: T(x) declares and (T)(x) casts. False when
+  // the tokens form no callee.
+  bool Callee(size_t& nameAt) const {
+    if (tokens_.empty()) return false;
+    size_t last = tokens_.size() - 1;
+    const Token& t = tokens_[last];
+    if (t.kind == TokenKind::Identifier) {
+      nameAt = last;
+      return NamesFunction(t.text) && (IsMember(last) || !types_.Has(t.text));
+    }
     size_t start;
-    bool through = false;
     nameAt = kNone;
-    return !tokens_.empty() && Postfix(tokens_.size() - 1, start, nameAt, through, 0) && through;
+    return Postfix(last, start, nameAt, 0);
   }
 
   // Whether the tokens end in "(name)", as a parenthesised declarator `T (name)(...)`
@@ -351,7 +575,7 @@ class History {
     size_t n = tokens_.size();
     if (n < 3 || !Is(n - 1, ')') || !Is(n - 3, '(')) return false;
     const Token& t = tokens_[n - 2];
-    return t.kind == TokenKind::Identifier && NamesFunction(t.text);
+    return t.kind == TokenKind::Identifier && NamesFunction(t.text) && !types_.Has(t.text);
   }
 
   const Token& At(size_t i) const { return tokens_[i]; }
@@ -362,23 +586,38 @@ class History {
     return tokens_[i].kind == TokenKind::Punct && tokens_[i].text[0] == c;
   }
 
+  bool IsMember(size_t i) const {
+    return (i >= 2 && Is(i - 1, '>') && Is(i - 2, '-')) || (i >= 1 && Is(i - 1, '.'));
+  }
+
+  // Whether the parentheses closed at `close` end the head of a statement, as in
+  // if (c), or are a cast, as in (void) or (T *): either way an expression follows.
+  bool EndsHeadOrCast(size_t close) const {
+    size_t open = matches_[close];
+    if (open == kNone) return false;
+    if (open > 0 && tokens_[open - 1].kind == TokenKind::Identifier) {
+      std::string_view word = tokens_[open - 1].text;
+      if (word == "if" || word == "while" || word == "for" || word == "switch") return true;
+    }
+    const Token& first = tokens_[open + 1];
+    return open + 1 < close && first.kind == TokenKind::Identifier &&
+           (BeginsTypeName(first.text) || types_.Has(first.text));
+  }
+
   // Reads a postfix expression backwards from its last token `end`.
-  bool Postfix(size_t end, size_t& start, size_t& nameAt, bool& through, int depth) const {
+  bool Postfix(size_t end, size_t& start, size_t& nameAt, int depth) const {
     if (depth > 32) return false;
     for (size_t e = end;;) {
       const Token& t = tokens_[e];
       if (Is(e, ']')) {
         if (matches_[e] == kNone || matches_[e] == 0) return false;
-        through = true;
         e = matches_[e] - 1;
       } else if (t.kind == TokenKind::Identifier) {
         if (!NamesFunction(t.text)) return false;
         if (nameAt == kNone) nameAt = e;
         if (e >= 3 && Is(e - 1, '>') && Is(e - 2, '-')) {
-          through = true;
           e -= 3;
         } else if (e >= 2 && Is(e - 1, '.')) {
-          through = true;
           e -= 2;
         } else {
           start = e;
@@ -387,24 +626,23 @@ class History {
       } else if (Is(e, ')')) {
         size_t open = matches_[e];
         if (open == kNone) return false;
-        // After a name or a closing bracket the parentheses hold arguments or a
-        // condition, not a callee.
+        // After a name or a closing bracket the parentheses hold arguments, not a
+        // callee, unless the bracket ends a statement's head or a cast.
         if (open > 0) {
           const Token& before = tokens_[open - 1];
           bool statementWord = before.text == "return" || before.text == "else" ||
                                before.text == "do";
-          if ((before.kind == TokenKind::Identifier && !statementWord) || Is(open - 1, ')') ||
-              Is(open - 1, ']')) {
+          if ((before.kind == TokenKind::Identifier && !statementWord) || Is(open - 1, ']') ||
+              (Is(open - 1, ')') && !EndsHeadOrCast(open - 1))) {
             return false;
           }
         }
         size_t k = open + 1;
-        while (k < e && Is(k, '*')) {
-          through = true;
-          ++k;
-        }
+        while (k < e && Is(k, '*')) ++k;
+        // (T) with T a type is a cast.
+        if (k + 1 == e && open + 1 == k && types_.Has(tokens_[k].text)) return false;
         size_t innerStart;
-        if (k >= e || !Postfix(e - 1, innerStart, nameAt, through, depth + 1) || innerStart != k) {
+        if (k >= e || !Postfix(e - 1, innerStart, nameAt, depth + 1) || innerStart != k) {
           return false;
         }
         start = open;
@@ -415,6 +653,7 @@ class History {
     }
   }
 
+  const TypedefNames& types_;
   std::vector<Token> tokens_;
   std::vector<size_t> matches_;
   std::vector<size_t> opens_;
@@ -424,7 +663,9 @@ class History {
 
 bool CfactsExtract(std::string_view source, bool locations, std::string& facts, std::string& error) {
   Lexer lexer(source);
-  FactWriter writer(locations, facts);
+  FactWriter writer(locations, source, facts);
+  TypedefNames types;
+  History history(types);
 
   int braceDepth = 0;
   int parenDepth = 0;
@@ -434,6 +675,12 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
   bool haveName = false;
   Token name;
   bool initializer = false;
+  // An old-style definition, `int f(a, b) int a; char *b; { ... }`: the name's
+  // parentheses hold only names, and a declaration follows them before the body.
+  int nameParenDepth = 0;
+  bool namesOnly = false;
+  bool namesClosed = false;
+  bool oldStyle = false;
   // The function whose body is being read.
   std::string function;
   std::set<std::string, std::less<>> called;
@@ -443,38 +690,48 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
     initializer = false;
     parenDepth = 0;
     opaqueDepth = -1;
+    namesOnly = namesClosed = oldStyle = false;
   };
 
-  History history;
   for (Token t = lexer.Next(); t.kind != TokenKind::End; previous = t, t = lexer.Next()) {
+    types.See(t);
     bool opensParen = t.kind == TokenKind::Punct && t.text == "(";
+    if (namesClosed) {
+      oldStyle = t.kind == TokenKind::Identifier && !OpensOpaqueParens(t.text);
+      namesClosed = false;
+    } else if (namesOnly && parenDepth == nameParenDepth + 1) {
+      bool closes = t.text == ")" && previous.text != "(";
+      namesClosed = closes;
+      namesOnly = !closes && (t.text == "," || (t.kind == TokenKind::Identifier &&
+                                                NamesFunction(t.text) && !types.Has(t.text)));
+    }
     if (opensParen && previous.kind == TokenKind::Identifier && opaqueDepth < 0 &&
         OpensOpaqueParens(previous.text)) {
       opaqueDepth = parenDepth;
     } else if (opensParen && opaqueDepth < 0 && braceDepth == 0 && !haveName) {
-      if (previous.kind == TokenKind::Identifier && NamesFunction(previous.text)) {
+      if (previous.kind == TokenKind::Identifier && NamesFunction(previous.text) &&
+          !types.Has(previous.text)) {
         haveName = true;
         name = previous;
       } else if (history.EndsInParenthesisedName()) {
         haveName = true;
         name = history.At(history.Size() - 2);
       }
+      nameParenDepth = parenDepth;
+      namesOnly = haveName;
     } else if (opensParen && opaqueDepth < 0 && braceDepth > 0 && !function.empty()) {
       // A call through a member, a pointer or an element counts as a call of the
-      // member's or the pointer's name; "(name)(" is left out, as it is a cast as
-      // often as a call.
+      // member's or the pointer's name.
       size_t nameAt = History::kNone;
-      bool direct = previous.kind == TokenKind::Identifier && NamesFunction(previous.text);
-      if (direct || history.IndirectCallee(nameAt)) {
-        const Token& at = direct ? previous : history.At(nameAt);
-        if (locations) {
-          writer.Fact("calls", function, at.text, lexer.file(), at);
-        } else if (called.insert(std::string(at.text)).second) {
+      if (history.Callee(nameAt)) {
+        const Token& at = history.At(nameAt);
+        if (locations || called.insert(std::string(at.text)).second) {
           writer.Fact("calls", function, at.text, lexer.file(), at);
         }
       }
     }
-    history.Push(t);
+    // An initialiser's braces at file scope hold no call, and would only grow.
+    if (braceDepth == 0 || !function.empty()) history.Push(t);
     if (t.kind != TokenKind::Punct) continue;
     switch (t.text[0]) {
       case '(':
@@ -488,7 +745,7 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
         if (braceDepth == 0 && parenDepth == 0) initializer = true;
         break;
       case ';':
-        if (braceDepth == 0 && parenDepth == 0) {
+        if (braceDepth == 0 && parenDepth == 0 && !oldStyle) {
           resetDeclaration();
           history.Clear();
         }
@@ -496,7 +753,8 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
       case '{':
         if (braceDepth == 0) {
           // Functions that system headers define inline are not the program's.
-          if (haveName && !initializer && parenDepth == 0 && !lexer.systemHeader()) {
+          bool body = !oldStyle || previous.text == ";";
+          if (haveName && body && !initializer && parenDepth == 0 && !lexer.systemHeader()) {
             function = std::string(name.text);
             called.clear();
             writer.Fact("type", function, "Function", lexer.file(), name);

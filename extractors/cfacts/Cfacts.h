@@ -8,8 +8,10 @@
 //   type   <function>  Function
 //   calls  <caller>    <callee>
 // With locations each fact carries the file, line and column of its name, as
-// the preprocessor's line markers give them ("<stdin>" before any marker), and
-// every call is written; without, each call pair once per function body.
+// the preprocessor's line markers give them ("<stdin>" before any marker; the
+// name as YsfLocationFile writes it), and every call is written; without, each
+// call pair once per function body. Old-style definitions count, and a call
+// through a pointer, a member or an element is one of that name.
 // Functions defined in system headers (line-marker flag 3) are left out.
 // False with a message in `error` when the text is not well formed C (an
 // unmatched brace, an unterminated comment); the facts found so far are kept.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "CobolScanner.h"
+#include "YsfLocation.h"
 
 CobolFactOptions fact_options;
 
@@ -63,21 +64,14 @@ void put_component(std::FILE* out, const char* component) {
   }
 }
 
-// The input name as a location's file: the tuple reader ends that component at its
-// first ',', a line at its line end, and skips the blanks before it, so each such
-// character is written as '_'.
+// The input name as a location's file, remade only when the input changes.
 const std::string& location_name() {
   static std::string input;
   static std::string name;
   const char* current = scanner_input_name();
   if (name.empty() || input != current) {
     input = current;
-    name = input;
-    bool leading = true;
-    for (char& c : name) {
-      leading = leading && is_reader_blank(c);
-      if (c == ',' || c == '\n' || leading) c = '_';
-    }
+    name = YsfLocationFile(input);
   }
   return name;
 }

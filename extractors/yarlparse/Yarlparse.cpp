@@ -1,5 +1,6 @@
 #include "Yarlparse.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,6 +86,27 @@ void WaitForUser() {
   }
 }
 
+// The run starts with an empty output where the output is a regular file, directly
+// or through links: it is emptied in place, so links stay and point to this run's
+// facts. Whatever else is there (a FIFO, a device, a socket, a terminal) is written
+// to as the pipelines write, never deleted or replaced. A folder is an error.
+// Truncating never opens the path, so no device sees an open it did not ask for.
+bool ResetOutput(const char* program, const std::string& path) {
+  if (truncate(path.c_str(), 0) == 0) return true;
+  int error = errno;
+  struct stat st;
+  // Nothing there, or a link to nothing: the pipelines make the file.
+  if (error == ENOENT) return true;
+  if (error == EINVAL && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+      !S_ISDIR(st.st_mode)) {
+    return true;
+  }
+  // Appending to what is left would mix an earlier run into this one.
+  std::fprintf(stderr, "%s: cannot empty output file %s: %s\n", program, path.c_str(),
+               std::strerror(error));
+  return false;
+}
+
 }  // namespace
 
 int YarlparseRun(const char* program, const YarlparseOptions& options) {
@@ -100,12 +122,7 @@ int YarlparseRun(const char* program, const YarlparseOptions& options) {
     std::fprintf(stderr, "%s: error, bad syntax, option -p%s\n", program, options.child.c_str());
     return 1;
   }
-  if (options.hasOutput && unlink(options.outputFile.c_str()) != 0 && errno != ENOENT) {
-    // Appending to what is left would mix an earlier run into this one.
-    std::fprintf(stderr, "%s: cannot delete output file %s: %s\n", program,
-                 options.outputFile.c_str(), std::strerror(errno));
-    return 1;
-  }
+  if (options.hasOutput && !ResetOutput(program, options.outputFile)) return 1;
 
   int count = 0;
   int status = 0;

@@ -1,5 +1,4 @@
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <dirent.h>
 #include <sys/socket.h>
@@ -17,12 +16,9 @@
 
 #include "RunProgram.h"
 #include "SafeFile.h"
+#include "Unprivileged.h"
 
 namespace {
-
-// The nobody account of Debian, for the cases that only a user without privileges shows.
-const uid_t kNobody = 65534;
-const gid_t kNogroup = 65534;
 
 bool Save(const std::string& path, const char* text, SafeFile::Kind kind = SafeFile::kNamedByUser) {
   SafeFile out(path.c_str(), kind);
@@ -219,35 +215,6 @@ TEST_F(SafeFileTest, OwnFilesNeverGoThroughLinksOrIntoPipes) {
   EXPECT_EQ(Lstat(a_ + "/plain").st_mode & 07777, 0600u);
   EXPECT_EQ(ReadFile(a_ + "/fresh"), "created\n");
   EXPECT_EQ(Entries(a_), 5);
-}
-
-// Runs the body in a child process as a user without privileges (nobody, when the test
-// runs as root); answers the body's complaints, "skip: ..." when no such user can be had.
-std::string Unprivileged(const std::function<std::string()>& body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string said;
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0)) {
-      said = "skip: cannot drop to the nobody user";
-    } else {
-      said = body();
-    }
-    ssize_t n = write(fds[1], said.data(), said.size());
-    _exit(n == static_cast<ssize_t>(said.size()) ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string said;
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) said.append(buffer, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) said += " (child failed)";
-  return said;
 }
 
 TEST(SafeFileUnprivileged, FilesTheUserMayNotWriteAreNotWrittenAndWritableOnesAre) {

@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Cfacts.h"
 #include "RunProgram.h"
+#include "YsfTuple.h"
 
 namespace {
 
@@ -67,10 +70,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "type\tf\tFunction\ncalls\tf\tsys\n"},
         ScanCase{"ParenthesisedDeclaratorsDefineTheirFunction",
                  "lua_State *(newstate) (void) { lua_State *L = open(alloc); if (L) atpanic(L); return L; }\n"
+                 "typedef unsigned long size_t;\n"
                  "int (twice)(int x) { return (twice)(x) + (size_t)(x); }\n"
                  "int v = (f)(1);\n",
                  "type\tnewstate\tFunction\ncalls\tnewstate\topen\ncalls\tnewstate\tatpanic\n"
-                 "type\ttwice\tFunction\n"},
+                 "type\ttwice\tFunction\ncalls\ttwice\ttwice\n"},
         ScanCase{"CallsThroughMembersAndPointersAreCallsOfTheirNames",
                  "void f(Z *z, G *g, void (*fp)(int), T *t) {\n"
                  "  z->reader(z); (*g->frealloc)(g); (*fp)(1); fp(2); t[0].cb(3);\n"
@@ -79,7 +83,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "}\n",
                  "type\tf\tFunction\ncalls\tf\treader\ncalls\tf\tfrealloc\ncalls\tf\tfp\n"
                  "calls\tf\tcb\ncalls\tf\ttab\ncalls\tf\thooks\ncalls\tf\trun\n"
-                 "calls\tf\tget\ncalls\tf\th\n"},
+                 "calls\tf\tget\ncalls\tf\tx\ncalls\tf\th\n"},
+        ScanCase{"CallsRightAfterAStatementHeadOrACast",
+                 "typedef int (*fn)(int);\n"
+                 "int a(int (*f1)(int), G *g, int c) {\n"
+                 "  if (c) (*f1)(1); while (c) (g->f2)(2); for (;;) (*g->f3[0])(3);\n"
+                 "  switch (c) (f4)(4); (void)(*f5)(5); (fn)(f6)(6); (const struct s *)(f7)(7);\n"
+                 "  (void)x(8); h(c)(*f8)(9); t[0](*f9)(10); return 0;\n"
+                 "}\n",
+                 "type\ta\tFunction\ncalls\ta\tf1\ncalls\ta\tf2\ncalls\ta\tf3\ncalls\ta\tf4\n"
+                 "calls\ta\tf5\ncalls\ta\tf6\ncalls\ta\tf7\ncalls\ta\tx\ncalls\ta\th\n"
+                 "calls\ta\tt\n"},
+        ScanCase{"ParenthesisedNameIsACallUnlessTheUnitDeclaredItAType",
+                 "typedef struct lua_State lua_State;\n"
+                 "typedef void (*Pfunc) (lua_State *L, void *ud);\n"
+                 "typedef struct { int n; } S, *PS;\n"
+                 "typedef unsigned int arr[3], (*getter)(void);\n"
+                 "typedef Pfunc Pfunc2;\ntypedef const Pfunc2 (*maker)(void);\n"
+                 "int run(lua_State *L, Pfunc f, void *ud) {\n"
+                 "  ((f)(L, ud)); ((g))(L); (h)();\n"
+                 "  return (Pfunc)(ud) + (Pfunc2)(ud) + (S)(ud) + (PS)(ud) + (arr)(ud) + (getter)(ud) +\n"
+                 "         (maker)(ud) + (int)(ud) + (unsigned)(ud);\n"
+                 "}\n"
+                 "void local(void) { typedef int T; T (*p)(int); (T)(p); Pfunc (q); }\n",
+                 "type\trun\tFunction\ncalls\trun\tf\ncalls\trun\tg\ncalls\trun\th\n"
+                 "type\tlocal\tFunction\n"},
+        ScanCase{"OldStyleDefinitions",
+                 "int f(a, b) int a; char *b; { return g(a, b); }\n"
+                 "static h(c) register c; { k(c); }\n"
+                 "int p(a); int q() int r; { }\n"
+                 "int w(void) { return f(1, 0); }\n",
+                 "type\tf\tFunction\ncalls\tf\tg\ntype\th\tFunction\ncalls\th\tk\n"
+                 "type\tw\tFunction\ncalls\tw\tf\n"},
         ScanCase{"EachCallOncePerBody",
                  "void a(void) { b(); b(); }\nvoid c(void) { b(); }\n",
                  "type\ta\tFunction\ncalls\ta\tb\ntype\tc\tFunction\ncalls\tc\tb\n"}),
@@ -105,6 +140,29 @@ TEST(Cfacts, LocationsFollowLineMarkers) {
             "calls\tmain\tearly\tlib/a b.c,4\n"
             "calls\tmain\tearly\tlib/a b.c,4\n"
             "type\tz\tFunction\tx.c,40\n");
+}
+
+TEST(Cfacts, LocationFilesReadBackAsWritten) {
+  // The tuple reader ends a location's file at a comma and skips blanks before it.
+  std::string source =
+      "# 1 \"a,b.c\"\nint f(void) { g(); }\n"
+      "# 7 \" \tlead.c\"\nint h(void) { }\n"
+      "# 1 \"in side.c\"\nint k(void) { }\n";
+  std::string facts, error;
+  ASSERT_TRUE(CfactsExtract(source, true, facts, error)) << error;
+  EXPECT_EQ(facts,
+            "type\tf\tFunction\ta_b.c,1\n"
+            "calls\tf\tg\ta_b.c,1\n"
+            "type\th\tFunction\t__lead.c,7\n"
+            "type\tk\tFunction\tin side.c,1\n");
+  std::vector<std::pair<std::string, int>> read;
+  for (size_t at = 0, end; (end = facts.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = facts.substr(at, end + 1 - at);
+    YsfTuple back(line.data(), 1, true, false);
+    read.emplace_back(std::string(back.fourth.Text()), back.line);
+  }
+  EXPECT_EQ(read, (std::vector<std::pair<std::string, int>>{
+                      {"a_b.c", 1}, {"a_b.c", 1}, {"__lead.c", 7}, {"in side.c", 1}}));
 }
 
 TEST(Cfacts, ColumnsAreThoseOfTheOriginalLine) {

@@ -1,12 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "RunProgram.h"
+#include "Unprivileged.h"
 
 namespace {
 
@@ -224,8 +232,117 @@ TEST_F(YarlparseRun, BadChildOrOutputRunsNothing) {
   fs::create_directory(Work("out.ysf"));
   RunResult r = Run({"-o", "out.ysf", "a.c"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string(kNotice) + "yarlparse: cannot delete output file out.ysf: Is a directory\n");
+  EXPECT_EQ(r.err, std::string(kNotice) + "yarlparse: cannot empty output file out.ysf: Is a directory\n");
   EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(fs::is_directory(Work("out.ysf")));
+}
+
+TEST_F(YarlparseRun, OutputThroughLinksEmptiesTheTargetAndKeepsTheLinks) {
+  WriteWork("a.c", "fact a\n");
+  WriteWork("target.ysf", "earlier run\n");
+  fs::create_symlink("target.ysf", Work("link.ysf"));
+  fs::create_symlink("link.ysf", Work("out.ysf"));
+  RunResult r = Run({"-o", "out.ysf", "-pcat", "a.c"}, "cat");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(Work("out.ysf")));
+  EXPECT_TRUE(fs::is_symlink(Work("link.ysf")));
+  EXPECT_EQ(ReadFile(Work("target.ysf")), "fact a\n");
+
+  // A link to nothing: the pipeline makes its target.
+  fs::create_symlink("made.ysf", Work("dangling.ysf"));
+  r = Run({"-o", "dangling.ysf", "-pcat", "a.c"}, "cat");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(Work("dangling.ysf")));
+  EXPECT_EQ(ReadFile(Work("made.ysf")), "fact a\n");
+}
+
+// FIFOs, devices and sockets named as the output, made in a scratch folder that
+// anyone may change: each takes the output as the pipelines write it, and stays.
+class YarlparseSpecialOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = dir_.File("special");
+    fs::create_directory(folder_);
+    chmod(dir_.path().c_str(), 0755);
+    chmod(folder_.c_str(), 0777);
+    dir_.Write("special/a.c", "fact a\n");
+    chmod(File("a.c").c_str(), 0644);
+    ASSERT_EQ(mkfifo(File("fifo").c_str(), 0666), 0);
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string path = File("socket");
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(sock);
+    // A device node needs privileges to be made, and may be refused when opened.
+    if (mknod(File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod(File("full").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+      devices_ = std::string("no device node can be made here: ") + std::strerror(errno);
+    } else if (int fd = open(File("null").c_str(), O_WRONLY); fd < 0) {
+      devices_ = std::string("device nodes cannot be opened here: ") + std::strerror(errno);
+    } else {
+      close(fd);
+      fs::create_symlink("null", File("link-to-null"));
+    }
+    for (const char* name : {"fifo", "socket", "null", "full"}) chmod(File(name).c_str(), 0666);
+  }
+
+  std::string File(const std::string& name) const { return folder_ + "/" + name; }
+
+  // Runs yarlparse on each special output; answers what went wrong.
+  std::string WriteToEach() const {
+    struct Case {
+      const char* name;
+      mode_t type;
+      bool succeeds;  // a full device or a socket takes no output
+    };
+    std::vector<Case> cases = {{"fifo", S_IFIFO, true}, {"socket", S_IFSOCK, false}};
+    if (devices_.empty()) {
+      cases.insert(cases.end(), {{"null", S_IFCHR, true}, {"full", S_IFCHR, false},
+                                 {"link-to-null", S_IFLNK, true}});
+    }
+    std::string complaints;
+    for (const Case& c : cases) {
+      std::string path = File(c.name);
+      // The reader is there before the run, so the pipeline's writer never waits.
+      int reader = c.type == S_IFIFO ? open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+      RunResult r = RunProgram({ProgramPath("yarlparse"), "-o", c.name, "-pcat", "a.c"},
+                               RunOptions().WorkDir(folder_).Env("YARLCPP", "cat"));
+      struct stat st {};
+      lstat(path.c_str(), &st);
+      if ((st.st_mode & S_IFMT) != c.type) complaints += std::string(c.name) + " was replaced; ";
+      if ((r.status == 0) != c.succeeds) {
+        complaints += std::string(c.name) + " gave status " + std::to_string(r.status) + "; ";
+      }
+      if (reader >= 0) {
+        char buffer[64];
+        ssize_t n = read(reader, buffer, sizeof buffer);
+        if (std::string(buffer, n > 0 ? static_cast<size_t>(n) : 0) != "fact a\n") {
+          complaints += std::string(c.name) + " did not get the output; ";
+        }
+        close(reader);
+      }
+    }
+    return complaints;
+  }
+
+  TempDir dir_;
+  std::string folder_;
+  std::string devices_;  // why the device cases are not run; empty when they are
+};
+
+TEST_F(YarlparseSpecialOutput, AreWrittenAndKept) {
+  EXPECT_EQ(WriteToEach(), "");
+  if (!devices_.empty()) GTEST_SKIP() << devices_;
+}
+
+TEST_F(YarlparseSpecialOutput, AreWrittenAndKeptForAnUnprivilegedUser) {
+  std::string said = Unprivileged([this] { return WriteToEach(); });
+  if (said.compare(0, 5, "skip:") == 0) GTEST_SKIP() << said;
+  EXPECT_EQ(said, "");
+  if (!devices_.empty()) GTEST_SKIP() << devices_;
 }
 
 TEST_F(YarlparseRun, WaitPromptsBeforeEachFile) {
