@@ -348,8 +348,9 @@ int RetypeArc(int argc, const char** argv, CharType* result) {
   EditorSetCursor(CURSOR_BUSY);
   GraphArc* arc = view->GetArc();
   // The arc's views are erased before the new type and drawn again after it.
-  WindowSetArcType(arc, type);
+  bool retyped = RetypeArcOrSay(arc, type);
   EditorSetCursor(CURSOR_NORMAL);
+  if (!retyped) return 0;
   AppendInt(arc->GetId(), result);
   return 1;
 }

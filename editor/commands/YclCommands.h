@@ -26,6 +26,9 @@ void AppendInt(int value, CharType* result);
 bool WindowByIdText(const char* text, YarlWindow** window);
 bool NodeByIdText(const char* text, GraphNode** node);
 bool ArcByIdText(const char* text, GraphArc** arc);
+// Retypes the arc (WindowSetArcType); posts the error when another arc between its ends
+// has that type already.
+bool RetypeArcOrSay(GraphArc* arc, int type);
 
 // The operations a command reaches go through this table, so tests can watch the words
 // each command hands on. It starts with the operations of CommandOps.h.

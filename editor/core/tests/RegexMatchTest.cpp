@@ -237,6 +237,19 @@ TEST(RegexStep, AgreesWithBacktracking) {
   EXPECT_GT(compared, 10000);
 }
 
+// Back-references keep the search backtracking, within a budget of steps: nested repeats
+// before one run past it on a label of 200 characters and answer -1, while a single
+// repeat over thousands of characters answers as before.
+TEST(RegexMatch, BackReferencesSearchWithinABudget) {
+  std::string label;
+  for (int i = 0; i < 200; ++i) label += static_cast<char>('a' + i % 26);
+  EXPECT_EQ(RegexMatch(label.c_str(), "\\(.\\).*.*.*.*\\1x"), -1);
+  EXPECT_EQ(RegexMatch(std::string(4000, 'a').c_str(), "\\(.\\).*\\1x"), 0);
+  EXPECT_EQ(RegexMatch((std::string(4000, 'a') + "ax").c_str(), "\\(.\\).*\\1x"), 1);
+  // The next search starts with the whole budget again.
+  EXPECT_EQ(RegexMatch("abab", "\\(ab\\)\\1"), 1);
+}
+
 TEST(RegexMatch, NullTextIsEmpty) {
   EXPECT_EQ(RegexMatch(nullptr, "^$"), 1);
   EXPECT_EQ(RegexMatch(nullptr, "a"), 0);
