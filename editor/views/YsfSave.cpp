@@ -135,24 +135,27 @@ void PutNodeToken(const GraphNode* node, const NodeToken& token) {
 int undeclared = 0;
 
 // Whether the reader takes an attribute tuple back as the same attribute. A name must be
-// one unquoted relation token that fits its buffer; an arc's must not read as an arc type,
+// one unquoted relation token that its buffer holds with room to spare (a full buffer is
+// reported as cut); an arc's must not read as an arc type,
 // and a node's must not be one of those that retype, renumber or rename the node. Such
 // tuples would shift or misread the tuples after them, so they are left out.
 bool AttrNameReadsBack(const GraphNode* node, const GraphArc* arc, const char* name) {
   std::size_t n = std::strlen(name);
   YarlDomain* domain = YinitGetDomain();
-  bool whole = n != 0 && n <= 125 && std::strpbrk(name, " \t\n\r\f\v") == nullptr;
+  bool whole = n != 0 && n <= 124 && std::strpbrk(name, " \t\n\r\f\v") == nullptr;
   if (whole && arc != nullptr) whole = domain == nullptr || domain->ArcType(name) == -1;
   if (whole && node != nullptr)
     whole = std::strcmp(name, "type") != 0 && std::strcmp(name, "id") != 0 && std::strcmp(name, "name") != 0;
   if (!whole) {
     if (node != nullptr)
-      LogAlert("attribute \"%s\" of node %d!%s would not read back, left out", name, node->GetId(), Label(node));
+      LogAlert("attribute \"%s\" of node %d!%s would not read back, left out", name, node->GetId(),
+               Label(node));
     else
       LogAlert("attribute \"%s\" of arc %d would not read back, left out", name, arc->GetId());
     return false;
   }
-  if (domain != nullptr && !(node != nullptr ? domain->IsNodeAttr(name) : domain->IsArcAttr(name))) ++undeclared;
+  bool declared = domain == nullptr || (node != nullptr ? domain->IsNodeAttr(name) : domain->IsArcAttr(name));
+  if (!declared) ++undeclared;
   return true;
 }
 

@@ -268,13 +268,17 @@ TEST_F(YsfSave, AttributesThatWouldNotReadBackAreLeftOut) {
   std::string text = Save();
   std::string xToken = std::to_string(x->GetId()) + "!x";
   for (const char* name : nodeNames)
-    EXPECT_NE(log.find("attribute \"" + std::string(name) + "\" of node " + xToken + " would not read back, left out\n"),
-              std::string::npos) << name << "\n" << log;
+    EXPECT_NE(log.find("attribute \"" + std::string(name) + "\" of node " + xToken +
+                       " would not read back, left out\n"),
+              std::string::npos)
+        << name << "\n" << log;
   for (const std::string& name : arcNameList)
     EXPECT_NE(log.find("attribute \"" + name + "\" of arc " + std::to_string(call->GetId()) +
                        " would not read back, left out\n"), std::string::npos) << name << "\n" << log;
-  EXPECT_NE(log.find("alert: 1 attribute tuple of names that the domain does not declare: a load passes over it\n"),
-            std::string::npos) << log;
+  EXPECT_NE(log.find("alert: 1 attribute tuple of names that the domain does not declare: a load passes "
+                     "over it\n"),
+            std::string::npos)
+      << log;
   EXPECT_NE(text.find("n!undeclared\t"), std::string::npos) << text;
   for (const char* name : nodeNames) x->DelAttr(name);
   for (const std::string& name : arcNameList) call->DelAttr(name.c_str());
