@@ -279,7 +279,7 @@ int CodeSize(const uint8_t* ep) {
 // Steps left to the backtracking search under way. The budget is generous: no pattern
 // without nested repeats comes near it on labels of a few thousand characters, while one
 // with them may need more steps than the machine can take.
-constexpr long kStepBudget = 100000000;
+long stepBudget = 100000000;
 long stepsLeft = 0;
 
 bool Advance(const unsigned char* lp, const uint8_t* ep) {
@@ -585,7 +585,7 @@ int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
   current = &expression;
   textStart = s;
-  stepsLeft = kStepBudget;
+  stepsLeft = stepBudget;
   const uint8_t* code = expression.code;
   // The answer of one start; once the budget is spent no later start is tried.
   auto tried = [&](const unsigned char* p) { return Advance(p, code) ? 1 : stepsLeft < 0 ? -1 : 0; };
@@ -608,6 +608,12 @@ int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
     if (int answer = tried(p)) return answer;
     if (*p == '\0') return 0;
   }
+}
+
+long RegexSetStepBudget(long steps) {
+  long old = stepBudget;
+  stepBudget = steps;
+  return old;
 }
 
 int RegexMatch(const char* text, const char* pattern) {

@@ -30,6 +30,10 @@ int RegexStep(const char* text, const RegexExpression& expression);
 // back-references need. -1 when the step budget ran out.
 int RegexStepBacktracking(const char* text, const RegexExpression& expression);
 
+// Sets the steps a backtracking search may take (100 million unless set); answers the
+// budget before. Tests lower it to reach the limit quickly.
+long RegexSetStepBudget(long steps);
+
 // 1 when the pattern matches somewhere in the text, -1 when the search ran past its step
 // budget. A pattern that does not compile is reported and matches nothing; an empty
 // pattern reuses the last expression that compiled.

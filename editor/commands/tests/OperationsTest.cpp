@@ -6,6 +6,7 @@
 #include "CommandOps.h"
 #include "Cursors.h"
 #include "RecordingWindow.h"
+#include "RegexMatch.h"
 #include "YclEditorFixture.h"
 #include "YsfSave.h"
 
@@ -79,8 +80,10 @@ TEST_F(Operations, SelectByATooComplexPatternLeavesTheSelection) {
   for (int i = 0; i < 200; ++i) label += static_cast<char>('a' + i % 26);
   state->RenameNode(b, label.c_str());
   Select({c});
+  long budget = RegexSetStepBudget(1000000);
   Expect({{"__operation 4 {\\(.\\).*.*.*.*\\1x} 0",
            "\nError: Pattern \\(.\\).*.*.*.*\\1x is too complex: the search was stopped0"}});
+  RegexSetStepBudget(budget);
   AvlIter it = nullptr;
   EXPECT_EQ(state->FirstSelected(it), c);
   AvlSet::EndIteration(it);
