@@ -40,11 +40,13 @@ void SetUpWindow() {
 }
 
 // Plain patterns first, one whose first character is in every label; then nested stars;
-// last one that selects a sixth of the nodes, where selecting costs more than matching.
+// then one that selects a sixth of the nodes, where selecting costs more than matching;
+// last back-references, which only the backtracking search answers.
 const char* const kPatterns[] = {"main_x",           "_x",
                                  "_.*x",             ".*.*.*.*x",
                                  ".*.*.*.*.*.*.*.*x", "\\(.*_\\).*.*.*_.*_.*x$",
-                                 "main"};
+                                 "main",             "\\(_.\\).*\\1x",
+                                 "\\(_[a-z]\\).*\\1"};
 
 void BM_SelectByName(benchmark::State& state) {
   SetUpWindow();
@@ -61,5 +63,5 @@ void BM_SelectByName(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SelectByName)->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectByName)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

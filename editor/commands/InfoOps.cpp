@@ -305,8 +305,7 @@ const char* ArcOpInfo(int op, GraphArc* arc, const char* text, const char* text2
         YarlError(YARL_ERROR, "Invalid arc type %s", text != nullptr ? text : "");
         return nullptr;
       }
-      if (RefuseLevelArcInto(arc->GetDestination(), type)) return nullptr;
-      WindowSetArcType(arc, type);
+      if (!RetypeArcOrSay(arc, type)) return nullptr;
       return AnswerText("");
     }
     case 29:
@@ -496,11 +495,11 @@ int InfoCommand(int argc, const char** argv, CharType* result) {
   } else if (words == 1) {
     value = InfoOp(op, 0, "", nullptr);
   } else if (words == 2) {
-    value = InfoOp(op, std::atoi(argv[2]), "", nullptr);
+    value = InfoOp(op, EditorState::IdOfText(argv[2]), "", nullptr);
   } else if (words == 3) {
-    value = InfoOp(op, std::atoi(argv[2]), argv[3], nullptr);
+    value = InfoOp(op, EditorState::IdOfText(argv[2]), argv[3], nullptr);
   } else if (words == 4) {
-    value = InfoOp(op, std::atoi(argv[2]), argv[3], argv[4]);
+    value = InfoOp(op, EditorState::IdOfText(argv[2]), argv[3], argv[4]);
   } else {
     YarlError(YARL_ERROR, "Wrong number of arguments (%d)", argc);
     return 0;

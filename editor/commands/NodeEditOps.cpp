@@ -347,11 +347,11 @@ int RetypeArc(int argc, const char** argv, CharType* result) {
     return 0;
   }
   GraphArc* arc = view->GetArc();
-  if (RefuseLevelArcInto(arc->GetDestination(), type)) return 0;
   EditorSetCursor(CURSOR_BUSY);
   // The arc's views are erased before the new type and drawn again after it.
-  WindowSetArcType(arc, type);
+  bool retyped = RetypeArcOrSay(arc, type);
   EditorSetCursor(CURSOR_NORMAL);
+  if (!retyped) return 0;
   AppendInt(arc->GetId(), result);
   return 1;
 }

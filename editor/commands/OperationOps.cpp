@@ -168,7 +168,7 @@ int GeneralFromLists(int argc, const char** argv, CharType* result) {
   }
   EditorState* state = GetEditorState();
   for (int i = 0; i < count && ok; ++i) {
-    int id = std::atoi(items[i]);
+    int id = EditorState::IdOfText(items[i]);
     LogTrace("open_general: node id = %d", id);
     GraphNode* node = state->NodeById(id);
     if (node == nullptr) {
@@ -194,7 +194,7 @@ int GeneralFromLists(int argc, const char** argv, CharType* result) {
 }
 
 int Contributors(int argc, const char** argv, CharType* result) {
-  int id = std::atoi(argc > 2 ? argv[2] : "");
+  int id = EditorState::IdOfText(argc > 2 ? argv[2] : "");
   GraphArc* arc = GetEditorState()->ArcById(id);
   char text[48];
   if (arc == nullptr) {
@@ -245,6 +245,9 @@ void GeneralOfSelection(YarlWindow* active) {
 
 int ByName(YarlWindow* active, bool exact, const char* text, int value) {
   BaseWindow* surface = active->GetSurface();
+  // The search comes first, so that one stopped as too complex leaves the selection.
+  std::vector<YarlNode*> views;
+  if (!exact && !ViewsByName(text, views)) return 0;
   if (value == 0) {
     if (surface != nullptr) {
       surface->BufferAll(1);
@@ -256,7 +259,11 @@ int ByName(YarlWindow* active, bool exact, const char* text, int value) {
       surface->BufferAll(0);
     }
   }
-  int found = exact ? SelectByExactName(text) : SelectByName(text);
+  int found = static_cast<int>(views.size());
+  if (exact)
+    found = SelectByExactName(text);
+  else
+    for (YarlNode* v : views) GetEditorState()->SelectView(v);
   if (surface != nullptr) {
     char message[64];
     std::snprintf(message, sizeof message, "%d matching node%s found", found, found == 1 ? "" : "s");

@@ -368,17 +368,29 @@ void SelectClientSupplierOf(YarlWindow* window, List* views, float high1, float 
   }
 }
 
-int SelectByName(const char* pattern) {
+bool ViewsByName(const char* pattern, std::vector<YarlNode*>& views) {
+  views.clear();
   YarlWindow* window = PeekActiveWindow();
-  if (window == nullptr) return 0;
-  EditorState* state = GetEditorState();
-  int count = 0;
+  if (window == nullptr) return true;
+  const char* p = pattern != nullptr ? pattern : "";
   for (YarlNode* v : WindowViews(window)) {
-    if (v->GetNode() == nullptr || !v->GetNode()->MatchLabel(pattern != nullptr ? pattern : "")) continue;
-    state->SelectView(v);
-    ++count;
+    if (v->GetNode() == nullptr) continue;
+    int match = v->GetNode()->MatchLabel(p);
+    if (match < 0) {
+      views.clear();
+      YarlError(YARL_ERROR, "Pattern %s is too complex: the search was stopped", p);
+      return false;
+    }
+    if (match != 0) views.push_back(v);
   }
-  return count;
+  return true;
+}
+
+int SelectByName(const char* pattern) {
+  std::vector<YarlNode*> views;
+  ViewsByName(pattern, views);
+  for (YarlNode* v : views) GetEditorState()->SelectView(v);
+  return static_cast<int>(views.size());
 }
 
 int SelectByExactName(const char* name) {

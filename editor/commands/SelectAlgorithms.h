@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 class GraphNode;
 class HashNodeList;
 class List;
@@ -35,7 +37,10 @@ void ClientSupplierSets(YarlNode* view, float high1, float low1, float high2, fl
                         HashNodeList& windowNodes, int windowOnly, HashNodeList& suppliers,
                         HashNodeList& clients);
 void SelectByNodeType(YarlWindow* window, int type);
-// The number of the active window's views whose label matches, selected or not.
+// The active window's views whose label matches; false, with the error posted and no
+// view, when a match ran past the search's step budget.
+bool ViewsByName(const char* pattern, std::vector<YarlNode*>& views);
+// Selects the views of ViewsByName; their number, selected before or not.
 int SelectByName(const char* pattern);
 // 1 when the active window shows the node of that name.
 int SelectByExactName(const char* name);

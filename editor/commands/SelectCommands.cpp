@@ -65,7 +65,7 @@ void Buffered(YarlWindow* window, F work) {
   }
 }
 
-int IdOf(const char* text) { return text != nullptr ? std::atoi(text) : 0; }
+int IdOf(const char* text) { return EditorState::IdOfText(text); }
 
 }  // namespace
 

@@ -11,8 +11,13 @@
 #include "Diagnostics.h"
 #include "EditorRoot.h"
 #include "EditorState.h"
+#include "GraphArc.h"
+#include "GraphNode.h"
+#include "Gutil.h"
+#include "GutilViews.h"
 #include "Startup.h"
 #include "TestCommands.h"
+#include "YarlDomain.h"
 #include "YarlWindow.h"
 
 // The process and file commands live in ProcessCommands.cpp.
@@ -153,6 +158,9 @@ int WindowCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   if (argc > 6) return wrong_args(argc);
   int n[4] = {0, 0, 0, 0};
   for (int i = 1; i < argc && i <= 4; ++i) n[i - 1] = Num(argv[i]);
+  // The arc test names its two nodes by id.
+  if (n[0] == 20)
+    for (int i = 3; i < argc && i <= 4; ++i) n[i - 1] = EditorState::IdOfText(argv[i]);
   const char* text = argc > 5 ? argv[5] : kEmpty;
   return AppendNumber(interp, ops.window(n[0], n[1], n[2], n[3], text));
 }
@@ -273,14 +281,25 @@ bool WindowByIdText(const char* text, YarlWindow** window) {
 }
 
 bool NodeByIdText(const char* text, GraphNode** node) {
-  *node = GetEditorState()->NodeById(std::atoi(text != nullptr ? text : ""));
+  *node = GetEditorState()->NodeById(EditorState::IdOfText(text));
   if (*node != nullptr) return true;
   YarlError(YARL_ERROR, "Node %s not found", text != nullptr ? text : "");
   return false;
 }
 
+bool RetypeArcOrSay(GraphArc* arc, int type) {
+  if (RefuseLevelArcInto(arc->GetDestination(), type)) return false;
+  if (WindowSetArcType(arc, type)) return true;
+  YarlDomain* domain = YinitGetDomain();
+  const char* name = domain != nullptr ? domain->ArcTypeName(type) : nullptr;
+  YarlError(YARL_ERROR, "An arc of type %s already leads from %s to %s", name != nullptr ? name : "?",
+            arc->GetSource()->GetLabel() != nullptr ? arc->GetSource()->GetLabel() : "",
+            arc->GetDestination()->GetLabel() != nullptr ? arc->GetDestination()->GetLabel() : "");
+  return false;
+}
+
 bool ArcByIdText(const char* text, GraphArc** arc) {
-  *arc = GetEditorState()->ArcById(std::atoi(text != nullptr ? text : ""));
+  *arc = GetEditorState()->ArcById(EditorState::IdOfText(text));
   if (*arc != nullptr) return true;
   YarlError(YARL_ERROR, "Arc %s not found", text != nullptr ? text : "");
   return false;

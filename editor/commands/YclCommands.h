@@ -26,6 +26,10 @@ void AppendInt(int value, CharType* result);
 bool WindowByIdText(const char* text, YarlWindow** window);
 bool NodeByIdText(const char* text, GraphNode** node);
 bool ArcByIdText(const char* text, GraphArc** arc);
+// Retypes the arc (WindowSetArcType); posts the error when another arc between its ends
+// has that type already, or when the type would make it a level arc into Root or the
+// clipboard node.
+bool RetypeArcOrSay(GraphArc* arc, int type);
 
 // The operations a command reaches go through this table, so tests can watch the words
 // each command hands on. It starts with the operations of CommandOps.h.

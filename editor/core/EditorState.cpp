@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ClipBoard.h"
@@ -132,7 +133,7 @@ int EditorState::NewId() {
   // used (after a reset, or once the counter has started again) live objects may hold
   // ids, so each is looked up; above it none can.
   for (;;) {
-    if (idCounter_ >= INT_MAX) idCounter_ = kIdStart;
+    if (idCounter_ >= kIdMax) idCounter_ = kIdStart;
     ++idCounter_;
     if (idCounter_ > idsUsedUpTo_) {
       idsUsedUpTo_ = idCounter_;
@@ -140,6 +141,17 @@ int EditorState::NewId() {
     }
     if (!IdHeld(idCounter_)) return idCounter_;
   }
+}
+
+long long EditorState::IdTextValue(const char* text) {
+  if (text == nullptr) return 0;
+  // Past the long long range the value saturates, far outside the id range.
+  return std::strtoll(text, nullptr, 10);
+}
+
+int EditorState::IdOfText(const char* text) {
+  long long id = IdTextValue(text);
+  return IdInRange(id) ? static_cast<int>(id) : 0;
 }
 
 void EditorState::RaiseIdCounter(int id) {

@@ -21,6 +21,16 @@ class YarlWindow;
 class EditorState : public YarlObject {
  public:
   static constexpr int kIdStart = 1048576;
+  // The largest id: files write ids with %d and the counter needs one step above it.
+  static constexpr int kIdMax = 2147483646;
+
+  // Ids from files and commands are taken whole: no text wraps or saturates onto an id
+  // that another object may hold.
+  static bool IdInRange(long long id) { return id >= 1 && id <= kIdMax; }
+  // A sign and the leading digits, as atoi reads them, read in full (0 when none).
+  static long long IdTextValue(const char* text);
+  // The id that a text names, or 0 when it names none inside the range.
+  static int IdOfText(const char* text);
 
   EditorState();
   ~EditorState() override;
@@ -31,7 +41,7 @@ class EditorState : public YarlObject {
   void Init();
 
   // The counter is incremented first, then used. An id that a live node or arc holds
-  // is passed over, and a counter at the largest id starts again from the start value.
+  // is passed over, and a counter at kIdMax starts again from the start value.
   int NewId();
   // Ids read from files must never collide with later ones.
   void RaiseIdCounter(int id);

@@ -67,6 +67,7 @@ class GraphNode : public YarlObject {
   void SetViews(NodeViewList* views) { views_ = views; }
   // Label, type, level, position and the view-list reference (shared).
   void CopyTo(GraphNode& other) const;
+  // 1 when the label matches, -1 when the search ran past its step budget.
   int MatchLabel(const char* pattern) const;
   bool operator==(const GraphNode& other) const { return id_ == other.id_; }
 

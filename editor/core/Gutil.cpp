@@ -108,12 +108,17 @@ bool WindowDeleteArc(GraphArc* arc) {
   return held;
 }
 
-void WindowSetArcType(GraphArc* arc, int type) {
-  if (arc == nullptr) return;
+bool WindowSetArcType(GraphArc* arc, int type) {
+  if (arc == nullptr) return false;
   ArcViewList* views = arc->GetViews();
   if (views != nullptr) views->Draw();
   TakeOutArc(arc);
+  int old = arc->GetType();
   arc->SetType(type);
+  // Entering an arc equal to one there would push that one out of both sets.
+  bool taken = arc->GetSource()->OutArcs().Find(arc, compare_arcs) != nullptr;
+  if (taken) arc->SetType(old);
   EnterArc(arc);
   if (views != nullptr) views->Draw();
+  return !taken;
 }

@@ -25,5 +25,7 @@ int WindowRenameNode(GraphNode* node, const char* name);
 int WindowSetNodeId(GraphNode* node, int id);
 // Deletes the arc with its views; true when the registry held it.
 bool WindowDeleteArc(GraphArc* arc);
-// Gives the arc another type, keeping its ends' ordered sets and its views right.
-void WindowSetArcType(GraphArc* arc, int type);
+// Gives the arc another type, keeping its ends' ordered sets and its views right. The
+// sets hold one arc of a type from one node to another: a type that another arc between
+// the same ends has already is refused (false), and the arc stays as it was.
+bool WindowSetArcType(GraphArc* arc, int type);

@@ -276,8 +276,15 @@ int CodeSize(const uint8_t* ep) {
   }
 }
 
+// Steps left to the backtracking search under way. The budget is generous: no pattern
+// without nested repeats comes near it on labels of a few thousand characters, while one
+// with them may need more steps than the machine can take.
+long stepBudget = 100000000;
+long stepsLeft = 0;
+
 bool Advance(const unsigned char* lp, const uint8_t* ep) {
   for (;;) {
+    if (--stepsLeft < 0) return false;
     uint8_t op = *ep;
     if ((op & 3) == 0) {
       switch (op) {
@@ -367,7 +374,7 @@ bool Advance(const unsigned char* lp, const uint8_t* ep) {
     int next = *ep == kChar ? ep[1] : -1;
     for (;;) {
       if ((next < 0 || *p == next) && Advance(p, ep)) return true;
-      if (count == low) return false;
+      if (count == low || stepsLeft < 0) return false;
       --count;
       p -= unit;
     }
@@ -578,25 +585,35 @@ int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
   current = &expression;
   textStart = s;
+  stepsLeft = stepBudget;
   const uint8_t* code = expression.code;
-  if (expression.anchored) return Advance(s, code) ? 1 : 0;
+  // The answer of one start; once the budget is spent no later start is tried.
+  auto tried = [&](const unsigned char* p) { return Advance(p, code) ? 1 : stepsLeft < 0 ? -1 : 0; };
+  if (expression.anchored) return tried(s);
   if (code[0] == kChar) {
     // Only the places that hold the first character can start a match.
     for (const char* p = reinterpret_cast<const char*>(s); (p = std::strchr(p, code[1])) != nullptr; ++p) {
-      if (Advance(reinterpret_cast<const unsigned char*>(p), code)) return 1;
+      if (int answer = tried(reinterpret_cast<const unsigned char*>(p))) return answer;
     }
     return 0;
   }
   if (code[0] == kClass) {
     for (const unsigned char* p = s; *p != '\0'; ++p) {
-      if (InClass(code, *p) && Advance(p, code)) return 1;
+      if (!InClass(code, *p)) continue;
+      if (int answer = tried(p)) return answer;
     }
     return 0;
   }
   for (const unsigned char* p = s;; ++p) {
-    if (Advance(p, code)) return 1;
+    if (int answer = tried(p)) return answer;
     if (*p == '\0') return 0;
   }
+}
+
+long RegexSetStepBudget(long steps) {
+  long old = stepBudget;
+  stepBudget = steps;
+  return old;
 }
 
 int RegexMatch(const char* text, const char* pattern) {

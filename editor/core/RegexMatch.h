@@ -20,16 +20,21 @@ struct RegexExpression {
 // invalid.
 int RegexCompile(const char* pattern, RegexExpression& expression);
 
-// 1 when the expression matches somewhere in the text. Without back-references the
-// time is bounded by the text's length times the expression's size (a counted repeat
-// counting as its bound); with them the search backtracks.
+// 1 when the expression matches somewhere in the text, else 0. Without back-references
+// the time is bounded by the text's length times the expression's size (a counted repeat
+// counting as its bound); with them the search backtracks, within a budget of steps:
+// -1 when the budget ran out before an answer.
 int RegexStep(const char* text, const RegexExpression& expression);
 
 // The same answer by a depth-first search that gives back one repetition at a time; what
-// back-references need.
+// back-references need. -1 when the step budget ran out.
 int RegexStepBacktracking(const char* text, const RegexExpression& expression);
 
-// 1 when the pattern matches somewhere in the text. A pattern that does not
-// compile is reported and matches nothing; an empty pattern reuses the last
-// expression that compiled.
+// Sets the steps a backtracking search may take (100 million unless set); answers the
+// budget before. Tests lower it to reach the limit quickly.
+long RegexSetStepBudget(long steps);
+
+// 1 when the pattern matches somewhere in the text, -1 when the search ran past its step
+// budget. A pattern that does not compile is reported and matches nothing; an empty
+// pattern reuses the last expression that compiled.
 int RegexMatch(const char* text, const char* pattern);

@@ -259,8 +259,12 @@ void YarlDomain::WindowSetNodeAttr(GraphNode* node, const char* name, const char
       node->SetType(type);
     }
   } else if (std::strcmp(name, "id") == 0) {
-    int id = std::atoi(value);
-    if (id == 0) LogAlert("id of 0 for node \"%s\"", node->GetLabel() != nullptr ? node->GetLabel() : "");
+    // An id outside the range counts as none; two nodes of id 0 would share one slot.
+    int id = EditorState::IdOfText(value);
+    if (id == 0) {
+      LogAlert("id of 0 for node \"%s\"", node->GetLabel() != nullptr ? node->GetLabel() : "");
+      return;
+    }
     WindowSetNodeId(node, id);
   } else if (std::strcmp(name, "name") == 0) {
     WindowRenameNode(node, value);

@@ -124,10 +124,10 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 const char* Plural(int n) { return n == 1 ? "" : "s"; }
 
-// A sign and the leading digits, as atoi reads them, saturated to the int range.
+// A sign and the leading digits, as atoi reads them; a value beyond int stops at its
+// ends, which lie outside the id range.
 int DecimalValue(const char* text) {
-  errno = 0;
-  long value = std::strtol(text, nullptr, 10);
+  long long value = EditorState::IdTextValue(text);
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
@@ -152,27 +152,37 @@ bool IsNodeAttr(YarlDomain* d, const char* name) { return d != nullptr && d->IsN
 bool IsArcAttr(YarlDomain* d, const char* name) { return d != nullptr && d->IsArcAttr(name); }
 
 // Whether an object may take an id read from a file: one that another object holds is
-// counted and left for a fresh one, and so is the largest id, above which the counter
-// would have no room left.
+// counted and left for a fresh one, and so is one outside the range that the counter
+// hands out, so that whatever the editor writes reads back with the same ids.
 bool FileIdUsable(int id, bool held) {
+  if (!EditorState::IdInRange(id)) {
+    LogAlert("id %d of the file is out of range, given a fresh one", id);
+    return false;
+  }
   if (held) {
     ++renumbered;
     return false;
   }
-  if (id == INT_MAX) {
-    LogAlert("id %d of the file leaves no room for new ids, given a fresh one", id);
-    return false;
-  }
   return true;
+}
+
+const char* LabelOf(const GraphNode* node) {
+  return node->GetLabel() != nullptr ? node->GetLabel() : "";
 }
 
 void SetNodeAttr(YarlDomain* d, GraphNode* node, const char* name, const char* value) {
   if (d == nullptr) return;
   if (std::strcmp(name, "name") == 0 && NodeKeepsItsName(node)) return;
   if (node != nullptr && value != nullptr && std::strcmp(name, "id") == 0) {
+    // The id is taken here, read once; two nodes of id 0 would share one registry slot.
     int id = DecimalValue(value);
-    GraphNode* holder = id != 0 ? GetEditorState()->NodeById(id) : nullptr;
-    if (id != 0 && holder != node && !FileIdUsable(id, holder != nullptr)) return;
+    if (id == node->GetId()) return;
+    if (id == 0) {
+      LogAlert("id of 0 for node \"%s\"", LabelOf(node));
+      return;
+    }
+    if (FileIdUsable(id, GetEditorState()->NodeById(id) != nullptr)) WindowSetNodeId(node, id);
+    return;
   }
   d->WindowSetNodeAttr(node, name, value);
 }
@@ -230,7 +240,7 @@ int ParseNodeName(char*& token, char*& name, int& id, int& type) {
 GraphNode* new_graphnode(const char* name, int type, int id) {
   GraphNode* node = new GraphNode(name);
   node->SetType(type);
-  if (id > 0 && FileIdUsable(id, GetEditorState()->NodeById(id) != nullptr)) node->SetId(id);
+  if (id != 0 && FileIdUsable(id, GetEditorState()->NodeById(id) != nullptr)) node->SetId(id);
   WindowCreateNode(node);
   return node;
 }
@@ -428,7 +438,7 @@ int LoadYSF(const char* path) {
         return -1;
       }
       rootSeen = true;
-      if (srcId > 0 && srcId != root->GetId() && FileIdUsable(srcId, state->NodeById(srcId) != nullptr)) {
+      if (srcId != 0 && srcId != root->GetId() && FileIdUsable(srcId, state->NodeById(srcId) != nullptr)) {
         state->RemoveNode(root);
         root->SetId(srcId);
         state->AddNode(root);
@@ -576,10 +586,8 @@ int ReadYSF(const char* path) {
     int settled = GutilSettleArcType(window, arcType);
     LogTrace("Multiple arcs %s and %s for %s -> %s", ArcTypeText(settled).c_str(),
              ArcTypeText(existing->GetType()).c_str(), t->source, t->destination);
-    if (settled < existing->GetType()) {
-      ++replaced;
-      WindowSetArcType(existing, settled);
-    }
+    // An arc of the lower type already there (a level arc) is the one the tuple means.
+    if (settled < existing->GetType() && WindowSetArcType(existing, settled)) ++replaced;
   }
 
   if (doubled != 0) {

@@ -92,18 +92,71 @@ const char* Label(const GraphNode* node) {
   return node->GetLabel() != nullptr ? node->GetLabel() : "";
 }
 
-// The quote of a node token "id!name": the id part holds neither quotes nor backslashes.
-char NodeQuote(const GraphNode* node) {
-  const char* label = Label(node);
-  return label[0] == '\0' ? '"' : YsfQuoteFor(label);
+// The reader splits a node token at its last '!', and a quoted token holds one kind of
+// quote and ends at a quote that no backslash precedes. A label it would not take back
+// is written in the nearest form that it does, so the node keeps its tuples and arcs.
+bool MendLabel(const char* label, std::string& mended) {
+  std::size_t n = std::strlen(label);
+  bool bang = std::memchr(label, '!', n) != nullptr;
+  bool both = std::memchr(label, '"', n) != nullptr && std::memchr(label, '\'', n) != nullptr;
+  bool slash = n != 0 && label[n - 1] == '\\';
+  if (!bang && !both && !slash) return false;
+  mended.assign(label, n);
+  for (char& c : mended) {
+    if (c == '!') c = '|';
+    if (both && c == '"') c = '\'';
+  }
+  if (slash) mended.back() = '/';
+  return true;
 }
 
-void PutNodeToken(const GraphNode* node, char quote) {
-  out.Put(quote);
+// A node token "id!name" with the name as written, and its quote; the id part holds
+// neither quotes nor backslashes.
+struct NodeToken {
+  explicit NodeToken(const GraphNode* node) : label(Label(node)) {
+    if (MendLabel(label, mended)) label = mended.c_str();
+    quote = label[0] == '\0' ? '"' : YsfQuoteFor(label);
+  }
+  const char* label;
+  char quote;
+  std::string mended;
+};
+
+void PutNodeToken(const GraphNode* node, const NodeToken& token) {
+  out.Put(token.quote);
   out.PutInt(node->GetId());
   out.Put('!');
-  out.Put(Label(node));
-  out.Put(quote);
+  out.Put(token.label);
+  out.Put(token.quote);
+}
+
+// Attribute tuples of the save under way that the domain does not declare: written for
+// the tools that read them, and counted, since a load into this domain passes over them.
+int undeclared = 0;
+
+// Whether the reader takes an attribute tuple back as the same attribute. A name must be
+// one unquoted relation token that its buffer holds with room to spare (a full buffer is
+// reported as cut); an arc's must not read as an arc type,
+// and a node's must not be one of those that retype, renumber or rename the node. Such
+// tuples would shift or misread the tuples after them, so they are left out.
+bool AttrNameReadsBack(const GraphNode* node, const GraphArc* arc, const char* name) {
+  std::size_t n = std::strlen(name);
+  YarlDomain* domain = YinitGetDomain();
+  bool whole = n != 0 && n <= 124 && std::strpbrk(name, " \t\n\r\f\v") == nullptr;
+  if (whole && arc != nullptr) whole = domain == nullptr || domain->ArcType(name) == -1;
+  if (whole && node != nullptr)
+    whole = std::strcmp(name, "type") != 0 && std::strcmp(name, "id") != 0 && std::strcmp(name, "name") != 0;
+  if (!whole) {
+    if (node != nullptr)
+      LogAlert("attribute \"%s\" of node %d!%s would not read back, left out", name, node->GetId(),
+               Label(node));
+    else
+      LogAlert("attribute \"%s\" of arc %d would not read back, left out", name, arc->GetId());
+    return false;
+  }
+  bool declared = domain == nullptr || (node != nullptr ? domain->IsNodeAttr(name) : domain->IsArcAttr(name));
+  if (!declared) ++undeclared;
+  return true;
 }
 
 // Flat names go bare unless a blank, a quote or a comment sign would split them.
@@ -124,9 +177,9 @@ void PutName(FILE* file, const char* name) {
 
 // One tuple of the structured form: relation, the node's token, the quoted value.
 int PutNodeTuple(GraphNode* node, const char* name, const char* value) {
-  char nodeQuote = NodeQuote(node);
+  NodeToken token(node);
   char valueQuote = YsfQuoteFor(value);
-  if (nodeQuote == 0 || valueQuote == 0) {
+  if (valueQuote == 0) {
     LogAlert("%s of node %d!%s cannot be written as YSF tokens, left out: %s", name,
              node->GetId(), Label(node), value);
     return 0;
@@ -134,7 +187,7 @@ int PutNodeTuple(GraphNode* node, const char* name, const char* value) {
   out.Put("n!", 2);
   out.Put(name);
   out.Put('\t');
-  PutNodeToken(node, nodeQuote);
+  PutNodeToken(node, token);
   out.Put('\t');
   PutQuoted(value, valueQuote);
   out.Put('\n');
@@ -185,12 +238,7 @@ int DumpArcAttr(GraphArc* arc, const char* name) {
 int DumpArc(GraphArc* arc) {
   GraphNode* source = arc->GetSource();
   GraphNode* destination = arc->GetDestination();
-  char quote = NodeQuote(destination);
-  if (quote == 0) {
-    LogAlert("arc %d cannot be written: its destination is no YSF token, left out: %d!%s",
-             arc->GetId(), destination->GetId(), Label(destination));
-    return 1;
-  }
+  NodeToken token(destination);
   YarlDomain* domain = YinitGetDomain();
   const char* typeName = domain != nullptr ? domain->ArcTypeName(arc->GetType()) : nullptr;
   out.Put("a!", 2);
@@ -205,12 +253,12 @@ int DumpArc(GraphArc* arc) {
   out.Put('!');
   out.PutInt(arc->GetId());
   out.Put('\t');
-  PutNodeToken(destination, quote);
+  PutNodeToken(destination, token);
   out.Put('\n');
   if (arc->NumAttrs() == 0) return 1;
   AvlIter iter = nullptr;
   for (const char* name = arc->FirstAttr(iter); name != nullptr; name = GraphArc::NextAttr(iter)) {
-    if (!IsContribName(name)) DumpArcAttr(arc, name);
+    if (!IsContribName(name) && AttrNameReadsBack(nullptr, arc, name)) DumpArcAttr(arc, name);
   }
   return 1;
 }
@@ -219,10 +267,14 @@ namespace {
 
 // Writes one node: its type, its attributes, then every leaving arc.
 void DumpOneNode(GraphNode* node) {
+  std::string mended;
+  if (MendLabel(Label(node), mended))
+    LogAlert("node %d!%s would not read back whole, written as %s", node->GetId(), Label(node),
+             mended.c_str());
   DumpNodeAttr(node, "type");
   AvlIter iter = nullptr;
   for (const char* name = node->FirstAttr(iter); name != nullptr; name = GraphNode::NextAttr(iter))
-    DumpNodeAttr(node, name);
+    if (AttrNameReadsBack(node, nullptr, name)) DumpNodeAttr(node, name);
   for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter))
     DumpArc(static_cast<GraphArc*>(a));
 }
@@ -264,8 +316,12 @@ int SaveYSF(const char* path, YarlWindow* window) {
     return -1;
   }
   out.Open(file.Get());
+  undeclared = 0;
   DumpTree(root);
   out.Close();
+  if (undeclared != 0)
+    LogAlert("%d attribute tuple%s of names that the domain does not declare: a load passes over %s",
+             undeclared, undeclared == 1 ? "" : "s", undeclared == 1 ? "it" : "them");
   if (!file.Commit()) {
     LogError("cannot write file %s", path);
     return -1;

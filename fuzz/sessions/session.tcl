@@ -43,8 +43,10 @@ set typeNames {Unknown Subsystem cFile Function Variable Macro Collapse calls re
     composite contain call includes uses any anything Nope}
 set odd [list "" "{" "\}" "\[" "\]" "\$x" "a b" "\\" "\"" ";" "*" "^a.*\[" "Root" "Clip Board" \
     [string repeat x 3000] "\u00e9\u4e2d"]
+# Names that a saved file cannot hold as they stand: both quotes, '!', a final backslash.
+lappend odd "a\"b'c" "a!b" "p!q\"r's\\"
 set paths [list $scratch/a.ysf $scratch/b.view $scratch/sub/c $scratch "" $scratch/a.ysf \
-    $scratch/structured.ysf $scratch/payroll.ysf]
+    $scratch/structured.ysf $scratch/payroll.ysf $scratch/ids.ysf]
 set ::ids {{} {} {}}
 
 proc pick {list} {
@@ -226,8 +228,30 @@ proc sequence {} {
 
 file mkdir $scratch
 file copy -force $samples/structured.ysf $samples/payroll.ysf $scratch
+# Ids that files give: the session's own copy of the domain declares the node attribute
+# "id", and a file of the pool gives ids at the edges of the range and beyond it.
+set f [open [__info 61 YARLINIT]/[__info 61 YARLDOMAIN]/Yarlattr a]
+puts $f "attr Node id"
+close $f
+catch {__file 10 [__info 61 YARLDOMAIN]}
+set f [open $scratch/ids.ysf w]
+puts $f "n!type\t\"1!Root\"\t\"Unknown\"
+a!level\t1!3000001\t\"2147483646!top\"
+a!level\t1!3000002\t\"3000010!p\"
+a!level\t1!3000003\t\"3000011!q\"
+a!calls\t3000010!3000004\t\"3000011!q\"
+a!level\t3000010!2147483647\t\"-5!r\"
+a!level\t3000011!0\t\"4294967296!s\"
+n!id\t\"3000010!p\"\t\"-4294967295\"
+n!id\t\"3000011!q\"\t\"0\"
+n!id\t\"2147483646!top\"\t\"2147483647\"
+n!id\t\"3000011!q\"\t\"1\"
+n!id\t\"3000010!p\"\t\"-2147483649\"
+n!id\t\"-5!r\"\t\"0\""
+close $f
 catch {__operation 9 $scratch/structured.ysf}
 catch {__operation 7 $scratch/payroll.ysf}
+catch {__operation 9 $scratch/ids.ysf}
 refreshIds
 puts "STATS at 0: nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
 set answered 0

@@ -6,6 +6,7 @@
 #include "CommandOps.h"
 #include "Cursors.h"
 #include "RecordingWindow.h"
+#include "RegexMatch.h"
 #include "YclEditorFixture.h"
 #include "YsfSave.h"
 
@@ -70,6 +71,24 @@ TEST_F(Operations, SelectByNameClearsFirstOnlyWhenAsked) {
   EXPECT_EQ(state->SelectedCount(), 0);
   Expect({{"__operation 3", "0"}});
   EXPECT_NE(err.find("bad op 3 in OperationOp()"), std::string::npos) << err;
+}
+
+// A search past its step budget stops with an error that names the pattern; the
+// selection stays as it was, though the call asked to clear it first.
+TEST_F(Operations, SelectByATooComplexPatternLeavesTheSelection) {
+  std::string label;
+  for (int i = 0; i < 200; ++i) label += static_cast<char>('a' + i % 26);
+  state->RenameNode(b, label.c_str());
+  Select({c});
+  long budget = RegexSetStepBudget(1000000);
+  Expect({{"__operation 4 {\\(.\\).*.*.*.*\\1x} 0",
+           "\nError: Pattern \\(.\\).*.*.*.*\\1x is too complex: the search was stopped0"}});
+  RegexSetStepBudget(budget);
+  AvlIter it = nullptr;
+  EXPECT_EQ(state->FirstSelected(it), c);
+  AvlSet::EndIteration(it);
+  EXPECT_EQ(state->SelectedCount(), 1);
+  Expect({{"__operation 4 {^\\(.\\)\\1*$} 0", "2"}});
 }
 
 TEST_F(Operations, YsfFilesThroughTheActiveWindow) {

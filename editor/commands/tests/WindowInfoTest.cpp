@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Config.h"
+#include "Gutil.h"
+#include "ModelCheck.h"
 #include "NodeViewList.h"
 #include "YclEditorFixture.h"
 
@@ -101,6 +103,34 @@ TEST_F(WindowInfo, ArcOperations) {
       {"__info 25 $ab", "\nError: Invalid operation (25)"},
       {"__info 25 999", "\nError: Arc 999 not found"},
   });
+}
+
+// An id word names an id only inside the range, read whole: none wraps onto Root's 1
+// or another node's id. A retype onto the type of another arc between the same two
+// nodes is refused.
+TEST_F(WindowInfo, IdsAreReadWholeAndRetypesKeepArcsApart) {
+  std::string wrappedArc = std::to_string(ab->GetId() + 4294967296LL);
+  std::string notFound = "\nError: Arc " + wrappedArc + " not found";
+  std::string deleteWrapped = "__edit 11 0 " + wrappedArc;
+  Expect({
+      {"__info 0 4294967297", "\nError: Node 0 not found"},
+      {"__info 0 -4294967295", "\nError: Node 0 not found"},
+      {"__info 21 [expr {$ab + 4294967296}]", "\nError: Arc 0 not found"},
+      {"__edit 10 4294967297 $a call", "\nError: Node 4294967297 not found"},
+      {deleteWrapped.c_str(), notFound.c_str()},
+      {"__window 20 0 [expr {$a + 4294967296}] $b any", "0"},
+      {"__window 20 0 $a $b any", "$ab"},
+  });
+  testing::internal::CaptureStderr();
+  GraphArc* ref = GutilCreate_arc(a, b, kRef);
+  testing::internal::GetCapturedStderr();
+  Expect({
+      {"__info 28 $ab ref", "\nError: An arc of type ref already leads from a to b"},
+      {"__info 23 $ab", "1"},
+      {"__info 28 $ab composite", ""},
+  });
+  EXPECT_EQ(a->OutArcs().Find(ref, compare_arcs), ref);
+  EXPECT_EQ(ModelConsistencyFault(), "");
 }
 
 TEST_F(WindowInfo, TypesColoursSetsConfigurationAndVersion) {

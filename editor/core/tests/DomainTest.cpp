@@ -425,7 +425,9 @@ TEST_F(Domain, NodeAttributesThroughTheDomain) {
             "yarledit error: problem in WindowSetNodeAttr()\n"
             "yarledit alert: id of 0 for node \"m\"\n");
   EXPECT_EQ(n->GetType(), 1);
-  EXPECT_EQ(state->NodeById(0), n);
+  // Refused: every node given 0 would share one registry slot.
+  EXPECT_EQ(state->NodeById(0), nullptr);
+  EXPECT_EQ(state->NodeById(id), n);
   state->RemoveNode(n);
   delete n;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClipBoard.h"
@@ -195,22 +196,24 @@ TEST_F(Registry, IdCounterAfterLoadsAndAReset) {
   delete n;
 }
 
-// Ids stay positive 32-bit numbers and are never ones that live objects hold: at the top
-// of the range the counter starts again from the start value, and wherever it may meet
-// ids in use (then, and after it was set back) it passes over them.
+// Ids stay inside the range that files may give back, and are never ones that live
+// objects hold: at kIdMax the counter starts again from the start value, and wherever it
+// may meet ids in use (then, and after it was set back) it passes over them.
 TEST_F(Registry, NewIdsPassOverHeldIdsAndStayInRange) {
   GraphNode* a = Registered("a");
   GraphNode* b = Registered("b");
   GraphArc* ab = RegisteredArc(a, b, 0);
   std::vector<int> held{a->GetId(), b->GetId(), ab->GetId(), GetClipNode()->GetId()};
   GraphNode* top = Registered("top");
-  EXPECT_EQ(WindowSetNodeId(top, 2147483646), 1);
+  EXPECT_EQ(WindowSetNodeId(top, EditorState::kIdMax - 1), 1);
   GraphNode* last = Registered("last");
-  EXPECT_EQ(last->GetId(), 2147483647);
+  EXPECT_EQ(last->GetId(), EditorState::kIdMax);
+  EXPECT_EQ(EditorState::kIdMax, 2147483646);
   held.push_back(last->GetId());
   for (int i = 0; i < 6; ++i) {
     GraphNode* n = Registered("n");
     EXPECT_GT(n->GetId(), EditorState::kIdStart);
+    EXPECT_LT(n->GetId(), EditorState::kIdMax);
     EXPECT_EQ(std::count(held.begin(), held.end(), n->GetId()), 0) << n->GetId();
     held.push_back(n->GetId());
   }
@@ -219,7 +222,19 @@ TEST_F(Registry, NewIdsPassOverHeldIdsAndStayInRange) {
   GraphNode* again = Registered("again");
   EXPECT_EQ(std::count(held.begin(), held.end(), again->GetId()), 0) << again->GetId();
   EXPECT_TRUE(state->IdHeld(again->GetId()));
-  EXPECT_FALSE(state->IdHeld(2147483645));
+  EXPECT_FALSE(state->IdHeld(2147483644));
+}
+
+// An id text is read whole: what lies outside the range names no id, rather than wrapping
+// or saturating onto one that Root or another node holds.
+TEST(EditorStateIds, IdTextsAreReadWhole) {
+  const std::pair<const char*, int> cases[] = {
+      {"1", 1},           {"100", 100},        {" 007x", 7},       {"2147483646", 2147483646},
+      {"2147483647", 0},  {"4294967297", 0},   {"-4294967295", 0}, {"-2147483649", 0},
+      {"0", 0},           {"-1", 0},           {"abc", 0},         {"99999999999999999999999", 0},
+      {"", 0}};
+  for (const auto& [text, id] : cases) EXPECT_EQ(EditorState::IdOfText(text), id) << text;
+  EXPECT_EQ(EditorState::IdOfText(nullptr), 0);
 }
 
 TEST(EditorStateInit, InitialValues) {

@@ -237,6 +237,21 @@ TEST(RegexStep, AgreesWithBacktracking) {
   EXPECT_GT(compared, 10000);
 }
 
+// Back-references keep the search backtracking, within a budget of steps: a single
+// repeat over thousands of characters answers within the budget, while nested repeats
+// before one run past it and answer -1 (here past a lowered budget, to be quick).
+TEST(RegexMatch, BackReferencesSearchWithinABudget) {
+  EXPECT_EQ(RegexMatch(std::string(2000, 'a').c_str(), "\\(.\\).*\\1x"), 0);
+  EXPECT_EQ(RegexMatch((std::string(2000, 'a') + "ax").c_str(), "\\(.\\).*\\1x"), 1);
+  long budget = RegexSetStepBudget(1000000);
+  std::string label;
+  for (int i = 0; i < 200; ++i) label += static_cast<char>('a' + i % 26);
+  EXPECT_EQ(RegexMatch(label.c_str(), "\\(.\\).*.*.*.*\\1x"), -1);
+  // The next search starts with the whole budget again.
+  EXPECT_EQ(RegexMatch("abab", "\\(ab\\)\\1"), 1);
+  RegexSetStepBudget(budget);
+}
+
 TEST(RegexMatch, NullTextIsEmpty) {
   EXPECT_EQ(RegexMatch(nullptr, "^$"), 1);
   EXPECT_EQ(RegexMatch(nullptr, "a"), 0);

@@ -10,6 +10,7 @@
 
 #include "EditorFixture.h"
 #include "Gutil.h"
+#include "ModelCheck.h"
 #include "GutilViews.h"
 #include "NodeViewList.h"
 
@@ -491,6 +492,25 @@ TEST_F(Selection, RetypingALoopAndDeletingAnUnregisteredArc) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("error: NULL src or dst in GutilCreate_arc\n"), std::string::npos);
   EXPECT_NE(err.find("error: NULL arc in WindowDeleteArc()\n"), std::string::npos);
+}
+
+// The arc sets hold one arc of a type from one node to another: a retype onto the type
+// of another arc between the same ends is refused and both arcs stay where they were.
+TEST_F(Selection, RetypingOntoAnArcAlreadyThereIsRefused) {
+  testing::internal::CaptureStderr();
+  GraphArc* ref = GutilCreate_arc(a, b, kRef);
+  GraphArc* call = ab;
+  GraphArc* back = GutilCreate_arc(b, a, kCall);
+  EXPECT_FALSE(WindowSetArcType(call, kRef));
+  EXPECT_EQ(call->GetType(), kCall);
+  EXPECT_TRUE(WindowSetArcType(back, kRef));
+  EXPECT_TRUE(WindowSetArcType(ref, kComposite));
+  testing::internal::GetCapturedStderr();
+  for (GraphArc* arc : {ref, call, back}) {
+    EXPECT_EQ(arc->GetSource()->OutArcs().Find(arc, compare_arcs), arc);
+    EXPECT_EQ(arc->GetDestination()->InArcs().Find(arc, compare_arcs), arc);
+  }
+  EXPECT_EQ(ModelConsistencyFault(), "");
 }
 
 TEST_F(Selection, RenamingAndReidentifyingKeepTheRegistriesRight) {

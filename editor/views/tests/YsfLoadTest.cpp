@@ -11,6 +11,7 @@
 #include "GutilViews.h"
 #include "ModelCheck.h"
 #include "YsfLoad.h"
+#include "YsfSave.h"
 
 namespace {
 
@@ -316,7 +317,11 @@ INSTANTIATE_TEST_SUITE_P(
         FlatCase{"NodeAttributes", "file f a.c\ntype g Module\ncall f g\n", 2, {}, EditorFixture::kCall},
         // A second level arc would push the first out of the nodes' sets.
         FlatCase{"SameLevelArcTwice", "level f g\nlevel f g\n", 2,
-                 {"alert: ReadYSF(), 1 duplicate arc read, 0 replaced"}, -1}),
+                 {"alert: ReadYSF(), 1 duplicate arc read, 0 replaced"}, -1},
+        // The lower type is the level type, whose arc joins f and g already: retyping the
+        // composite arc would push that one out of the sets; the tuple means it.
+        FlatCase{"LowerTypeHeldByALevelArc", "2\nf g 3\nf g 2\nf g", 2,
+                 {"alert: ReadYSF(), 1 duplicate arc read, 0 replaced"}, EditorFixture::kComposite}),
     [](const testing::TestParamInfo<FlatCase>& info) { return std::string(info.param.label); });
 
 TEST_F(EditorFixture, FlatReaderAttachesToTheViewEnteredLast) {
@@ -501,9 +506,9 @@ TEST_F(EditorFixture, TheLargestIdLeavesTheCounterRoom) {
   ASSERT_EQ(LoadYSF(path.c_str()), 5);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err,
-            "yarledit alert: id 2147483647 of the file leaves no room for new ids, given a fresh one\n"
-            "yarledit alert: id 2147483647 of the file leaves no room for new ids, given a fresh one\n"
-            "yarledit alert: id 2147483647 of the file leaves no room for new ids, given a fresh one\n"
+            "yarledit alert: id 2147483647 of the file is out of range, given a fresh one\n"
+            "yarledit alert: id 2147483647 of the file is out of range, given a fresh one\n"
+            "yarledit alert: id 2147483647 of the file is out of range, given a fresh one\n"
             "yarledit alert: 1 id of the file already in use, given fresh ones\n");
   GraphNode* big = Named("big");
   ASSERT_NE(big, nullptr);
@@ -530,6 +535,82 @@ TEST_F(EditorFixture, TheLargestIdLeavesTheCounterRoom) {
   AvlIter it = nullptr;
   for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it))
     EXPECT_NE(n->GetId(), GetClipNode()->GetId());
+}
+
+// An id that a file gives is read whole and taken only inside the range, when no other
+// node holds it; otherwise the node keeps its own id and the alert says why. Nothing a
+// value wraps or saturates to is ever taken, Root's id least of all.
+TEST_F(EditorFixture, IdAttributesOutsideTheRangeOrHeldAreRefused) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"-4294967295", "alert: id -2147483648 of the file is out of range, given a fresh one"},
+      {"-2147483649", "alert: id -2147483648 of the file is out of range, given a fresh one"},
+      {"4294967297", "alert: id 2147483647 of the file is out of range, given a fresh one"},
+      {"2147483647", "alert: id 2147483647 of the file is out of range, given a fresh one"},
+      {"-7", "alert: id -7 of the file is out of range, given a fresh one"},
+      {"0", "alert: id of 0 for node \"p\""},
+      {"1", "alert: 1 id of the file already in use, given fresh ones"}};
+  for (const auto& [value, alert] : cases) {
+    std::string path = WriteFile("ysf", std::string("n!type \"1!Root\" Unknown\n"
+                                                    "a!level 1!500 \"100!p\"\n"
+                                                    "n!id \"100!p\" \"") + value + "\"\n");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(LoadYSF(path.c_str()), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::string(alert) + "\n"), std::string::npos) << value << "\n" << err;
+    GraphNode* p = Named("p");
+    ASSERT_NE(p, nullptr) << value;
+    EXPECT_EQ(p->GetId(), 100) << value;
+    EXPECT_EQ(state->NodeById(1), root) << value;
+    EXPECT_EQ(ModelConsistencyFault(), "") << value;
+    testing::internal::CaptureStderr();
+    state->Reset();
+    testing::internal::GetCapturedStderr();
+    root = EnsureRootNode();
+    base->SetRootNode(root);
+  }
+}
+
+// Two nodes given id 0 would share one registry slot: each keeps its own id, its type,
+// its attributes and its arcs.
+TEST_F(EditorFixture, IdZeroForTwoNodesKeepsBoth) {
+  std::string path = WriteFile("ysf",
+                               "n!type \"1!Root\" Unknown\n"
+                               "a!level 1!500 \"100!p\"\na!level 1!501 \"101!q\"\n"
+                               "a!call 100!502 \"101!q\"\n"
+                               "n!id \"100!p\" \"0\"\nn!id \"101!q\" \"0\"\n"
+                               "n!type \"100!p\" Function\nn!file \"101!q\" \"q.c\"\n");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(LoadYSF(path.c_str()), 2);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("id of 0 for node \"q\""), std::string::npos) << err;
+  EXPECT_EQ(ModelConsistencyFault(), "");
+  EXPECT_EQ(state->NodeById(0), nullptr);
+  ASSERT_EQ(state->NodeById(100), Named("p"));
+  ASSERT_EQ(state->NodeById(101), Named("q"));
+  EXPECT_EQ(Named("p")->GetType(), kFunction);
+  EXPECT_STREQ(Named("q")->GetAttr("file"), "q.c");
+  EXPECT_NE(Named("p")->FindArc(Named("q"), 1), nullptr);
+}
+
+// What the editor writes reads back with the same ids: a node made after a load whose
+// last id is the largest gets an id that the next load takes as it stands.
+TEST_F(EditorFixture, IdsTheCounterHandsOutReadBack) {
+  std::string path = WriteFile("ysf", "n!type \"1!Root\" Unknown\na!level 1!2147483646 \"100!top\"\n");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(LoadYSF(path.c_str()), 1);
+  GraphNode* made = GutilCreateNode(root, "made", kModule);
+  int id = made->GetId();
+  EXPECT_TRUE(EditorState::IdInRange(id)) << id;
+  ASSERT_EQ(SaveYSF(path.c_str(), base), 0);
+  state->Reset();
+  root = EnsureRootNode();
+  base->SetRootNode(root);
+  ASSERT_EQ(LoadYSF(path.c_str()), 2);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("fresh"), std::string::npos) << err;
+  ASSERT_NE(Named("made"), nullptr);
+  EXPECT_EQ(Named("made")->GetId(), id);
+  EXPECT_EQ(Named("top")->FindArc(root, 2)->GetId(), 2147483646);
 }
 
 // Attribute tuples of the arc met twice reach the arc that stands for both.

@@ -2,6 +2,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <iterator>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -62,11 +64,27 @@ class YsfSave : public EditorFixture {
     return {nodes, arcs};
   }
 
-  // Save, reset, load: answers whether the model came back the same.
-  void RoundTrip() {
+  // Save, reset, load: answers whether the model came back the same, but for the names
+  // written in another form (by id), each named by one alert of the save.
+  void RoundTrip(const std::map<int, std::string>& written = {}) {
     auto before = Snapshot();
     std::string text = Save();
     ASSERT_NE(text, "failed") << log;
+    std::set<NodeRow> expected;
+    for (NodeRow row : before.first) {
+      auto w = written.find(std::get<0>(row));
+      if (w != written.end()) {
+        std::string alert = "alert: node " + std::to_string(w->first) + "!" + std::get<1>(row) +
+                            " would not read back whole, written as " + w->second + "\n";
+        EXPECT_NE(log.find(alert), std::string::npos) << alert << log;
+        std::get<1>(row) = w->second;
+      }
+      expected.insert(row);
+    }
+    size_t alerts = 0;
+    for (size_t at = 0; (at = log.find("would not read back", at)) != std::string::npos; ++at) ++alerts;
+    EXPECT_EQ(alerts, written.size()) << log;
+    before.first = expected;
     CaptureStderr();
     state->Reset();
     int made = LoadYSF(dir_.File("saved.ysf").c_str());
@@ -216,6 +234,55 @@ TEST_F(YsfSave, RoundTripWithEveryNodeAndArcType) {
   AvlIter it = nullptr;
   for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) typesMade.insert(n->GetType());
   EXPECT_EQ(static_cast<int>(typesMade.size()), nodeTypes);
+  // Names the reader would split at a '!' or end early (both quotes, a final backslash):
+  // written in the nearest form that reads back whole, nothing below them lost.
+  const std::pair<const char*, const char*> odd[] = {{"a\"b'c", "a'b'c"},
+                                                     {"x!y", "x|y"},
+                                                     {"!", "|"},
+                                                     {"ends\\", "ends/"},
+                                                     {"p!q\"r's\\", "p|q'r's/"}};
+  std::map<int, std::string> written;
+  for (size_t i = 0; i < std::size(odd); ++i) {
+    GraphNode* n = nodes[1 + 3 * i];
+    state->RenameNode(n, odd[i].first);
+    written[n->GetId()] = odd[i].second;
+  }
+  EXPECT_GT(nodes[1]->NumArcsAllTypes(1), 1);
+  RoundTrip(written);
+}
+
+// Attribute tuples that the reader would misread are left out, each with an alert: a
+// name with a blank shifts every tuple after it, an arc attribute named like an arc type
+// reads as an arc, and a node's "type", "id" or "name" retypes, renumbers or renames it.
+// Names the domain does not declare are written for the tools, and counted.
+TEST_F(YsfSave, AttributesThatWouldNotReadBackAreLeftOut) {
+  GraphNode* x = Child(root, "x", kFunction);
+  GraphNode* y = Child(x, "y", kFunction);
+  GraphArc* call = Arc(kCall, x, y);
+  const char* nodeNames[] = {"a b", "type", "id", "name", ""};
+  for (const char* name : nodeNames) x->SetAttr(name, "Module");
+  const std::vector<std::string> arcNameList{"call", "7", "anything", std::string(126, 'w')};
+  for (const std::string& name : arcNameList) call->SetAttr(name.c_str(), "2");
+  y->SetAttr("undeclared", "u");
+  y->SetAttr("file", "y.c");
+  std::string text = Save();
+  std::string xToken = std::to_string(x->GetId()) + "!x";
+  for (const char* name : nodeNames)
+    EXPECT_NE(log.find("attribute \"" + std::string(name) + "\" of node " + xToken +
+                       " would not read back, left out\n"),
+              std::string::npos)
+        << name << "\n" << log;
+  for (const std::string& name : arcNameList)
+    EXPECT_NE(log.find("attribute \"" + name + "\" of arc " + std::to_string(call->GetId()) +
+                       " would not read back, left out\n"), std::string::npos) << name << "\n" << log;
+  EXPECT_NE(log.find("alert: 1 attribute tuple of names that the domain does not declare: a load passes "
+                     "over it\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(text.find("n!undeclared\t"), std::string::npos) << text;
+  for (const char* name : nodeNames) x->DelAttr(name);
+  for (const std::string& name : arcNameList) call->DelAttr(name.c_str());
+  y->DelAttr("undeclared");
   RoundTrip();
 }
 
