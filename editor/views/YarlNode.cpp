@@ -140,23 +140,17 @@ int YarlNode::ArcCount(int mode) const {
   }
 }
 
-void YarlNode::Draw() {
-  const WindowRoutines& r = GetWindowRoutines();
+void YarlNode::DrawWith(void (*routine)(YarlWindow*, YarlNode*)) {
   if (window_ == nullptr) {
     LogError("NULL self in YarlNode::Draw()");
     return;
   }
-  if (r.drawNode != nullptr) r.drawNode(window_, this);
+  if (routine != nullptr) routine(window_, this);
 }
 
-void YarlNode::DrawBox() {
-  const WindowRoutines& r = GetWindowRoutines();
-  if (window_ == nullptr) {
-    LogError("NULL self in YarlNode::Draw()");
-    return;
-  }
-  if (r.drawNodeBox != nullptr) r.drawNodeBox(window_, this);
-}
+void YarlNode::Draw() { DrawWith(GetWindowRoutines().drawNode); }
+
+void YarlNode::DrawBox() { DrawWith(GetWindowRoutines().drawNodeBox); }
 
 bool YarlNode::IsVisible() {
   const WindowRoutines& r = GetWindowRoutines();

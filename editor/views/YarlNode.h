@@ -73,6 +73,7 @@ class YarlNode {
   int Extent(YarlPoint& min, YarlPoint& max) const;
 
  private:
+  void DrawWith(void (*routine)(YarlWindow*, YarlNode*));
   YarlWindow* window_;
   GraphNode* node_;
   int32_t x_ = 0;
