@@ -29,6 +29,7 @@
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "NodeViewList.h"
+#include "WindowRange.h"
 #include "YarlArc.h"
 #include "YarlColorMap.h"
 #include "YarlDomain.h"
@@ -187,6 +188,7 @@ const char* NodeOpInfo(int op, GraphNode* node, const char* text, const char* te
       }
       YarlNode* v = ActiveView(node);
       if (v == nullptr) return nullptr;
+      FitWorldPoint(x, y);
       v->SetXY(x, y);
       return AnswerText("");
     }

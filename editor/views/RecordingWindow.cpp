@@ -6,7 +6,9 @@
 #include <cstring>
 #include <tuple>
 
+#include "Config.h"
 #include "Diagnostics.h"
+#include "WindowRange.h"
 
 namespace {
 
@@ -45,6 +47,12 @@ RecordingWindow::RecordingWindow(int width, int height, int scrollWidth, int scr
       scrollWidth_(scrollWidth),
       scrollHeight_(scrollHeight) {
   Record("Create %d %d %d %d %d %d", width, height, scrollWidth, scrollHeight, x, y);
+  // As on Tk, a size of 0 stands for the configured frame size.
+  int frameWidth = 0;
+  int frameHeight = 0;
+  GetRootFrameDim(&frameWidth, &frameHeight);
+  if (width_ == 0) width_ = frameWidth;
+  if (height_ == 0) height_ = frameHeight;
   live.push_back(this);
 }
 
@@ -129,6 +137,8 @@ void RecordingWindow::GetPosition(int& x, int& y) {
 void RecordingWindow::Move(int x, int y) { SetGeometry(x, y, width_, height_); }
 
 void RecordingWindow::SetGeometry(int x, int y, int width, int height) {
+  // The range of a screen the size of the test display's.
+  FitWindowGeometry(1280, 1024, x, y, width, height);
   x_ = x;
   y_ = y;
   width_ = width;

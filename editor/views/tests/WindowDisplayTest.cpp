@@ -227,8 +227,9 @@ TEST_F(Display, BentArcsAtDrawingLevelThree) {
                                       "DrawLine 10 10 0 10 10 0 1 2", "DrawLine 10 10 0 10 10 0 1 2"}));
 }
 
-// Points beyond the int range saturate rather than wrap.
-TEST_F(Display, FarBentArcsSaturate) {
+// Views asked past the world range stay at its ends, and the bent arc between the two
+// farthest apart is worked out without overflow.
+TEST_F(Display, FarBentArcsStayInRange) {
   Plain();
   YarlNode* v1 = w->GetYarlNode(n1);
   YarlNode* v2 = w->GetYarlNode(n2);
@@ -239,7 +240,8 @@ TEST_F(Display, FarBentArcsSaturate) {
   w->DrawArc(View(a12));
   GetStartupOptions().drawLevel = 0;
   ASSERT_EQ(Surface(w)->Calls().size(), 2u);
-  EXPECT_EQ(Surface(w)->Calls()[0], "DrawLine 2147483032 2147483077 0 2147483647 -2147483648 0 1 2");
+  EXPECT_EQ(v1->GetX(), 1 << 24);
+  EXPECT_EQ(Surface(w)->Calls()[0], "DrawLine 16777248 16777293 0 33554541 -33554393 0 1 2");
 }
 
 TEST_F(Display, DrawBoxSizesInPixelsOrWorldUnits) {
