@@ -12,6 +12,10 @@
 
 namespace {
 
+// Sizes and places are kept in the range of a screen the size of the test display's.
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
+
 int drawingCounter = 0;
 std::vector<RecordingWindow*> live;
 
@@ -53,6 +57,7 @@ RecordingWindow::RecordingWindow(int width, int height, int scrollWidth, int scr
   GetRootFrameDim(&frameWidth, &frameHeight);
   if (width_ == 0) width_ = frameWidth;
   if (height_ == 0) height_ = frameHeight;
+  FitWindowGeometry(kScreenWidth, kScreenHeight, x_, y_, width_, height_);
   live.push_back(this);
 }
 
@@ -137,8 +142,7 @@ void RecordingWindow::GetPosition(int& x, int& y) {
 void RecordingWindow::Move(int x, int y) { SetGeometry(x, y, width_, height_); }
 
 void RecordingWindow::SetGeometry(int x, int y, int width, int height) {
-  // The range of a screen the size of the test display's.
-  FitWindowGeometry(1280, 1024, x, y, width, height);
+  FitWindowGeometry(kScreenWidth, kScreenHeight, x, y, width, height);
   x_ = x;
   y_ = y;
   width_ = width;
