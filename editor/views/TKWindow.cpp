@@ -252,8 +252,9 @@ Tk_Window MainWindow() {
   return interp != nullptr ? Tk_MainWindow(interp) : nullptr;
 }
 
-// The configured frame (toplevel) and canvas sizes, in range for the screen new windows
-// go to; alerted where a window is built, silently where a size is derived again.
+// The configured frame (toplevel) size, in range for the screen new windows go to, and
+// the canvas size, in range for that frame, which holds the canvas; alerted where a window
+// is built, silently where a size is derived again.
 struct FrameSizes {
   int screenWidth = 32767;
   int screenHeight = 32767;
@@ -272,7 +273,7 @@ FrameSizes ConfiguredSizes(bool alert) {
   GetRootFrameDim(&s.frameWidth, &s.frameHeight);
   GetRootWindowDim(&s.canvasWidth, &s.canvasHeight);
   FitWindowSize(s.screenWidth, s.screenHeight, s.frameWidth, s.frameHeight, alert);
-  FitWindowSize(s.screenWidth, s.screenHeight, s.canvasWidth, s.canvasHeight, alert);
+  FitWindowSize(s.frameWidth, s.frameHeight, s.canvasWidth, s.canvasHeight, alert);
   return s;
 }
 

@@ -14,9 +14,9 @@ bool FitWorldPoint(int& x, int& y) {
   return false;
 }
 
-bool FitWindowSize(int screenWidth, int screenHeight, int& width, int& height, bool alert) {
-  int fitWidth = std::max(1, std::min(width, screenWidth));
-  int fitHeight = std::max(1, std::min(height, screenHeight));
+bool FitWindowSize(int boundWidth, int boundHeight, int& width, int& height, bool alert) {
+  int fitWidth = std::max(1, std::min(width, boundWidth));
+  int fitHeight = std::max(1, std::min(height, boundHeight));
   if (fitWidth == width && fitHeight == height) return true;
   if (alert) {
     YarlError(YARL_ALERT, "Window size %dx%d brought into range: %dx%d", width, height, fitWidth,

@@ -50,9 +50,9 @@ bool FitWorldPoint(int& x, int& y);
 // one another add to their places. Brings the four into range on a screen of that size,
 // with an alert naming what was asked; false when something was changed.
 bool FitWindowGeometry(int screenWidth, int screenHeight, int& x, int& y, int& width, int& height);
-// A size alone (a configured frame or canvas size), with the same alert unless it is
-// only derived again.
-bool FitWindowSize(int screenWidth, int screenHeight, int& width, int& height, bool alert = true);
+// A size alone within another (a configured frame within the screen, a canvas within its
+// frame), with the same alert unless it is only derived again.
+bool FitWindowSize(int boundWidth, int boundHeight, int& width, int& height, bool alert = true);
 
 // A place moved by an offset, at the end of the int range rather than past it.
 int OffsetPlace(int place, int by);

@@ -245,12 +245,12 @@ TEST(WindowTk, ConfiguredAndReadWindowGeometryIsBroughtIntoRangeOnce) {
   };
   const Case cases[] = {
       {{{"ROOTWINDOWDIM", "40000 40000"}}, "",
-       "Window size 40000x40000 brought into range: 1280x1024\n"},
+       "Window size 40000x40000 brought into range: 529x456\n"},
       {{{"ROOTWINDOWDIM", "-2147483648 400"}}, "",
        "Window size -2147483648x400 brought into range: 1x400\n"},
       {{{"ROOTWINDOWDIM", "2147483647 400"}, {"ROOTFRAMEDIM", "-100 456"}}, "",
        "Window size -100x456 brought into range: 1x456\n"
-       "Window size 2147483647x400 brought into range: 1280x400\n"},
+       "Window size 2147483647x400 brought into range: 1x400\n"},
       {{{"ROOTFRAMEDIM", "40000 40000"}},
        "update\nputs \"size [winfo width .window1] [winfo height .window1]\"\n__file 10\n",
        "Window size 40000x40000 brought into range: 1280x1024\n"
