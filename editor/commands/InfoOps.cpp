@@ -30,6 +30,7 @@
 #include "Gutil.h"
 #include "GutilViews.h"
 #include "NodeViewList.h"
+#include "WindowRange.h"
 #include "YarlArc.h"
 #include "YarlColorMap.h"
 #include "YarlDomain.h"
@@ -188,6 +189,7 @@ const char* NodeOpInfo(int op, GraphNode* node, const char* text, const char* te
       }
       YarlNode* v = ActiveView(node);
       if (v == nullptr) return nullptr;
+      FitWorldPoint(x, y);
       v->SetXY(x, y);
       return AnswerText("");
     }

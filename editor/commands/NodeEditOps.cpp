@@ -26,6 +26,7 @@
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "GutilViews.h"
+#include "WindowRange.h"
 #include "WindowRebuild.h"
 #include "YarlArc.h"
 #include "YarlDomain.h"
@@ -103,8 +104,8 @@ bool NewWindowPlace(YarlWindow** active, int* x, int* y) {
     return false;
   }
   (*active)->GetSurface()->GetPosition(*x, *y);
-  *x += 20;
-  *y += 20;
+  *x = OffsetPlace(*x, 20);
+  *y = OffsetPlace(*y, 20);
   return true;
 }
 

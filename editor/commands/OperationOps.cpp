@@ -21,6 +21,7 @@
 #include "Layouts.h"
 #include "NodeEditOps.h"
 #include "SelectAlgorithms.h"
+#include "WindowRange.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
@@ -51,8 +52,8 @@ void NewPosition(YarlWindow* active, int* x, int* y) {
   *x = 0;
   *y = 0;
   if (active != nullptr && active->GetSurface() != nullptr) active->GetSurface()->GetPosition(*x, *y);
-  *x += 20;
-  *y += 20;
+  *x = OffsetPlace(*x, 20);
+  *y = OffsetPlace(*y, 20);
 }
 
 void ShowNewWindow(YarlWindow* window, YarlWindow* active) {

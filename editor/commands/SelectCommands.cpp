@@ -20,6 +20,7 @@
 #include "SelectAlgorithms.h"
 #include "SelectCommands.h"
 #include "SortNodes.h"
+#include "WindowRange.h"
 #include "YarlArc.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
@@ -220,6 +221,7 @@ int CursorOp(int x, int y) {
   YarlPoint canvas{x, y, layoutCursor.z};
   if (BaseWindow* surface = window->GetSurface()) canvas = surface->Window2Canvas(x, y, layoutCursor.z);
   layoutCursor = window->Canvas2World(canvas);
+  FitWorldPoint(layoutCursor.x, layoutCursor.y);
   return 0;
 }
 

@@ -24,6 +24,7 @@
 #include "SafeFile.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
+#include "WindowRange.h"
 #include "YarlWindow.h"
 
 namespace {
@@ -97,31 +98,8 @@ bool ReadLineField(FILE* file, std::string& text) {
   return true;
 }
 
-// Numbers of a view file are brought into the ranges where the display arithmetic is
-// defined: a world distance of up to twice the position limit times the largest scale
-// stays within 2^30 canvas pixels, and 2^15 canvas pixels over the smallest scale within
-// 2^29 world units, so that sizes, offsets and moves can still be added. Both limits
-// print back exactly as they read.
-const int kWorldLimit = 1 << 24;
-const double kMinScale = 1e-4;
-const double kMaxScale = 32.0;
-// Toplevels are placed with 16-bit coordinates.
-const int kPlaceLimit = 32767;
-
-int Fit(int value, int limit, bool& fitted) {
-  int v = std::max(-limit, std::min(limit, value));
-  fitted = fitted || v != value;
-  return v;
-}
-
 // Negative scales are refused; 0, NaN and the infinities are brought into range.
 bool ScaleValid(double s) { return std::isnan(s) || s >= 0.0; }
-
-double FitScale(double s, bool& fitted) {
-  double v = std::isnan(s) ? 1.0 : std::max(kMinScale, std::min(kMaxScale, s));
-  fitted = fitted || !(v == s);
-  return v;
-}
 
 void SetFilterBits(FilterPair* pair, const std::string& flags, size_t from, bool& bad) {
   if (pair == nullptr) return;
@@ -139,15 +117,14 @@ void SetFilterBits(FilterPair* pair, const std::string& flags, size_t from, bool
   pair->hidden.Copy(pair->saved);
 }
 
-// A bit string of a GENERAL block into the set; false on a character other than 0 or 1,
-// or a string shorter than the count.
+// A bit string of a GENERAL block, count characters wide, into the set, which keeps its
+// own size; false on a character other than 0 or 1, or a string shorter than the count.
 bool ReadArcTypeBits(const std::string& bits, int count, BitSet& set) {
-  set.SetSize(count);
   set.ClearAll();
   for (int i = 0; i < count; ++i) {
     if (static_cast<size_t>(i) >= bits.size()) return false;
     if (bits[i] == '1') {
-      set.SetBit(i);
+      if (i < set.Size()) set.SetBit(i);
     } else if (bits[i] != '0') {
       return false;
     }
@@ -192,9 +169,10 @@ int YarlWindow::WriteArchive(FILE* file) {
   }
   std::fprintf(file, "\n");
   if (kind_ == GENERAL) {
+    // As wide as the header's arc-type count, which the reader takes as their width.
     for (const BitSet* set : {static_cast<const BitSet*>(&inTypes_), static_cast<const BitSet*>(&outTypes_)}) {
       std::string bits;
-      for (int i = 0; i < set->Size(); ++i) bits.push_back(set->GetBit(i) ? '1' : '0');
+      for (int i = 0; i < arcTypes; ++i) bits.push_back(i < set->Size() && set->GetBit(i) ? '1' : '0');
       std::fprintf(file, "%s\n", bits.c_str());
     }
     std::fprintf(file, "%d\n", showAll_);
@@ -290,13 +268,10 @@ int YarlWindow::ReadArchive(FILE* file) {
   } else {
     sy = sx;
   }
-  bool scaled = false;
-  sx = FitScale(sx, scaled);
-  sy = FitScale(sy, scaled);
-  note(scaled, "scale");
-  SetScaleX(static_cast<float>(sx));
+  note(!ScaleInRange(sx) || !ScaleInRange(sy), "scale");
+  SetScaleX(FitScale(sx));
   UpdateLabel(nullptr, nullptr);
-  SetScaleY(static_cast<float>(sy));
+  SetScaleY(FitScale(sy));
   UpdateLabel(nullptr, nullptr);
 
   int ox = 0, oy = 0, unused = 0;
@@ -305,10 +280,8 @@ int YarlWindow::ReadArchive(FILE* file) {
     return done(0);
   }
   // The origin as it was stored; SetOrigin would centre it again on the canvas.
-  bool moved = false;
-  originX_ = Fit(ox, kWorldLimit, moved);
-  originY_ = Fit(oy, kWorldLimit, moved);
-  note(moved, "origin");
+  note(!WorldInRange(ox) || !WorldInRange(oy), "origin");
+  StoreOrigin(ox, oy);
   int width = 0, height = 0;
   if (!ReadInt(file, width) || !ReadInt(file, height)) {
     LogError("ReadArchive: Could not read window size");
@@ -330,10 +303,7 @@ int YarlWindow::ReadArchive(FILE* file) {
       return done(0);
     }
   }
-  bool placed = false;
-  x = Fit(x, kPlaceLimit, placed);
-  y = Fit(y, kPlaceLimit, placed);
-  note(placed, "window place");
+  // The surface brings size and place into range, with an alert naming what was read.
   if (surface_ != nullptr) {
     surface_->SetGeometry(x, y, width, height);
     surface_->SetIconified(iconified);
@@ -362,7 +332,7 @@ int YarlWindow::ReadArchive(FILE* file) {
   }
   EditorState* state = GetEditorState();
   bool warned = false;
-  bool shifted = false;
+  bool noted = false;
   for (int i = 0; i < count; ++i) {
     int id = 0;
     if (!ReadInt(file, id)) {
@@ -388,10 +358,10 @@ int YarlWindow::ReadArchive(FILE* file) {
       }
     }
     if (view == nullptr) continue;
-    bool before = shifted;
-    px = Fit(px, kWorldLimit, shifted);
-    py = Fit(py, kWorldLimit, shifted);
-    note(shifted && !before, "node positions");
+    if (!noted && (!WorldInRange(px) || !WorldInRange(py))) {
+      note(true, "node positions");
+      noted = true;
+    }
     view->SetXY(px, py);
     // A hidden view goes through the filtered list, so that it can be shown again.
     bool filtered = view->TestFlag(YarlNode::kFiltered);
@@ -517,13 +487,14 @@ int ReadView(const char* path) {
       BitSet* sets[2] = {&in, &out};
       for (int k = 0; k < 2; ++k) {
         if (!ReadLineField(file, bits)) return CorruptView(file, path);
-        // The strings are as long as the sets they are read into, which the domain sizes.
-        if (static_cast<int>(bits.size()) != domainArcTypes &&
-            !YarlError(YARL_ALERT, messages[k], domainArcTypes, static_cast<int>(bits.size()))) {
+        // The strings are as wide as the block's arc-type count; the sets they go into
+        // are the domain's, so types beyond either count stay clear.
+        if (static_cast<int>(bits.size()) != arcTypes &&
+            !YarlError(YARL_ALERT, messages[k], arcTypes, static_cast<int>(bits.size()))) {
           std::fclose(file);
           return 0;
         }
-        if (!ReadArcTypeBits(bits, domainArcTypes, *sets[k])) return CorruptView(file, path);
+        if (!ReadArcTypeBits(bits, arcTypes, *sets[k])) return CorruptView(file, path);
       }
       if (!ReadInt(file, showAll)) return CorruptView(file, path);
     }

@@ -14,6 +14,7 @@
 #include "GraphArc.h"
 #include "GraphNode.h"
 #include "NodeViewList.h"
+#include "WindowRange.h"
 #include "YarlArc.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
@@ -206,10 +207,10 @@ void EditorState::MoveNodeSet(AvlSet* nodes, long long dx, long long dy) {
   AvlIter it = nullptr;
   for (void* n = nodes->First(it); n != nullptr; n = AvlSet::Next(it)) {
     ViewsConcerned(static_cast<GraphNode*>(n), active, all, views);
-    // A move as far as the int range reaches, then the views stop at its ends.
+    // A move as far as the world range reaches, then the views stop at its ends.
     for (YarlNode* v : views) {
-      v->Move(TruncToInt(static_cast<long double>(v->GetX()) + dx),
-              TruncToInt(static_cast<long double>(v->GetY()) + dy));
+      v->Move(FitWorld(static_cast<long double>(v->GetX()) + dx),
+              FitWorld(static_cast<long double>(v->GetY()) + dy));
     }
   }
 }

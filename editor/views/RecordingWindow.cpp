@@ -6,9 +6,15 @@
 #include <cstring>
 #include <tuple>
 
+#include "Config.h"
 #include "Diagnostics.h"
+#include "WindowRange.h"
 
 namespace {
+
+// Sizes and places are kept in the range of a screen the size of the test display's.
+constexpr int kScreenWidth = 1280;
+constexpr int kScreenHeight = 1024;
 
 int drawingCounter = 0;
 std::vector<RecordingWindow*> live;
@@ -45,6 +51,13 @@ RecordingWindow::RecordingWindow(int width, int height, int scrollWidth, int scr
       scrollWidth_(scrollWidth),
       scrollHeight_(scrollHeight) {
   Record("Create %d %d %d %d %d %d", width, height, scrollWidth, scrollHeight, x, y);
+  // As on Tk, a size of 0 stands for the configured frame size.
+  int frameWidth = 0;
+  int frameHeight = 0;
+  GetRootFrameDim(&frameWidth, &frameHeight);
+  if (width_ == 0) width_ = frameWidth;
+  if (height_ == 0) height_ = frameHeight;
+  FitWindowGeometry(kScreenWidth, kScreenHeight, x_, y_, width_, height_);
   live.push_back(this);
 }
 
@@ -129,6 +142,7 @@ void RecordingWindow::GetPosition(int& x, int& y) {
 void RecordingWindow::Move(int x, int y) { SetGeometry(x, y, width_, height_); }
 
 void RecordingWindow::SetGeometry(int x, int y, int width, int height) {
+  FitWindowGeometry(kScreenWidth, kScreenHeight, x, y, width, height);
   x_ = x;
   y_ = y;
   width_ = width;

@@ -20,6 +20,7 @@
 #include "Config.h"
 #include "Diagnostics.h"
 #include "List.h"
+#include "WindowRange.h"
 #include "YarlColorMap.h"
 
 namespace {
@@ -74,6 +75,7 @@ TextWidths textWidths;
 int drawingCounter = 0;
 List windows;
 bool (*shiftHook)() = nullptr;
+bool handlerInstalled = false;
 
 // What the exclusive-or context holds, so unchanged attributes cost no request.
 unsigned long currentForeground = 0;
@@ -270,6 +272,41 @@ void DrawChars(Drawable drawable, GC context, const char* text, int n, int x, in
 
 void RunCommand(const std::string& command) { exec_command(command.c_str()); }
 
+Tk_Window MainWindow() {
+  Tcl_Interp* interp = YclInterpreter();
+  return interp != nullptr ? Tk_MainWindow(interp) : nullptr;
+}
+
+// The configured frame (toplevel) size, in range for the screen new windows go to, and
+// the canvas size, in range for that frame, which holds the canvas; alerted where a window
+// is built, silently where a size is derived again.
+struct FrameSizes {
+  int screenWidth = 32767;
+  int screenHeight = 32767;
+  int frameWidth = 0;
+  int frameHeight = 0;
+  int canvasWidth = 0;
+  int canvasHeight = 0;
+};
+
+FrameSizes ConfiguredSizes(bool alert) {
+  FrameSizes s;
+  if (Tk_Window main = MainWindow()) {
+    s.screenWidth = WidthOfScreen(Tk_Screen(main));
+    s.screenHeight = HeightOfScreen(Tk_Screen(main));
+  }
+  GetRootFrameDim(&s.frameWidth, &s.frameHeight);
+  GetRootWindowDim(&s.canvasWidth, &s.canvasHeight);
+  FitWindowSize(s.screenWidth, s.screenHeight, s.frameWidth, s.frameHeight, alert);
+  FitWindowSize(s.frameWidth, s.frameHeight, s.canvasWidth, s.canvasHeight, alert);
+  return s;
+}
+
+// The canvas is the toplevel less what the frame puts round it.
+int CanvasSide(int toplevel, int frameLess, int screen) {
+  return static_cast<int>(std::clamp<long long>(static_cast<long long>(toplevel) + frameLess, 1, screen));
+}
+
 // No X error ends the editor: one that no narrower handler took is reported and dropped.
 int ReportXError(ClientData, XErrorEvent* event) {
   char text[160] = "";
@@ -345,18 +382,22 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
   path_.Assign(buffer);
   std::string path = buffer;
 
-  int frameWidth = 0;
-  int frameHeight = 0;
-  int canvasDefaultWidth = 0;
-  int canvasDefaultHeight = 0;
-  GetRootFrameDim(&frameWidth, &frameHeight);
-  GetRootWindowDim(&canvasDefaultWidth, &canvasDefaultHeight);
-  if (width == 0) width = frameWidth;
-  if (height == 0) height = frameHeight;
+  // An X error while the first window is built must not end the editor either.
+  if (!handlerInstalled) {
+    if (Tk_Window main = MainWindow()) {
+      Tk_CreateErrorHandler(Tk_Display(main), -1, -1, -1, ReportXError, nullptr);
+      handlerInstalled = true;
+    }
+  }
+  FrameSizes sizes = ConfiguredSizes(true);
+  if (width == 0) width = sizes.frameWidth;
+  if (height == 0) height = sizes.frameHeight;
+  FitWindowGeometry(sizes.screenWidth, sizes.screenHeight, x, y, width, height);
   scrollWidth_ = scrollWidth;
   scrollHeight_ = scrollHeight;
-  int canvasWidth = width + (canvasDefaultWidth - frameWidth);
-  int canvasHeight = height + (canvasDefaultHeight - frameHeight);
+  int canvasWidth = CanvasSide(width, sizes.canvasWidth - sizes.frameWidth, sizes.screenWidth);
+  int canvasHeight =
+      CanvasSide(height, sizes.canvasHeight - sizes.frameHeight, sizes.screenHeight);
 
   std::snprintf(buffer, sizeof buffer, "canvas_build %s %d \"\" %d %d %d %d %d %d", path.c_str(),
                 GetId(), canvasWidth, canvasHeight, scrollWidth, scrollHeight, x, y);
@@ -406,7 +447,6 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
     firstDone = true;
     display = Tk_Display(canvas);
     tkDisplay = TkGetDisplay(display);
-    Tk_CreateErrorHandler(display, -1, -1, -1, ReportXError, nullptr);
     ColorEntry canvasColor;
     GetCanvasColor(canvasColor);
     canvasPixel = canvasColor.pixel;
@@ -544,25 +584,8 @@ void TKWindow::Move(int x, int y) { SetGeometry(x, y, width_, height_); }
 
 void TKWindow::SetGeometry(int x, int y, int width, int height) {
   if (!Usable()) return;
-  // A window larger than the screen needs pixmaps that the display may not hold.
   Screen* screen = Tk_Screen(toplevel_);
-  int fitWidth = std::max(1, std::min(width, WidthOfScreen(screen)));
-  int fitHeight = std::max(1, std::min(height, HeightOfScreen(screen)));
-  if (fitWidth != width || fitHeight != height) {
-    YarlError(YARL_ALERT, "Window size %dx%d brought into range: %dx%d", width, height, fitWidth,
-              fitHeight);
-    width = fitWidth;
-    height = fitHeight;
-  }
-  // A place further off than a screen is of no use, and windows opened beside this one
-  // add to its position.
-  int fitX = std::clamp(x, -WidthOfScreen(screen), WidthOfScreen(screen));
-  int fitY = std::clamp(y, -HeightOfScreen(screen), HeightOfScreen(screen));
-  if (fitX != x || fitY != y) {
-    YarlError(YARL_ALERT, "Window position %d,%d brought into range: %d,%d", x, y, fitX, fitY);
-    x = fitX;
-    y = fitY;
-  }
+  FitWindowGeometry(WidthOfScreen(screen), HeightOfScreen(screen), x, y, width, height);
   if (x == Tk_X(toplevel_) && y == Tk_Y(toplevel_) && width == Tk_Width(toplevel_) &&
       height == Tk_Height(toplevel_)) {
     return;
@@ -669,14 +692,9 @@ void TKWindow::GetCanvasSize(int& width, int& height) {
   int w = canvas_ != nullptr ? Tk_Width(canvas_) : 0;
   int h = canvas_ != nullptr ? Tk_Height(canvas_) : 0;
   if (w <= 1 || h <= 1) {
-    int frameWidth = 0;
-    int frameHeight = 0;
-    int canvasDefaultWidth = 0;
-    int canvasDefaultHeight = 0;
-    GetRootFrameDim(&frameWidth, &frameHeight);
-    GetRootWindowDim(&canvasDefaultWidth, &canvasDefaultHeight);
-    w = width_ - (frameWidth - canvasDefaultWidth);
-    h = height_ - (frameHeight - canvasDefaultHeight);
+    FrameSizes sizes = ConfiguredSizes(false);
+    w = CanvasSide(width_, sizes.canvasWidth - sizes.frameWidth, sizes.screenWidth);
+    h = CanvasSide(height_, sizes.canvasHeight - sizes.frameHeight, sizes.screenHeight);
   }
   width = w + 15;
   height = h + 15;

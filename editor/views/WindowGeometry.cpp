@@ -9,6 +9,7 @@
 #include "EditorState.h"
 #include "GraphNode.h"
 #include "List.h"
+#include "WindowRange.h"
 #include "YarlArc.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
@@ -26,11 +27,6 @@ int Clamp(int side) {
 }
 
 int Saturate(long double v) { return TruncToInt(v); }
-
-// Zooming in stops where one world unit spans the whole range that drawing reaches.
-constexpr long double kMaxScale = 32768.0L;
-
-long double ZoomBound(long double s) { return s > kMaxScale ? kMaxScale : s; }
 
 }  // namespace
 
@@ -89,13 +85,18 @@ YarlPoint YarlWindow::Canvas2World(const YarlPoint& p) const {
 }
 
 void YarlWindow::SetScaleX(float s) {
-  scaleX_ = s;
+  scaleX_ = FitScale(s);
   UpdateLabel(nullptr, nullptr);
 }
 
 void YarlWindow::SetScaleY(float s) {
-  scaleY_ = s;
+  scaleY_ = FitScale(s);
   UpdateLabel(nullptr, nullptr);
+}
+
+void YarlWindow::StoreOrigin(long double x, long double y) {
+  originX_ = FitWorld(x);
+  originY_ = FitWorld(y);
 }
 
 void YarlWindow::SetOrigin(int x, int y) {
@@ -112,8 +113,8 @@ void YarlWindow::SetOrigin(int x, int y) {
     surface_->SetXOffset(offsetX);
     surface_->SetYOffset(offsetY);
   }
-  originX_ = Saturate(static_cast<long double>(x) - Saturate(offsetX / static_cast<long double>(scaleX_)));
-  originY_ = Saturate(static_cast<long double>(y) - Saturate(offsetY / static_cast<long double>(scaleY_)));
+  StoreOrigin(static_cast<long double>(x) - Saturate(offsetX / static_cast<long double>(scaleX_)),
+              static_cast<long double>(y) - Saturate(offsetY / static_cast<long double>(scaleY_)));
 }
 
 void YarlWindow::GetWorldExtents(YarlPoint* min, YarlPoint* max, bool selectedOnly) {
@@ -184,14 +185,22 @@ void YarlWindow::TopLeftNode(YarlPoint* out) {
   }
 }
 
-bool YarlWindow::AcceptScales(long double sx, long double sy) const {
-  // A scale of 0, or one past single precision, would make every conversion divide by 0.
-  auto ok = [](long double s) {
-    if (!std::isfinite(s)) return false;
-    float f = static_cast<float>(s);
-    return std::isfinite(f) && f != 0.0f;
-  };
-  return ok(sx) && ok(sy);
+bool YarlWindow::ZoomScales() {
+  int percent = GetEditorState()->GetZoomPercent();
+  if (percent <= 0) {
+    YarlError(YARL_ERROR, "Invalid zoom percentage %d", percent);
+    return false;
+  }
+  long double sx = scaleX_ * (percent / 100.0L);
+  long double sy = scaleY_ * (percent / 100.0L);
+  if (!ScaleInRange(sx) || !ScaleInRange(sy)) {
+    YarlError(YARL_ALERT, "Window scale %g,%g brought into range: %g,%g", static_cast<double>(sx),
+              static_cast<double>(sy), static_cast<double>(FitScale(sx)),
+              static_cast<double>(FitScale(sy)));
+  }
+  SetScaleX(FitScale(sx));
+  SetScaleY(FitScale(sy));
+  return true;
 }
 
 void YarlWindow::ScaleToFit(const YarlPoint& min, const YarlPoint& max) {
@@ -207,8 +216,11 @@ void YarlWindow::ScaleToFit(const YarlPoint& min, const YarlPoint& max) {
     sy = static_cast<float>((static_cast<long double>(height) - 32 - 13) / (std::fabs(dy) + 64));
     if (sx > 1.0f || sx <= 0.0f || !std::isfinite(sx)) sx = 1.0f;
     if (sy > 1.0f || sy <= 0.0f || !std::isfinite(sy)) sy = 1.0f;
+    // Extents too wide for the smallest scale are fitted as far as it goes.
     SetScaleX(sx);
     SetScaleY(sy);
+    sx = scaleX_;
+    sy = scaleY_;
   }
   SetOrigin(Saturate(static_cast<long double>(min.x) - Saturate(16.0L / sx)),
             Saturate(static_cast<long double>(min.y) - Saturate(16.0L / sy)));
@@ -231,13 +243,7 @@ void YarlWindow::FitSelection() {
 void YarlWindow::Zoom() {
   YarlPoint t;
   TopLeftNode(&t);
-  long double factor = GetEditorState()->GetZoomPercent() / 100.0L;
-  long double sx = ZoomBound(factor * scaleX_);
-  long double sy = ZoomBound(factor * scaleY_);
-  if (AcceptScales(sx, sy)) {
-    SetScaleX(static_cast<float>(sx));
-    SetScaleY(static_cast<float>(sy));
-  }
+  if (!ZoomScales()) return;
   SetOrigin(Saturate(static_cast<long double>(t.x) - Saturate(16.0L / scaleX_)),
             Saturate(static_cast<long double>(t.y) - Saturate(16.0L / scaleY_)));
 }
@@ -262,16 +268,9 @@ void YarlWindow::ApplyScaleMode(bool boxGiven, const YarlPoint& min, const YarlP
       SetScaleX(1.0f);
       SetScaleY(1.0f);
       break;
-    case 4: {
-      long double percent = GetEditorState()->GetZoomPercent();
-      long double sx = ZoomBound(scaleX_ * percent / 100.0L);
-      long double sy = ZoomBound(scaleY_ * percent / 100.0L);
-      if (AcceptScales(sx, sy)) {
-        SetScaleX(static_cast<float>(sx));
-        SetScaleY(static_cast<float>(sy));
-      }
+    case 4:
+      ZoomScales();
       break;
-    }
     default:
       break;
   }

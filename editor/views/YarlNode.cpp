@@ -159,6 +159,8 @@ bool YarlNode::IsVisible() {
 }
 
 void YarlNode::Move(int x, int y) {
+  x = FitWorld(x);
+  y = FitWorld(y);
   bool overview = WindowIsOverview(window_);
   if (overview) y = y_;
   int constraint = GetEditorState()->GetMoveConstraint();

@@ -4,6 +4,7 @@
 
 #include "AvlSet.h"
 #include "BaseWindow.h"
+#include "WindowRange.h"
 
 class GraphNode;
 class NodeViewList;
@@ -37,10 +38,10 @@ class YarlNode {
   GraphNode* GetNode() const { return node_; }
   int GetX() const { return x_; }
   int GetY() const { return y_; }
-  // Places the view without the rules of Move.
+  // Places the view without the rules of Move; both keep it in the world range.
   void SetXY(int x, int y) {
-    x_ = x;
-    y_ = y;
+    x_ = FitWorld(x);
+    y_ = FitWorld(y);
   }
   uint16_t GetFlags() const { return flags_; }
   void SetFlags(uint16_t flags) { flags_ = flags; }

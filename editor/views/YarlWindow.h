@@ -116,10 +116,13 @@ class YarlWindow {
   int GetOriginY() const { return originY_; }
   float GetScaleX() const { return scaleX_; }
   float GetScaleY() const { return scaleY_; }
-  // Unchecked, as the commands set them; only the title is refreshed.
+  // Scales and origins are kept in the range of WindowRange.h; setting a scale refreshes
+  // the title.
   void SetScaleX(float s);
   void SetScaleY(float s);
   void SetOrigin(int x, int y);
+  // The origin as it is given, without scrolling the canvas to centre it.
+  void StoreOrigin(long double x, long double y);
   void GetWorldExtents(YarlPoint* min, YarlPoint* max, bool selectedOnly);
   void TopLeftNode(YarlPoint* out);
   void ScaleToFit(const YarlPoint& min, const YarlPoint& max);
@@ -203,7 +206,9 @@ class YarlWindow {
   // arithmetic, so that no bounded end turns it.
   void DrawCanvasLine(long double x1, long double y1, long double x2, long double y2,
                       int lineWidth, int color);
-  bool AcceptScales(long double sx, long double sy) const;
+  // Both scales times the zoom percent, within the scale range; false when the percent
+  // gives no positive scale.
+  bool ZoomScales();
 
   int kind_ = GENERAL;
   AvlSet roots_;

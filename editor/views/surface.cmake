@@ -1,5 +1,6 @@
 list(APPEND YARL_VIEWS_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/BaseWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowRange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordingWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TKWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BckStore.cpp

@@ -2,7 +2,7 @@
 // (Yarlnode, Yarlarc, Yarlattr, Yarlcolor), the rest is its content; the other files are
 // missing, so their defaults apply. Every type must have a name that finds it or a later
 // type of the same name (a repeated name leads to the newest), a colour, and end types
-// in range; no attribute may be nameless.
+// in range; no attribute may be nameless. A view saved over the domain must read back.
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -66,5 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* a = d->FirstArcAttr(it); a != nullptr; a = YarlDomain::NextArcAttr(it)) {
     if (a[0] == '\0') Fail("arc attribute without a name", -1);
   }
+  // A view of the base window over this domain reads back, also after an arc type is
+  // added, whatever the configured window geometry.
+  fuzz::PickWindowGeometry(data[0] / 4);
+  fuzz::OpenEditor();
+  if ((data[0] & 0x80) != 0) d->NewArcType("added");
+  fuzz::CheckViewRoundTrip("a domain loaded");
+  fuzz::CloseEditor();
+  fuzz::PickWindowGeometry(0);
   return 0;
 }

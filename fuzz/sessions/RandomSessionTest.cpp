@@ -1,6 +1,8 @@
 // Random editor sessions: yarledit under Xvfb in test mode runs session.tcl with a seed.
 // The seeds are those of the file "seeds" beside this test (the regression cases, each
-// "seed calls"), unless YARL_SESSION_SEEDS names others ("first-last" or a list); the
+// "seed calls [geometry]", where geometry picks configured window places and sizes from
+// kGeometries), unless YARL_SESSION_SEEDS names others ("first-last" or a list, each
+// seed with the geometry of its number modulo the table's size); the
 // budget and pools can be widened through YARL_SESSION_CALLS, YARL_SESSION_EVERY,
 // YARL_SESSION_NUMBERS and YARL_SESSION_COMMANDS (Tcl lists) and YARL_SESSION_COMPARE
 // ("lines"), see session.tcl.
@@ -24,9 +26,23 @@ std::string Env(const char* name, const std::string& fallback) {
   return value != nullptr && value[0] != '\0' ? value : fallback;
 }
 
-// (seed, calls) pairs to run.
-std::vector<std::pair<long, int>> Seeds() {
-  std::vector<std::pair<long, int>> seeds;
+// Configured places and sizes of new windows: the defaults, then extremes.
+const std::vector<std::vector<std::pair<const char*, const char*>>> kGeometries = {
+    {},
+    {{"ROOTLOCATION", "2147483647 2147483647"}, {"ROOTFRAMEDIM", "40000 40000"}},
+    {{"ROOTWINDOWDIM", "-2147483648 400"}, {"ROOTFRAMEDIM", "-100 456"}},
+    {{"ROOTLOCATION", "-2147483648 -2147483648"}, {"ROOTWINDOWDIM", "2147483647 2147483647"}},
+    {{"ROOTWINDOWDIM", "33000 100"}, {"ROOTFRAMEDIM", "1 1"}},
+};
+
+struct Seed {
+  long seed;
+  int calls;
+  size_t geometry;
+};
+
+std::vector<Seed> Seeds() {
+  std::vector<Seed> seeds;
   int calls = std::atoi(Env("YARL_SESSION_CALLS", "0").c_str());
   std::string chosen = Env("YARL_SESSION_SEEDS", "");
   if (chosen.empty()) {
@@ -37,18 +53,24 @@ std::vector<std::pair<long, int>> Seeds() {
       std::istringstream words(line);
       long seed = 0;
       int n = 0;
-      if (words >> seed >> n) seeds.emplace_back(seed, calls > 0 ? calls : n);
+      size_t geometry = 0;
+      if (!(words >> seed >> n)) continue;
+      if (!(words >> geometry)) geometry = 0;
+      seeds.push_back({seed, calls > 0 ? calls : n, geometry % kGeometries.size()});
     }
     return seeds;
   }
   if (calls <= 0) calls = 1000;
+  auto add = [&seeds, calls](long s) {
+    seeds.push_back({s, calls, static_cast<size_t>(s) % kGeometries.size()});
+  };
   size_t dash = chosen.find('-', 1);
   if (dash != std::string::npos) {
-    for (long s = std::atol(chosen.c_str()); s <= std::atol(chosen.c_str() + dash + 1); ++s) seeds.emplace_back(s, calls);
+    for (long s = std::atol(chosen.c_str()); s <= std::atol(chosen.c_str() + dash + 1); ++s) add(s);
     return seeds;
   }
   std::istringstream words(chosen);
-  for (long s; words >> s;) seeds.emplace_back(s, calls);
+  for (long s; words >> s;) add(s);
   return seeds;
 }
 
@@ -58,11 +80,12 @@ std::string LastCall(const std::string& out) {
 }
 
 TEST(RandomSession, SeedsRunCleanWithASoundModelAndFaithfulSaves) {
-  std::vector<std::pair<long, int>> seeds = Seeds();
+  std::vector<Seed> seeds = Seeds();
   ASSERT_FALSE(seeds.empty()) << "no seeds in " << kHere << "/seeds";
   long clean = 0;
-  for (const auto& [seed, calls] : seeds) {
+  for (const auto& [seed, calls, geometry] : seeds) {
     YarleditSession s;
+    for (const auto& [key, value] : kGeometries[geometry]) s.SetConfig(key, value);
     std::string script = "set seed " + std::to_string(seed) + "\nset calls " + std::to_string(calls) +
                          "\nset every " + Env("YARL_SESSION_EVERY", "200") + "\nset scratch {" +
                          s.Dir().File("scratch") + "}\nset samples {" YARL_SOURCE_DIR "/samples/ysf}\n";
@@ -73,7 +96,7 @@ TEST(RandomSession, SeedsRunCleanWithASoundModelAndFaithfulSaves) {
     RunResult r = s.RunScript(script);
     bool ok = r.status == 0 && r.out.find("CLEAN " + std::to_string(calls) + "\n") != std::string::npos;
     if (std::getenv("YARL_SESSION_VERBOSE") != nullptr) std::printf("%s\n", r.err.c_str());
-    EXPECT_TRUE(ok) << "seed " << seed << " (" << calls << " calls): status " << r.status << ", last "
+    EXPECT_TRUE(ok) << "seed " << seed << " (" << calls << " calls, geometry " << geometry << "): status " << r.status << ", last "
                     << LastCall(r.out) << "\n"
                     << (r.out.find("FAULT") != std::string::npos ? r.out.substr(r.out.find("FAULT"), 400) : "")
                     << "\n" << r.err.substr(r.err.size() > 3000 ? r.err.size() - 3000 : 0);

@@ -48,6 +48,7 @@ lappend odd "a\"b'c" "a!b" "p!q\"r's\\"
 set paths [list $scratch/a.ysf $scratch/b.view $scratch/sub/c $scratch "" $scratch/a.ysf \
     $scratch/structured.ysf $scratch/payroll.ysf $scratch/ids.ysf]
 set ::ids {{} {} {}}
+set ::added 0
 
 proc pick {list} {
     lindex $list [expr {int(rand() * [llength $list])}]
@@ -192,6 +193,48 @@ proc shape {lines} {
     return [concat $kept [lsort -unique $::names]]
 }
 
+# Saves the view, closes every window but the base window, reads the view back and saves
+# it again: the reading must bring no view number into range and post nothing of type
+# counts or corruption, and the
+# scales, origins, window geometry and node positions must read back unchanged (node lines
+# come in an order of addresses, so the lines are compared sorted).
+proc rangeLines {path} {
+    set f [open $path]; set text [read $f]; close $f
+    set kept {}
+    foreach line [split $text \n] {
+        if {[regexp {^(XS=.*|   -?[0-9]+ -?[0-9]+|-?[0-9]+    -?[0-9]+ -?[0-9]+ 0 .*)$} $line]} {
+            lappend kept $line
+        }
+    }
+    lsort $kept
+}
+proc viewRoundTrip {n} {
+    set first $::scratch/round1.view
+    set second $::scratch/round2.view
+    file delete -force $first $second
+    catch {__view 0 $first}
+    if {![file exists $first]} { return }
+    catch {__file 0}
+    set ::ycl::posted {}
+    catch {__view 1 $first}
+    set posted [ycl_test_posted]
+    set ::ycl::posted {}
+    # Windows made while reading alert when the configured geometry is out of range; what
+    # the file held of window geometry is compared below.
+    foreach bad {"View numbers out of range" "Inconsistent number" "Corrupt view file" "View contains"} {
+        if {[string first $bad $posted] >= 0} {
+            puts "FAULT at $n: the view saved reads back with: $posted"
+            exit 3
+        }
+    }
+    catch {__view 0 $second}
+    if {[rangeLines $first] ne [rangeLines $second]} {
+        foreach a [rangeLines $first] b [rangeLines $second] {
+            if {$a ne $b} { puts "FAULT at $n: the view saved reads back changed: {$a} became {$b}"; exit 3 }
+        }
+    }
+}
+
 set detached {}
 proc check {where} {
     set fault [yarltest check {*}$::detached]
@@ -262,8 +305,10 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$command eq "__event"} { lappend call [lindex [lindex $::ids 2] 0] }
     if {$command in {__cursor __special __editor unlink}} { set call [list $command] }
     if {$call eq {__file 10}} { lappend call [pick {{} c}] }
+    # Arc types added, so that views are saved with more types than windows were made with.
+    if {$call eq {__yarlparam 18} && rand() < 0.3} { lappend call 26 added[incr ::added] }
     if {$command eq "unlink"} { set call [list unlink [pick $paths]] }
-    set count [expr {$call eq {__file 10} ? 0 : int(rand() * 6)}]
+    set count [expr {$call eq {__file 10} || [lrange $call 0 2] eq {__yarlparam 18 26} ? 0 : int(rand() * 6)}]
     for {set w 0} {$w < $count} {incr w} { lappend call [word] }
     if {$n % 50 == 25} { set call [sequence] }
     puts "CALL $n: [string range $call 0 200]"
@@ -280,6 +325,7 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$n % $every == 0} {
         puts "STATS at $n: nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
         check $n
+        viewRoundTrip $n
         saveAndReload $n
         refreshIds
     }

@@ -2,9 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "BaseWindow.h"
 #include "ClipBoard.h"
@@ -15,6 +20,7 @@
 #include "GraphNode.h"
 #include "ModelCheck.h"
 #include "RecordingWindow.h"
+#include "ViewFile.h"
 #include "YarlDomain.h"
 #include "YarlWindow.h"
 
@@ -70,6 +76,81 @@ void CheckModel(const char* after, const ModelCheckOptions& options) {
   }
   std::fprintf(stderr, "model unsound after %s: %s\n", after, fault.c_str());
   std::abort();
+}
+
+void PickWindowGeometry(unsigned pick) {
+  struct Geometry {
+    const char* location;
+    const char* frame;
+    const char* window;
+  };
+  static const Geometry kPicks[] = {
+      {"0 185", "529 456", "500 400"},
+      {"2147483647 2147483647", "40000 40000", "40000 40000"},
+      {"-2147483648 -2147483648", "-100 -100", "-2147483648 400"},
+      {"32767 -32768", "1 1", "2147483647 2147483647"},
+      {"100 200", "0 0", "33000 100"},
+  };
+  const Geometry& g = kPicks[pick % (sizeof kPicks / sizeof kPicks[0])];
+  ConfigSet("ROOTLOCATION", g.location);
+  ConfigSet("ROOTFRAMEDIM", g.frame);
+  ConfigSet("ROOTWINDOWDIM", g.window);
+}
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The lines that carry scales, origins, window geometry and node positions, sorted: node
+// lines come in an order of addresses.
+std::vector<std::string> RangeLines(const std::string& text) {
+  static const std::regex kept("^(XS=.*|   -?[0-9]+ -?[0-9]+|-?[0-9]+    -?[0-9]+ -?[0-9]+ 0 .*)$");
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, kept)) lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+}  // namespace
+
+void CheckViewRoundTrip(const char* after) {
+  if (WriteView("round1.view") != 1) return;
+  GetEditorState()->CloseAllButBase();
+  // What the reading posts goes to the error stream, kept in a file meanwhile.
+  std::fflush(stderr);
+  int saved = dup(2);
+  FILE* log = std::fopen("round.log", "w+");
+  if (saved < 0 || log == nullptr) std::abort();
+  dup2(fileno(log), 2);
+  ReadView("round1.view");
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::fclose(log);
+  std::string posted = Slurp("round.log");
+  // Windows made while reading alert when the configured geometry is out of range; what
+  // the file held of window geometry is compared below.
+  for (const char* bad : {"View numbers out of range", "Inconsistent number", "Corrupt view file",
+                          "View contains"}) {
+    if (posted.find(bad) != std::string::npos) {
+      std::fprintf(stderr, "view saved after %s reads back with: %s\n", after, posted.c_str());
+      std::abort();
+    }
+  }
+  if (WriteView("round2.view") != 1) std::abort();
+  if (RangeLines(Slurp("round1.view")) != RangeLines(Slurp("round2.view"))) {
+    std::fprintf(stderr, "view saved after %s reads back changed:\n%s\nbecame\n%s\n", after,
+                 Slurp("round1.view").c_str(), Slurp("round2.view").c_str());
+    std::abort();
+  }
 }
 
 std::string WriteInput(const char* name, const uint8_t* data, size_t size) {

@@ -73,11 +73,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::StartEditor();
+  // The input's last byte picks the configured geometry of new windows, and whether an
+  // arc type is added before the view is saved again.
+  unsigned pick = size > 0 ? data[size - 1] : 0;
+  fuzz::PickWindowGeometry(pick);
   fuzz::OpenEditor();
   OpenWindows();
   std::string path = fuzz::WriteInput("input.view", data, size);
   ReadView(path.c_str());
   fuzz::CheckModel("the view read");
+  bool addArcType = (pick & 0x80) != 0;
+  if (addArcType) YinitGetDomain()->NewArcType("added");
+  fuzz::CheckViewRoundTrip("the view read");
   fuzz::CloseEditor();
+  fuzz::PickWindowGeometry(0);
+  if (addArcType) YinitSetDomain("c");
   return 0;
 }

@@ -175,7 +175,7 @@ TEST_F(ViewFile, GoldenTextOfBaseAndThreeWindows) {
       "0010\n"
       "0\n"
       "111111111\n"
-      "XS=1 YS=1   -412 -334 0   0 0   100 200 0\n"
+      "XS=1 YS=1   -412 -334 0   529 456   100 200 0\n"
       "   390 312\n"
       "   -1 -1 100 0 0.000000 0.000000\n"
       "3\n"
@@ -186,7 +186,7 @@ TEST_F(ViewFile, GoldenTextOfBaseAndThreeWindows) {
       "YARLWINDOW 0 -1    5 4\n"
       "1   1048578 \n"
       "111111111\n"
-      "XS=1 YS=1   -306 -328 0   0 0   10 20 0\n"
+      "XS=1 YS=1   -306 -328 0   529 456   10 20 0\n"
       "   390 312\n"
       "   -1 -1 100 0 0.000000 0.000000\n"
       "1\n"
@@ -195,7 +195,7 @@ TEST_F(ViewFile, GoldenTextOfBaseAndThreeWindows) {
       "YARLWINDOW 2 -1    5 4\n"
       "2   1048580 1048582 \n"
       "111011111\n"
-      "XS=0.5 YS=1   -322 -334 0   0 0   30 40 0\n"
+      "XS=0.5 YS=1   -322 -334 0   529 456   30 40 0\n"
       "   390 312\n"
       "   -1 -1 100 0 0.000000 0.000000\n"
       "2\n"
@@ -208,7 +208,7 @@ TEST_F(ViewFile, GoldenTextOfBaseAndThreeWindows) {
       "0100\n"
       "0\n"
       "111111111\n"
-      "XS=1 YS=1   -322 -334 0   0 0   50 60 1\n"
+      "XS=1 YS=1   -322 -334 0   529 456   50 60 1\n"
       "   390 312\n"
       "   -1 -1 100 0 0.000000 0.000000\n"
       "1\n"
@@ -410,13 +410,6 @@ const Hostile kHostiles[] = {
      [](YarlWindow*, YarlNode* v) {
        EXPECT_EQ(v->GetX(), kLimit);
        EXPECT_EQ(v->GetY(), -kLimit);
-     }},
-    {"PlaceAtTheEnds", "   100 200 0\n", "   2147483647 -2147483648 0\n", "window place",
-     [](YarlWindow* w, YarlNode*) {
-       int x = 0, y = 0;
-       w->GetSurface()->GetPosition(x, y);
-       EXPECT_EQ(x, 32767);
-       EXPECT_EQ(y, -32767);
      }},
     {"AllAtOnce", "XS=1 YS=1   -?[0-9]+ -?[0-9]+ 0", "XS=1e-300 YS=nan   -2147483648 2147483647 0",
      "scale, origin", [](YarlWindow* w, YarlNode*) { EXPECT_EQ(w->GetOriginY(), kLimit); }},

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "YarleditSession.h"
 
@@ -104,6 +107,182 @@ TEST(WindowTk, ViewOfOverviewAndGeneralWindowsReadsBackSilently) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("opened 1 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("posted \n"), std::string::npos) << r.out;
+}
+
+// Saves the view, closes the other windows, reads the view back and saves it again: the
+// reading posts nothing and both files hold the same lines (node lines come in an order of
+// addresses, so lines are compared sorted). Prints "FAULT ..." on a difference.
+const char kRoundTrip[] =
+    "proc lines {path} { set f [open $path]; set t [read $f]; close $f; lsort [split $t \\n] }\n"
+    "proc roundTrip {what} {\n"
+    "  set ::ycl::posted {}\n"
+    "  __view 0 [file join [pwd] v1.vw]\n"
+    "  __file 0\n"
+    "  __view 1 [file join [pwd] v1.vw]\n"
+    "  update\n"
+    "  set posted [ycl_test_posted]\n"
+    "  __view 0 [file join [pwd] v2.vw]\n"
+    "  if {$posted ne {}} { puts \"FAULT $what: reading posted $posted\" }\n"
+    "  if {[lines v1.vw] ne [lines v2.vw]} {\n"
+    "    foreach a [lines v1.vw] b [lines v2.vw] { if {$a ne $b} { puts \"FAULT $what: {$a} became {$b}\"; break } }\n"
+    "  }\n"
+    "  set ::ycl::posted {}\n"
+    "}\n"
+    "proc scales {} { set f [open v1.vw]; set t [read $f]; close $f\n"
+    "  regexp {XS=(\\S+) YS=(\\S+)   (\\S+) (\\S+)} $t -> x y ox oy; return \"$x $y $ox $oy\" }\n";
+
+const char kThreeNodes[] =
+    "n!type\t\"1!Root\"\t\"Unknown\"\na!level\t1!500\t\"10!s\"\nn!type\t\"10!s\"\t\"Function\"\n"
+    "a!level\t1!501\t\"11!f\"\nn!type\t\"11!f\"\t\"Function\"\na!calls\t10!502\t\"11!f\"\n"
+    "a!level\t1!503\t\"12!g\"\nn!type\t\"12!g\"\t\"Variable\"\n";
+
+// What zooms, moves and drags make, the view reader takes back unchanged: zooming stops at
+// the ends of the scale range with an alert, a zoom percentage that gives no positive
+// scale is refused, and drags at the smallest scale stop at the ends of the world range.
+TEST(WindowTk, ViewsOfZoomsMovesAndDragsReadBackUnchanged) {
+  struct Case {
+    const char* name;
+    const char* commands;
+    const char* scales;  // scale x, scale y, origin x, origin y as saved
+    const char* posted;  // in the last posting of the commands
+  };
+  const Case cases[] = {
+      {"ten zooms at 150%", "__yarlparam 3 150; for {set i 0} {$i < 10} {incr i} { __scale 0 }",
+       "32 32 ", "Window scale 48,48 brought into range: 32,32"},
+      {"seven zooms at 10%", "__yarlparam 3 10; for {set i 0} {$i < 7} {incr i} { __scale 0 }",
+       "0.0001 0.0001 ", "Window scale 1e-05,1e-05 brought into range: 0.0001,0.0001"},
+      {"zoom by -100%", "__yarlparam 3 -100; __scale 0", "1 1 ", "Invalid zoom percentage -100"},
+      {"zoom by 0% in scale mode 4", "__yarlparam 3 0; __yarlparam 4 4; __select 0; __move 0",
+       "1 1 ", "Invalid zoom percentage 0"},
+      {"a drag at the smallest scale",
+       "__yarlparam 3 10; for {set i 0} {$i < 5} {incr i} { __scale 0 }; set ::ycl::posted {}\n"
+       "__select 0; set w [__window 0 0]; __event press_select $w 18 18\n"
+       "__event drag_select $w 2000000 2000000; __event release_select $w 2000000 2000000\n"
+       "for {set n [__window 9 0 1]} {$n != 0} {set n [__window 10 0]} { puts \"at [__info 1 $n]\" }",
+       "0.0001 0.0001 ", ""},
+      {"a node and the cursor asked past the range",
+       "__info 8 [__info 5 0 s] {2147483647 -2147483648}; __cursor 2147483647 2147483647; __move 5",
+       "1 1 ", "World position 2147483"},
+  };
+  YarleditSession s;
+  std::string graph = s.WriteFile("g.ysf", kThreeNodes);
+  // The cases run in order on one graph; the last two move its nodes to the range's end.
+  std::string script =
+      std::string(kRoundTrip) + "__operation 9 {" + graph + "}\n__edit 5 Function extra {} 10 10\n";
+  for (const Case& c : cases) {
+    script += std::string("__select 13\n__yarlparam 4 0\n__yarlparam 3 150\n__scale 2\n") +
+              "set ::ycl::posted {}\n" + c.commands + "\nputs \"" + c.name +
+              ": last [lindex [lindex [ycl_test_posted] end] 1]\"\n" + "roundTrip {" + c.name +
+              "}\nputs \"" + c.name + ": [scales]\"\n";
+  }
+  script += "exit 0\n";
+  RunResult r = s.RunScript(script);
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  EXPECT_EQ(r.out.find("FAULT"), std::string::npos) << r.out;
+  // The node pressed went as far as the range reaches.
+  EXPECT_NE(r.out.find("at 16777216 16777216\n"), std::string::npos) << r.out;
+  for (const Case& c : cases) {
+    std::string head = std::string(c.name) + ": last ";
+    size_t at = r.out.find(head);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string last = r.out.substr(at + head.size(), r.out.find('\n', at) - at - head.size());
+    if (c.posted[0] == '\0') {
+      EXPECT_EQ(last, "") << c.name;
+    } else {
+      EXPECT_NE(last.find(c.posted), std::string::npos) << c.name << ": " << last;
+    }
+    EXPECT_NE(r.out.find(std::string(c.name) + ": " + c.scales), std::string::npos)
+        << c.name << "\n" << r.out;
+  }
+}
+
+// A GENERAL window's arc-type strings are written as wide as its block's header says,
+// whatever the arc types added since the window was opened, and read with that width: the
+// view reads back in the same domain silently and in another after the type-count alerts.
+TEST(WindowTk, GeneralWindowsReadBackAfterArcTypesChange) {
+  YarleditSession s;
+  std::string graph = s.WriteFile("g.ysf",
+                                  "n!type\t\"1!Root\"\t\"Unknown\"\na!level\t1!500\t\"10!m\"\n"
+                                  "n!type\t\"10!m\"\t\"Unknown\"\n");
+  std::string open = "__operation 9 {" + graph + "}\n__select 18 0 10\n";
+  RunResult r = s.RunScript(open +
+                            "set w [__node 6]\n"
+                            "__yarlparam 18 26 newarc\n"
+                            "__view 0 [file join [pwd] same.vw]\n"
+                            "__file 0\n"
+                            "__view 1 [file join [pwd] same.vw]\n"
+                            "puts \"same: [ycl_test_posted] [__window 23 0] [expr {[__window 0 0] != $w}]\"\n"
+                            "__file 0\n"
+                            "__view 0 [file join [pwd] other.vw]\n"
+                            "exit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("same:  10 1\n"), std::string::npos) << r.out << r.err;
+
+  std::filesystem::copy(std::string(YARL_DATA_DIR) + "/domain/cobol", s.Root() + "/Yarl/domain/cobol");
+  r = s.RunScript(open + "__node 6\n__view 0 [file join [pwd] c.vw]\n__file 0\n"
+                         "__file 10 cobol\n__operation 9 {" + graph + "}\n"
+                         "set ::ycl::posted {}\n"
+                         "__view 1 [file join [pwd] c.vw]\n"
+                         "foreach p [ycl_test_posted] { puts \"posted [lindex $p 1]\" }\n"
+                         "puts \"active [__window 23 0]\"\n"
+                         "exit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("posted View contains 9 arc types;\n10 were expected\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Inconsistent"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Corrupt"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("active 10\n"), std::string::npos) << r.out;
+}
+
+// Window sizes and places out of range, from the configuration at start-up, a new graph, a
+// command or a view file, are brought into range in one place, with one alert naming the
+// value asked for; windows opened beside a window at the edge stay in range.
+TEST(WindowTk, ConfiguredAndReadWindowGeometryIsBroughtIntoRangeOnce) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> config;
+    const char* commands;
+    const char* posted;  // every posting, one a line
+  };
+  const Case cases[] = {
+      {{{"ROOTWINDOWDIM", "40000 40000"}}, "",
+       "Window size 40000x40000 brought into range: 529x456\n"},
+      {{{"ROOTWINDOWDIM", "-2147483648 400"}}, "",
+       "Window size -2147483648x400 brought into range: 1x400\n"},
+      {{{"ROOTWINDOWDIM", "2147483647 400"}, {"ROOTFRAMEDIM", "-100 456"}}, "",
+       "Window size -100x456 brought into range: 1x456\n"
+       "Window size 2147483647x400 brought into range: 1x400\n"},
+      {{{"ROOTFRAMEDIM", "40000 40000"}},
+       "update\nputs \"size [winfo width .window1] [winfo height .window1]\"\n__file 10\n",
+       "Window size 40000x40000 brought into range: 1280x1024\n"
+       "Window size 40000x40000 brought into range: 1280x1024\n"},
+      {{{"ROOTLOCATION", "2147483647 2147483647"}}, "__select 18 0 10; __node 2\n",
+       "Window position 2147483647,2147483647 brought into range: 1280,1024\n"
+       "Window position 1300,1044 brought into range: 1280,1024\n"},
+      {{},
+       "__view 0 [file join [pwd] v.vw]\n"
+       "set f [open v.vw]; set t [read $f]; close $f\n"
+       "regsub {(XS=\\S+ YS=\\S+   \\S+ \\S+ \\S+   \\d+ \\d+   )\\d+ \\d+} $t {\\1-2147483648 99999} t\n"
+       "set f [open far.vw w]; puts -nonewline $f $t; close $f\n"
+       "__view 1 [file join [pwd] far.vw]\n",
+       "Window position -2147483648,99999 brought into range: -1280,1024\n"},
+  };
+  for (const Case& c : cases) {
+    YarleditSession s;
+    for (const auto& [key, value] : c.config) s.SetConfig(key, value);
+    std::string graph = s.WriteFile("g.ysf", kThreeNodes);
+    RunResult r = s.RunScript("__operation 9 {" + graph + "}\n" + c.commands +
+                              "update\nforeach p [ycl_test_posted] { puts \"posted [lindex $p 1]\" }\n"
+                              "exit 0\n");
+    EXPECT_EQ(r.status, 0) << c.commands << r.err.substr(0, 2000);
+    std::string posted;
+    for (size_t at = 0; (at = r.out.find("posted ", at)) != std::string::npos; at += 7) {
+      posted += r.out.substr(at + 7, r.out.find('\n', at) - at - 6);
+    }
+    EXPECT_EQ(posted, c.posted) << r.out;
+    if (c.config.size() == 1 && std::string(c.config[0].first) == "ROOTFRAMEDIM") {
+      EXPECT_NE(r.out.find("size 1280 1024\n"), std::string::npos) << r.out;
+    }
+  }
 }
 
 }  // namespace

@@ -237,10 +237,11 @@ TEST_F(Display, FarArcsKeepTheirDirection) {
     float scale;
   };
   const Case cases[] = {
-      {0, {10000000, 3000000, 0}, 100.0f},  // canvas (1e9, 3e8): slope 0.3
-      {3, {10000000, 3000000, 0}, 100.0f},
-      {0, {-2000000000, 700000000, 0}, 1.0f},
-      {0, {2147483000, 2147483000, 0}, 40000.0f},  // beyond the int range
+      // The largest scale: canvas (3.2e8, 9.6e7), past what the surface draws; slope 0.3.
+      {0, {10000000, 3000000, 0}, 32.0f},
+      {3, {10000000, 3000000, 0}, 32.0f},
+      {0, {-16000000, 5600000, 0}, 20.0f},
+      {0, {16777216, 16777216, 0}, 32.0f},  // the far corner of the world range
   };
   YarlNode* v1 = w->GetYarlNode(n1);
   YarlNode* v2 = w->GetYarlNode(n2);
@@ -257,6 +258,7 @@ TEST_F(Display, FarArcsKeepTheirDirection) {
     // The true ends in canvas pixels, in wide arithmetic.
     YarlPoint a = w->World2Canvas(w->ArcStartPoint(v1));
     YarlPoint e = w->ArcEndPoint(v2);
+    ASSERT_EQ(w->GetScaleX(), c.scale);
     long double bx = (static_cast<long double>(e.x) - w->GetOriginX()) * c.scale;
     long double by = (static_cast<long double>(e.y) - w->GetOriginY()) * c.scale;
     if (c.drawLevel == 3) {
@@ -282,6 +284,7 @@ TEST_F(Display, FarArcsKeepTheirDirection) {
   Plain();
   v1->SetXY(2147483000, 2147483000);
   v2->SetXY(2147483000, -2147483000);
+  EXPECT_EQ(v1->GetX(), 1 << 24);
   GetStartupOptions().drawLevel = 3;
   Surface(w)->Clear();
   w->DrawArc(View(a12));

@@ -360,9 +360,9 @@ TEST_F(Layouts, HierarchyRowsTurnAndStayWithinTheWindow) {
   EXPECT_EQ(column, (std::set<std::pair<int, int>>{{244, 4}, {244, 100}, {244, 196}}));
   EXPECT_FLOAT_EQ(r->GetX(), 500 * 9.765625e-05f);
 
-  // Turned points beyond the int range saturate.
+  // Turned points beyond the world range stop at its end.
   WindowArcHierarchy(kCall, 1, w, w->GetYarlNode(r), 2147483647, 2147483647, 5, 45.0);
-  for (auto& e : Positions(w)) EXPECT_EQ(e.second.second, 2147483647) << e.first;
+  for (auto& e : Positions(w)) EXPECT_EQ(e.second.second, 1 << 24) << e.first;
 }
 
 TEST_F(Layouts, HierarchyDepthOutsideTheRangeIsReset) {

@@ -3,6 +3,7 @@
 #include <tcl.h>
 
 #include "WindowFixture.h"
+#include "WindowRange.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -238,12 +239,12 @@ TEST_F(Geometry, ConversionsTruncateTowardsZeroAndSaturate) {
   EXPECT_EQ(back.x, 100);
   EXPECT_EQ(back.y, 2);
   EXPECT_EQ(w->Canvas2World(YarlPoint{-3, 0, 0}).x, -6);
-  // The setters stay unchecked; conversions by a scale of 0 saturate instead.
+  // The setters keep the scales in range, so conversions never divide by 0.
   w->SetScaleX(0.0f);
-  EXPECT_EQ(w->Canvas2World(YarlPoint{5, 0, 0}).x, 2147483647);
+  EXPECT_EQ(w->Canvas2World(YarlPoint{5, 0, 0}).x, 50000);
   EXPECT_EQ(w->Canvas2World(YarlPoint{0, 0, 0}).x, 0);
   w->SetScaleX(1e30f);
-  EXPECT_EQ(w->World2Canvas(1000, 0).x, 2147483647);
+  EXPECT_EQ(w->World2Canvas(1000, 0).x, 32000);
 }
 
 struct BoxCase {
@@ -304,7 +305,7 @@ TEST_F(Geometry, FittingOneNodeOrNoneKeepsTheScales) {
   EXPECT_EQ(none->GetOriginY(), -16 - 312);
 }
 
-TEST_F(Geometry, ZoomMultipliesAndKeepsTheOldScaleWhenTheNewOneIsUnusable) {
+TEST_F(Geometry, ZoomMultipliesWithinTheScaleRange) {
   YarlWindow* w = At({{0, 0}});
   w->Zoom();
   EXPECT_FLOAT_EQ(w->GetScaleX(), 1.5f);
@@ -312,26 +313,30 @@ TEST_F(Geometry, ZoomMultipliesAndKeepsTheOldScaleWhenTheNewOneIsUnusable) {
   EXPECT_FLOAT_EQ(w->GetScaleY(), 2.25f);
   YarlPoint c = w->World2Canvas(0, 0);
   EXPECT_EQ(c.x - Surface(w)->GetXOffset(), static_cast<int>(2.25f * 7));
-  state->SetZoomPercent(0);
-  w->Zoom();
-  EXPECT_FLOAT_EQ(w->GetScaleX(), 2.25f);
-  state->SetScaleMode(4);
-  w->ApplyScaleMode(false, YarlPoint(), YarlPoint());
-  EXPECT_FLOAT_EQ(w->GetScaleX(), 2.25f);
+  // A percentage that gives no positive scale is refused, in both kinds of zoom.
+  for (int percent : {0, -100}) {
+    state->SetZoomPercent(percent);
+    w->Zoom();
+    EXPECT_FLOAT_EQ(w->GetScaleX(), 2.25f);
+    state->SetScaleMode(4);
+    w->ApplyScaleMode(false, YarlPoint(), YarlPoint());
+    EXPECT_FLOAT_EQ(w->GetScaleX(), 2.25f);
+    state->SetScaleMode(1);
+  }
+  // Zooming stops at the ends of the range, in both kinds of zoom.
   state->SetZoomPercent(2000000000);
   for (int i = 0; i < 8; ++i) w->Zoom();
-  EXPECT_TRUE(std::isfinite(w->GetScaleX()));
-  EXPECT_GT(w->GetScaleX(), 0.0f);
-  // Zooming in stops at its bound, in both kinds of zoom, and the window still draws.
-  EXPECT_FLOAT_EQ(w->GetScaleX(), 32768.0f);
-  state->SetZoomPercent(150);
-  for (int i = 0; i < 3; ++i) w->ApplyScaleMode(false, YarlPoint(), YarlPoint());
-  EXPECT_FLOAT_EQ(w->GetScaleY(), 32768.0f);
+  EXPECT_EQ(w->GetScaleX(), kMaxScale);
+  state->SetZoomPercent(1);
+  state->SetScaleMode(4);
+  for (int i = 0; i < 8; ++i) w->ApplyScaleMode(false, YarlPoint(), YarlPoint());
+  EXPECT_EQ(w->GetScaleY(), kMinScale);
   state->SetScaleMode(3);
   w->ApplyScaleMode(false, YarlPoint(), YarlPoint());
   EXPECT_FLOAT_EQ(w->GetScaleX(), 1.0f);
   EXPECT_FLOAT_EQ(w->GetScaleY(), 1.0f);
   state->SetScaleMode(1);
+  state->SetZoomPercent(150);
 }
 
 TEST_F(Geometry, TopLeftNodeTakesTheLaterOfEquallyGoodCandidates) {
