@@ -270,7 +270,8 @@ TEST_F(Display, FarArcsKeepTheirDirection) {
       by = std::trunc(my + dx);
     }
     std::vector<RecordedFigure> lines = Figures(RecordedFigure::kLine);
-    ASSERT_EQ(lines.size(), 1u) << c.b.x;
+    // A bent arc is two lines; the first runs from the start towards the bend.
+    ASSERT_EQ(lines.size(), c.drawLevel == 3 ? 2u : 1u) << c.b.x;
     const RecordedFigure& f = lines[0];
     EXPECT_EQ(f.x1, a.x);
     EXPECT_EQ(f.y1, a.y);
@@ -280,8 +281,10 @@ TEST_F(Display, FarArcsKeepTheirDirection) {
     EXPECT_LE(std::fabs(cross) / length, 1.0L) << c.b.x << " drawn to " << f.x2 << "," << f.y2;
   }
 
-  // Both ends far off on one side: nothing of the arc can show.
+  // Both ends far off on one side, past what the surface draws: nothing of the arc can show.
   Plain();
+  w->SetScaleX(32.0f);
+  w->SetScaleY(32.0f);
   v1->SetXY(2147483000, 2147483000);
   v2->SetXY(2147483000, -2147483000);
   EXPECT_EQ(v1->GetX(), 1 << 24);
