@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ProgramEnd.h"
+
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
@@ -47,6 +49,7 @@ const char* StringPool::Store(std::string_view text) {
   // The text and its NUL.
   size_t need = text.size() + 1;
   if (need > blockLeft_) {
+    MemoryUse use("the string pool");
     size_t size = std::max(kBlockSize, need);
     blocks_.push_back(std::make_unique<char[]>(size));
     blockPos_ = blocks_.back().get();
@@ -61,6 +64,7 @@ const char* StringPool::Store(std::string_view text) {
 }
 
 void StringPool::Grow() {
+  MemoryUse use("the string pool");
   std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0, kFree, {}});
   size_t mask = slots.size() - 1;
   for (const Slot& slot : slots_) {
@@ -98,6 +102,10 @@ uint32_t StringPool::Intern(std::string_view text, uint32_t hash) {
   }
   const uint32_t id = static_cast<uint32_t>(entries_.size());
   const char* copy = Store(text);
+  if (entries_.size() == entries_.capacity()) {
+    MemoryUse use("the string pool");
+    entries_.reserve(entries_.size() * 2);
+  }
   entries_.push_back(Entry{copy, static_cast<uint32_t>(text.size()), QuoteFor(text)});
   Slot& slot = slots_[i];
   slot = Slot{hash, static_cast<uint32_t>(text.size()), id, {}};

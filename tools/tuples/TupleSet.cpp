@@ -6,14 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ProgramEnd.h"
+
 void MappedBytes::Reserve(size_t bytes) {
   if (bytes <= capacity_) return;
   void* p = data_ == nullptr
                 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                 : mremap(data_, capacity_, bytes, MREMAP_MAYMOVE);
   if (p == MAP_FAILED) {
-    std::fprintf(stderr, "out of memory for %zu bytes of tuples\n", bytes);
-    std::exit(1);
+    char what[64];
+    std::snprintf(what, sizeof what, "%zu bytes of tuples", bytes);
+    ExitOutOfMemory(what);
   }
   // Large pages: far fewer faults while millions of tuples arrive.
   if (bytes >= (size_t{4} << 20)) madvise(p, bytes, MADV_HUGEPAGE);
@@ -208,6 +211,7 @@ void YsfTupleSet::SortRecords(ToRank toRank, uint32_t typeId, uint32_t locId) co
 void YsfTupleSet::Seal() const {
   if (sealed_) return;
   sealed_ = true;
+  MemoryUse use("sorting the tuples");
   // Sort on text ranks, so that every comparison is between integers. Only the
   // texts this set uses are ranked; the empty text and the special relations
   // always are.

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ProgramEnd.h"
 #include "YsfTuple.h"
 
 // An ordered set of tuples of any class derived from YsfTuple. Tuples are
@@ -20,6 +21,10 @@ class TupleSet {
   explicit TupleSet(Less less = Less()) : less_(less) {}
 
   void Insert(const T& tuple) {
+    if (items_.size() == items_.capacity()) {
+      MemoryUse use("the tuples");
+      items_.reserve(std::max<size_t>(64, items_.size() * 2));
+    }
     items_.push_back(tuple);
     sorted_ = false;
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ProgramEnd.h"
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
 
@@ -51,6 +52,7 @@ void Usage(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ExitOnOutOfMemory(argv[0]);
   Options o = ParseOptions(argc, argv);
   if (o.help) {
     Usage(argv[0]);
@@ -65,6 +67,6 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, out, _IOFBF, sizeof out);
   bool ok = WriteYsfTuples(stdout, set, o.keepFourth, o.combineLoc, o.multiarc);
   // A write that fails only when the stream is closed still fails the run.
-  if (std::fclose(stdout) != 0) ok = false;
+  if (!CloseStandardOutput()) ok = false;
   return ok ? 0 : 1;
 }
