@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -43,6 +46,49 @@ bool FollowLinks(const std::string& path, std::string& out) {
   }
   errno = ELOOP;
   return false;
+}
+
+// The temporary files of live SafeFiles: few at once, and read by signal handlers.
+constexpr int kMaxTemporaries = 16;
+std::atomic<const char*> temporaries[kMaxTemporaries];
+
+void EndBySignal(int signal) {
+  SafeFile::RemoveTemporaries();
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// Once, at the first temporary file: exit removes what is left, and so do SIGINT and
+// SIGTERM where nothing else handles them. A program with handlers of its own calls
+// RemoveTemporaries itself before it ends.
+void WatchTemporaries() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  std::atexit(SafeFile::RemoveTemporaries);
+  for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction now;
+    if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+    struct sigaction end {};
+    end.sa_handler = EndBySignal;
+    sigemptyset(&end.sa_mask);
+    sigaction(signal, &end, nullptr);
+  }
+}
+
+void AddTemporary(const char* path) {
+  WatchTemporaries();
+  for (std::atomic<const char*>& slot : temporaries) {
+    const char* free = nullptr;
+    if (slot.compare_exchange_strong(free, path)) return;
+  }
+}
+
+void DropTemporary(const char* path) {
+  for (std::atomic<const char*>& slot : temporaries) {
+    const char* held = path;
+    if (slot.compare_exchange_strong(held, nullptr)) return;
+  }
 }
 
 bool WriteAllAt(int fd, const char* data, size_t length, off_t at) {
@@ -115,9 +161,18 @@ SafeFile::SafeFile(const char* path, Kind kind) {
   if (file_ == nullptr) file_ = std::tmpfile();
 }
 
+void SafeFile::RemoveTemporaries() {
+  for (std::atomic<const char*>& slot : temporaries) {
+    if (const char* path = slot.load()) unlink(path);
+  }
+}
+
 SafeFile::~SafeFile() {
   if (file_ != nullptr) std::fclose(file_);
-  if (!done_ && !temp_.empty()) unlink(temp_.c_str());
+  if (!done_ && !temp_.empty()) {
+    unlink(temp_.c_str());
+    DropTemporary(temp_.c_str());
+  }
   if (targetFd_ >= 0) close(targetFd_);
 }
 
@@ -132,7 +187,10 @@ bool SafeFile::OpenTemporary() {
       break;
     }
     file_ = fdopen(fd, "w");
-    if (file_ != nullptr) return true;
+    if (file_ != nullptr) {
+      AddTemporary(temp_.c_str());
+      return true;
+    }
     close(fd);
     unlink(temp_.c_str());
     break;
@@ -175,6 +233,7 @@ bool SafeFile::CommitReplace() {
   file_ = nullptr;
   ok = ok && std::rename(temp_.c_str(), target_.c_str()) == 0;
   done_ = ok;
+  if (done_) DropTemporary(temp_.c_str());
   return ok;
 }
 

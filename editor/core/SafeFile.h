@@ -36,6 +36,9 @@ class WriteSignalGuard {
 //
 // The editor's own files in folders others may share are written only where nothing or a
 // regular file stands, never through a link and never into a pipe.
+//
+// A signal that ends the program, or its exit, takes the temporary files of unfinished
+// SafeFiles with it.
 class SafeFile {
  public:
   enum Kind { kNamedByUser, kOwnFile };
@@ -50,6 +53,10 @@ class SafeFile {
   // Finishes the file; false, with the old file untouched, when any write, the flush to
   // disk or the rename failed.
   bool Commit();
+
+  // Removes the temporary file of every unfinished SafeFile; safe in a signal handler,
+  // for a program whose own handler ends it.
+  static void RemoveTemporaries();
 
  private:
   enum Mode { kReplace, kInPlace, kDirect };
