@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ProgramEnd.h"
+#include "StringPool.h"
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
 
   YsfTupleSet set;
   if (!ReadYsfTuples(stdin, set, o.keepFourth, false)) return 1;
+  // Every text is read: the sort gets the room of the pool's look-up table.
+  StringPool::Instance().DropIndex();
 
   static char out[1 << 16];
   std::setvbuf(stdout, out, _IOFBF, sizeof out);
