@@ -130,7 +130,7 @@ TEST(ProgramEnd, RunningOutOfMemoryEndsWithAMessageAndStatusOne) {
       {{{"ysfsort"}, ""}, names},
       {{{"ysfsort"}, ""}, same},
       {{{"ysfprolog"}, ""}, word},
-      {{{"ysfgxl"}, ""}, names},
+      {{{"ysfgxl"}, ""}, word},
       {{{"ysfhtml", "-a", "calls", "-b", "type"}, ""}, word},
       {{{"cobfacts"}, ""}, word},
       {{{"cfacts"}, ""}, word},
