@@ -68,9 +68,14 @@ void YsfTupleSet::UnpackRanks() {
 }
 
 void YsfTupleSet::Prefetch(size_t i) const {
-  constexpr size_t kEntryDistance = 16, kTextDistance = 8;
+  constexpr size_t kRankDistance = 32, kEntryDistance = 16, kTextDistance = 8;
   const StringPool& pool = StringPool::Instance();
   const size_t n = size();
+  // The ids of sorted ranks come first: a destination's rank leads anywhere in id_.
+  if (packedSorted_ && i + kRankDistance < n) {
+    const uint64_t key = packed_[i + kRankDistance];
+    __builtin_prefetch(&id_[(key >> relationBits_) & ((uint64_t{1} << nameBits_) - 1)]);
+  }
   for (size_t d : {kEntryDistance, kTextDistance}) {
     if (i + d >= n) continue;
     uint32_t source, destination;
