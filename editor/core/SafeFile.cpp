@@ -77,7 +77,6 @@ void WatchTemporaries() {
 }
 
 void AddTemporary(const char* path) {
-  WatchTemporaries();
   for (std::atomic<const char*>& slot : temporaries) {
     const char* free = nullptr;
     if (slot.compare_exchange_strong(free, path)) return;
@@ -179,6 +178,19 @@ SafeFile::~SafeFile() {
 bool SafeFile::OpenTemporary() {
   std::string folder = FolderOf(target_);
   std::string stem = target_.substr(folder.size(), kMaxTempStem);
+  WatchTemporaries();
+  // A signal that ends the program finds the file only once it is listed.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  bool opened = CreateTemporary(folder, stem);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return opened;
+}
+
+bool SafeFile::CreateTemporary(const std::string& folder, const std::string& stem) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_ = folder + stem + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
     int fd = open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -62,6 +62,7 @@ class SafeFile {
   enum Mode { kReplace, kInPlace, kDirect };
 
   bool OpenTemporary();
+  bool CreateTemporary(const std::string& folder, const std::string& stem);
   bool CommitReplace();
   bool CommitInPlace();
 
