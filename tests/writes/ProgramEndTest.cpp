@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -72,26 +73,38 @@ using Blocks = std::function<std::string(size_t)>;
 class EndlessInput {
  public:
   EndlessInput(const std::string& path, Blocks blocks) : path_(path) {
-    if (mkfifo(path.c_str(), 0600) != 0) return;
+    if (mkfifo(path.c_str(), 0600) != 0) {
+      done_ = true;
+      return;
+    }
     writer_ = std::thread([this, blocks] {
       int fd = open(path_.c_str(), O_WRONLY);
-      if (fd < 0) return;
-      for (size_t i = 0;; ++i) {
-        std::string block = blocks(i);
-        if (write(fd, block.data(), block.size()) <= 0) break;
+      if (fd >= 0) {
+        for (size_t i = 0; !stop_; ++i) {
+          std::string block = blocks(i);
+          if (write(fd, block.data(), block.size()) <= 0) break;
+        }
+        close(fd);
       }
-      close(fd);
+      done_ = true;
     });
   }
   ~EndlessInput() {
-    // A reader that never came still lets the writer go.
+    stop_ = true;
+    // A reader that never came, or one still blocked, lets the writer go: this
+    // end opens the pipe and empties it until the writer has stopped.
     int fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    char sink[1 << 16];
+    while (!done_) {
+      if (fd < 0 || read(fd, sink, sizeof sink) <= 0) std::this_thread::yield();
+    }
     if (writer_.joinable()) writer_.join();
     if (fd >= 0) close(fd);
   }
 
  private:
   std::string path_;
+  std::atomic<bool> stop_{false}, done_{false};
   std::thread writer_;
 };
 
