@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # ysfsort_vs_sort.sh [N] [BIN] [OLD]: sorts N generated facts (default 10 million,
-# 500,000 short names, about 230 MB) with ysfsort and with a plain text sort
-# doing the same job on one thread, checks that both outputs agree, and prints
-# each one's wall time and peak memory and their ratios. OLD, a saved build of
-# an earlier ysfsort, is run on the same input too and must write the same bytes.
-# NAMES and SHORT in the environment change the generated names.
+# about 230 MB) with ysfsort and with a plain text sort doing the same job on one
+# thread, checks that both outputs agree, and prints each one's wall time and peak
+# memory and their ratios. It does so for each number of distinct names in NAMES
+# (default "500000 1250000 3000000": below and above 2^20 distinct texts), one run
+# at a time. OLD, a saved build of an earlier ysfsort, is run on the same input too
+# and must write the same bytes. SHORT=no in the environment makes longer names.
 set -euo pipefail
 n=${1:-10000000}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,36 +16,51 @@ trap 'rm -rf "$work"' EXIT
 
 short=--short
 [ "${SHORT:-yes}" = yes ] || short=
-python3 "$here/gen_ysf.py" "$n" --plain --names "${NAMES:-500000}" $short > "$work/in.ysf"
 
 measure() {  # measure NAME OUTPUT COMMAND...: runs COMMAND < in.ysf > OUTPUT
   local name=$1 out=$2; shift 2
   /usr/bin/time -v "$@" < "$work/in.ysf" > "$out" 2> "$work/$name.time"
-  local wall rss
+  local wall rss cpu
+  cpu=$(awk -F': ' '/(User|System) time \(seconds\)/ {s += $2} END {print s}' "$work/$name.time")
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/$name.time")
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/$name.time")
   # m:ss.ss or h:mm:ss to seconds
   wall=$(echo "$wall" | awk -F: '{s=0; for (i=1;i<=NF;i++) s=s*60+$i; print s}')
-  echo "$wall $rss"
+  echo "$wall $rss $cpu"
 }
 
-read -r ys_wall ys_rss < <(measure ysfsort "$work/ysfsort.out" "$bin/ysfsort")
-read -r gs_wall gs_rss < <(measure sort "$work/sort.out" \
-  env LC_ALL=C sort -t "$(printf '\t')" -k2,2 -k3,3 -k1,1 -u --parallel=1)
+run() {  # run NAMES: one comparison over that many distinct names
+  local names=$1
+  python3 "$here/gen_ysf.py" "$n" --plain --names "$names" $short > "$work/in.ysf"
+  read -r ys_wall ys_rss ys_cpu < <(measure ysfsort "$work/ysfsort.out" "$bin/ysfsort")
+  read -r gs_wall gs_rss gs_cpu < <(measure sort "$work/sort.out" \
+    env LC_ALL=C sort -t "$(printf '\t')" -k2,2 -k3,3 -k1,1 -u --parallel=1)
 
-if cmp -s "$work/ysfsort.out" "$work/sort.out"; then same=yes; else same=NO; fi
-echo "facts:            $n ($(wc -l < "$work/ysfsort.out") distinct, $(du -m "$work/in.ysf" | cut -f1) MB)"
-echo "outputs identical: $same"
-if [ -n "$old" ]; then
-  read -r old_wall old_rss < <(measure old "$work/old.out" "$old")
-  if cmp -s "$work/ysfsort.out" "$work/old.out"; then old_same=yes; else old_same=NO; same=NO; fi
-  echo "old build:        $old_wall s, $((old_rss / 1024)) MB, output identical: $old_same"
-fi
-echo "machine:          $(nproc) cores, $(free -m | awk '/Mem:/ {print $2}') MB memory"
-printf '%-8s %10s %12s\n' tool "wall (s)" "peak (MB)"
-awk -v yw="$ys_wall" -v yr="$ys_rss" -v gw="$gs_wall" -v gr="$gs_rss" 'BEGIN {
-  printf "%-8s %10.2f %12.1f\n", "ysfsort", yw, yr / 1024
-  printf "%-8s %10.2f %12.1f\n", "sort", gw, gr / 1024
-  printf "ratio ysfsort/sort: time %.2f, memory %.2f\n", yw / gw, yr / gr
-}' 
-[ "$same" = yes ]
+  if cmp -s "$work/ysfsort.out" "$work/sort.out"; then same=yes; else same=NO; fi
+  echo "names:            $names"
+  echo "facts:            $n ($(wc -l < "$work/ysfsort.out") distinct, $(du -m "$work/in.ysf" | cut -f1) MB)"
+  echo "outputs identical: $same"
+  if [ -n "$old" ]; then
+    read -r old_wall old_rss old_cpu < <(measure old "$work/old.out" "$old")
+    if cmp -s "$work/ysfsort.out" "$work/old.out"; then old_same=yes; else old_same=NO; same=NO; fi
+    echo "old build:        $old_wall s ($old_cpu s of processor), $((old_rss / 1024)) MB, output identical: $old_same"
+  fi
+  echo "machine:          $(nproc) cores, $(free -m | awk '/Mem:/ {print $2}') MB memory"
+  # On a shared machine the processor time is the fairer measure of the two times.
+  printf '%-8s %10s %10s %12s\n' tool "wall (s)" "cpu (s)" "peak (MB)"
+  awk -v yw="$ys_wall" -v yr="$ys_rss" -v yc="$ys_cpu" -v gw="$gs_wall" -v gr="$gs_rss" \
+      -v gc="$gs_cpu" 'BEGIN {
+    printf "%-8s %10.2f %10.2f %12.1f\n", "ysfsort", yw, yc, yr / 1024
+    printf "%-8s %10.2f %10.2f %12.1f\n", "sort", gw, gc, gr / 1024
+    printf "ratio ysfsort/sort: time %.2f (cpu %.2f), memory %.2f\n", yw / gw, yc / gc, yr / gr
+  }' 
+  rm -f "$work"/*.out "$work/in.ysf"
+  [ "$same" = yes ]
+}
+
+status=0
+for names in ${NAMES:-500000 1250000 3000000}; do
+  run "$names" || status=1
+  echo
+done
+exit $status

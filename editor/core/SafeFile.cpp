@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -120,6 +122,48 @@ bool CopyAttributes(int from, int to) {
   return true;
 }
 
+// The temporary files of live SafeFiles: few at once, and read by signal handlers.
+constexpr int kMaxTemporaries = 16;
+std::atomic<const char*> temporaries[kMaxTemporaries];
+
+void EndBySignal(int signal) {
+  SafeFile::RemoveTemporaries();
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// Once, at the first temporary file: exit removes what is left, and so do SIGINT and
+// SIGTERM where nothing else handles them. A program with handlers of its own calls
+// RemoveTemporaries itself before it ends.
+void WatchTemporaries() {
+  static bool watching = false;
+  if (watching) return;
+  watching = true;
+  std::atexit(SafeFile::RemoveTemporaries);
+  for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction now;
+    if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
+    struct sigaction end {};
+    end.sa_handler = EndBySignal;
+    sigemptyset(&end.sa_mask);
+    sigaction(signal, &end, nullptr);
+  }
+}
+
+void AddTemporary(const char* path) {
+  for (std::atomic<const char*>& slot : temporaries) {
+    const char* free = nullptr;
+    if (slot.compare_exchange_strong(free, path)) return;
+  }
+}
+
+void DropTemporary(const char* path) {
+  for (std::atomic<const char*>& slot : temporaries) {
+    const char* held = path;
+    if (slot.compare_exchange_strong(held, nullptr)) return;
+  }
+}
+
 bool WriteAllAt(int fd, const char* data, size_t length, off_t at) {
   while (length > 0) {
     ssize_t n = pwrite(fd, data, length, at);
@@ -197,15 +241,37 @@ void SafeFile::Adopt(int fd, bool mayReplace, bool mayWriteDirect) {
   if (file_ == nullptr) file_ = std::tmpfile();
 }
 
+void SafeFile::RemoveTemporaries() {
+  for (std::atomic<const char*>& slot : temporaries) {
+    if (const char* path = slot.load()) unlink(path);
+  }
+}
+
 SafeFile::~SafeFile() {
   if (file_ != nullptr) std::fclose(file_);
-  if (!done_ && !temp_.empty()) unlink(temp_.c_str());
+  if (!done_ && !temp_.empty()) {
+    unlink(temp_.c_str());
+    DropTemporary(temp_.c_str());
+  }
   if (targetFd_ >= 0) close(targetFd_);
 }
 
 bool SafeFile::OpenTemporary() {
   std::string folder = FolderOf(target_);
   std::string stem = target_.substr(folder.size(), kMaxTempStem);
+  WatchTemporaries();
+  // A signal that ends the program finds the file only once it is listed.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  bool opened = CreateTemporary(folder, stem);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return opened;
+}
+
+bool SafeFile::CreateTemporary(const std::string& folder, const std::string& stem) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temp_ = folder + stem + ".new" + std::to_string(getpid()) + "-" + std::to_string(attempt);
     // A new file is born with its final mode; the copy of an existing one stays private,
@@ -218,7 +284,10 @@ bool SafeFile::OpenTemporary() {
       break;
     }
     file_ = fdopen(fd, "w+");
-    if (file_ != nullptr) return true;
+    if (file_ != nullptr) {
+      AddTemporary(temp_.c_str());
+      return true;
+    }
     close(fd);
     unlink(temp_.c_str());
     break;
@@ -268,6 +337,7 @@ bool SafeFile::CommitReplace() {
   ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
   done_ = ok;
+  if (done_) DropTemporary(temp_.c_str());
   return ok;
 }
 

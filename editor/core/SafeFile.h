@@ -46,6 +46,9 @@ class WriteSignalGuard {
 // The editor's own files in folders others may share are written only where nothing or a
 // regular file stands, never through a link and never into a pipe; a regular file there
 // is saved over as above.
+//
+// A signal that ends the program, or its exit, takes the temporary files of unfinished
+// SafeFiles with it.
 class SafeFile {
  public:
   enum Kind { kNamedByUser, kOwnFile };
@@ -61,12 +64,17 @@ class SafeFile {
   // disk or the rename failed.
   bool Commit();
 
+  // Removes the temporary file of every unfinished SafeFile; safe in a signal handler,
+  // for a program whose own handler ends it.
+  static void RemoveTemporaries();
+
  private:
   enum Mode { kReplace, kInPlace, kDirect };
 
   void Adopt(int fd, bool mayReplace, bool mayWriteDirect);
   bool OpenTemporary();
   bool CarryAttributes(int fd);
+  bool CreateTemporary(const std::string& folder, const std::string& stem);
   bool CommitReplace();
   bool CommitInPlace();
 

@@ -1,5 +1,7 @@
 #include "Signal.h"
 
+#include "SafeFile.h"
+
 #include <unistd.h>
 
 #include <csignal>
@@ -54,6 +56,8 @@ void SignalHandler(int signal) {
     std::signal(signal, SignalHandler);
     return;
   }
+  // Whatever is half written goes, with or without a core.
+  SafeFile::RemoveTemporaries();
   std::fputs("Dump a core file? [y/n]: ", stderr);
   answer = ReadAnswer('n');
   if (answer == 'Y' || answer == 'y') {

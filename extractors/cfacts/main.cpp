@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Cfacts.h"
+#include "ProgramEnd.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void Usage(const char* program) {
 
 int main(int argc, char** argv) {
   const char* program = argc > 0 ? argv[0] : "cfacts";
+  ExitOnOutOfMemory(program);
   bool locations = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-h") == 0) {
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  MemoryUse reading("the source");
   std::string source;
   char buffer[1 << 16];
   size_t n;
@@ -43,12 +46,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  MemoryUse extracting("the facts");
   std::string facts, error;
   bool ok = CfactsExtract(source, locations, facts, error);
   if (!ok) std::fprintf(stderr, "%s: %s\n", program, error.c_str());
   // Facts found before an error are still written: the run fails all the same.
   std::fwrite(facts.data(), 1, facts.size(), stdout);
-  if (std::fclose(stdout) != 0) {
+  if (!CloseStandardOutput()) {
     std::fprintf(stderr, "%s: cannot write the standard output\n", program);
     return 1;
   }

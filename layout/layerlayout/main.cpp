@@ -4,9 +4,12 @@
 
 #include "GraphRead.h"
 #include "GraphWrite.h"
+#include "ProgramEnd.h"
 #include "LayerLayout.h"
 
-int main() {
+int main(int, char** argv) {
+  ExitOnOutOfMemory(argv[0]);
+  MemoryUse use("the graph");
   Graph* graph = graph_read();
   if (graph == nullptr) return 1;
   if (layer_layout(graph, 100, 100) != 0) {
@@ -17,8 +20,7 @@ int main() {
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   graph_write(stdout, graph, print_no_attrs, print_node_position, print_edge_bends);
   // A write that fails only when the stream is closed still fails the run.
-  bool ok = !std::ferror(stdout);
-  if (std::fclose(stdout) != 0) ok = false;
+  bool ok = CloseStandardOutput();
   layer_free_bends(graph);
   graph_delete(graph);
   return ok ? 0 : 1;

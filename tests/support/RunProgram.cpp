@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -66,6 +67,11 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
     dup2(fin, 0);
     dup2(fout, 1);
     dup2(ferr, 2);
+    if (options.closedStdout) close(1);
+    if (options.memoryLimit != 0) {
+      struct rlimit limit = {options.memoryLimit, options.memoryLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
     if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(126);
     for (const auto& [name, value] : options.env) {
       if (value.empty()) unsetenv(name.c_str());

@@ -19,11 +19,15 @@ struct RunOptions {
   std::string workDir;        // when set, the child's working directory
   std::map<std::string, std::string> env;  // set in the child; an empty value unsets
   int timeoutSeconds = 120;
+  bool closedStdout = false;  // the child starts with its standard output closed
+  size_t memoryLimit = 0;     // when set, the child's address space in bytes
 
   RunOptions& Input(std::string text) { input = std::move(text); return *this; }
   RunOptions& StdinPath(std::string path) { stdinPath = std::move(path); return *this; }
   RunOptions& StdoutPath(std::string path) { stdoutPath = std::move(path); return *this; }
   RunOptions& WorkDir(std::string path) { workDir = std::move(path); return *this; }
+  RunOptions& ClosedStdout() { closedStdout = true; return *this; }
+  RunOptions& MemoryLimit(size_t bytes) { memoryLimit = bytes; return *this; }
   RunOptions& Env(const std::string& name, std::string value) {
     env[name] = std::move(value);
     return *this;

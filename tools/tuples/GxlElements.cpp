@@ -9,11 +9,12 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-// Bytes written as they are, in text and in attribute values alike.
+// Bytes written as they are, in text and in attribute values alike. DEL is
+// an XML character, whatever other formats make of it.
 struct PlainTable {
   bool plain[256] = {};
   constexpr PlainTable() {
-    for (int c = 0x20; c < 0x7F; ++c) plain[c] = c != '&' && c != '<' && c != '>' && c != '"';
+    for (int c = 0x20; c <= 0x7F; ++c) plain[c] = c != '&' && c != '<' && c != '>' && c != '"';
   }
   constexpr bool operator[](unsigned char c) const { return plain[c]; }
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ProgramEnd.h"
 #include "SafeFile.h"
 
 namespace {
@@ -215,7 +216,9 @@ HtmlPageWriter::Read HtmlPageWriter::ReadSourceLine() {
     line_.Assign("\n", MarkedLine::kText);
     return Read::kLine;
   }
+  errno = 0;
   ssize_t got = ::getline(&readBuffer_, &readSize_, source_);
+  if (got < 0 && errno == ENOMEM) ExitOutOfMemory("a line of a source file");
   if (got > 0) {
     line_.Assign(std::string_view(readBuffer_, static_cast<size_t>(got)), MarkedLine::kText);
     return Read::kLine;
@@ -292,6 +295,14 @@ bool HtmlPageWriter::NewPage(bool up, bool down, bool newSource) {
   return WriteHeader(up ? previousPageName_ : std::string());
 }
 
+bool HtmlPageWriter::FinishSource() {
+  if (!CopyLines(kToEnd)) return false;
+  CloseSource();
+  // The page is whole: it is put in place before anything of the next source is read.
+  if (page_ == nullptr) return true;
+  return WriteFooter(std::string()) && ClosePage();
+}
+
 bool HtmlPageWriter::ClosePage() {
   bool ok = pageFile_->Commit();
   pageFile_.reset();
@@ -350,7 +361,7 @@ bool HtmlPageWriter::GeneratePages(const LocationTupleSet& set, bool split, bool
       if (OpenSource(t.fourth) == Read::kFailed || !NewPage(true, false, true)) return false;
       lastAnchored = -1;
     } else if (t.fourth != sourceKey_) {
-      if (!CopyLines(kToEnd)) return false;
+      if (!FinishSource()) return false;
       lastAnchored = -1;
       if (OpenSource(t.fourth) == Read::kFailed || !NewPage(false, false, true)) return false;
     }
@@ -378,10 +389,5 @@ bool HtmlPageWriter::GeneratePages(const LocationTupleSet& set, bool split, bool
       t.anchor = split ? 1 : t.line;
     }
   }
-  if (!CopyLines(kToEnd)) return false;
-  CloseSource();
-  if (page_ != nullptr) {
-    if (!WriteFooter(std::string()) || !ClosePage()) return false;
-  }
-  return true;
+  return FinishSource();
 }

@@ -69,6 +69,8 @@ class HtmlPageWriter {
   bool WriteHeader(const std::string& previous);
   bool WriteFooter(const std::string& next);
   bool ClosePage();
+  // Copies the rest of the current source and finishes its last page.
+  bool FinishSource();
 
   std::string header_ = "<html><head><body bgcolor=#ffffff>";
   std::string footer_ = "</body></html>";

@@ -52,9 +52,11 @@ class StringPool {
   // holds, where the rest of the text is.
   static uint32_t Hash(std::string_view text);
   void PrefetchSlot(uint32_t hash) const {
+    if (slots_.empty()) return;
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
   void PrefetchSlotText(uint32_t hash) const {
+    if (slots_.empty()) return;
     const Slot& slot = slots_[hash & (slots_.size() - 1)];
     if (slot.id != kFree && slot.length > kHeadSize) __builtin_prefetch(&entries_[slot.id]);
   }
@@ -69,6 +71,10 @@ class StringPool {
   // worked out once, when the text is pooled.
   char Quote(uint32_t id) const { return entries_[id].quote; }
 
+  // Gives back the room of the look-up table, which the next Intern builds
+  // again: for a program that has read its texts and needs the room to sort.
+  void DropIndex();
+
   StringPool(const StringPool&) = delete;
   StringPool& operator=(const StringPool&) = delete;
 
@@ -78,7 +84,7 @@ class StringPool {
   // head of the text, which for most names is the whole text, so that a
   // look-up seldom touches the text itself.
   static constexpr uint32_t kFree = UINT32_MAX;
-  static constexpr size_t kHeadSize = 20;
+  static constexpr size_t kHeadSize = 12;
   struct Slot {
     uint32_t hash;
     uint32_t length;
@@ -88,6 +94,7 @@ class StringPool {
 
   const char* Store(std::string_view text);
   void Grow();
+  void Place(std::vector<Slot>& slots, const Slot& slot) const;
 
   // What printing an id needs, in one place.
   struct Entry {

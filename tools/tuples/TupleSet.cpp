@@ -1,10 +1,13 @@
 #include "TupleSet.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "ProgramEnd.h"
 
 void MappedBytes::Reserve(size_t bytes) {
   if (bytes <= capacity_) return;
@@ -12,13 +15,26 @@ void MappedBytes::Reserve(size_t bytes) {
                 ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
                 : mremap(data_, capacity_, bytes, MREMAP_MAYMOVE);
   if (p == MAP_FAILED) {
-    std::fprintf(stderr, "out of memory for %zu bytes of tuples\n", bytes);
-    std::exit(1);
+    char what[64];
+    std::snprintf(what, sizeof what, "%zu bytes of tuples", bytes);
+    ExitOutOfMemory(what);
   }
   // Large pages: far fewer faults while millions of tuples arrive.
   if (bytes >= (size_t{4} << 20)) madvise(p, bytes, MADV_HUGEPAGE);
   data_ = p;
   capacity_ = bytes;
+}
+
+void MappedBytes::Shrink(size_t bytes) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t keep = (bytes + page - 1) / page * page;
+  if (keep >= capacity_) return;
+  if (keep == 0) {
+    Release();
+    return;
+  }
+  // Shrinking in place cannot fail for want of memory.
+  if (mremap(data_, capacity_, keep, 0) != MAP_FAILED) capacity_ = keep;
 }
 
 void MappedBytes::Release() {
@@ -27,46 +43,45 @@ void MappedBytes::Release() {
   capacity_ = 0;
 }
 
-void YsfTupleSet::Insert(const YsfTuple& t) {
-  if (packedSorted_) UnpackRanks();
-  sealed_ = false;
-  const uint32_t limit = uint32_t{1} << kIdBits;
-  if (t.fourth == EmptyString && t.relation.Id() < limit && t.source.Id() < limit &&
-      t.destination.Id() < limit) {
-    packed_.PushBack(uint64_t{t.relation.Id()} << (2 * kIdBits) |
-                     uint64_t{t.source.Id()} << kIdBits | t.destination.Id());
-    return;
-  }
-  records_.PushBack(Record{t.relation.Id(), t.source.Id(), t.destination.Id(), t.fourth.Id(),
-                           t.line, t.column});
+uint32_t YsfTupleSet::AddRelation(uint32_t id) {
+  if (relations_.size() >= kRelationLimit) return kRelationLimit;
+  if (id >= relationIndex_.size()) relationIndex_.resize(std::max<size_t>(id + 1, relationIndex_.size() * 2), 0);
+  relations_.push_back(id);
+  relationIndex_[id] = static_cast<uint16_t>(relations_.size());
+  return static_cast<uint32_t>(relations_.size() - 1);
 }
 
 void YsfTupleSet::UnpackRanks() {
-  const uint64_t mask = (uint64_t{1} << bits_) - 1;
+  const unsigned kindShift = 2 * nameBits_ + relationBits_;
+  const uint64_t relationMask = (uint64_t{1} << relationBits_) - 1;
   for (uint64_t& key : packed_) {
-    const uint32_t kind = static_cast<uint32_t>(key >> (3 * bits_));
-    const uint32_t relation =
-        kind == 0 ? TypeRelation.Id() : kind == 2 ? LocRelation.Id() : id_[key & mask];
-    key = uint64_t{relation} << (2 * kIdBits) | uint64_t{id_[(key >> (2 * bits_)) & mask]}
-                                                    << kIdBits |
-          id_[(key >> bits_) & mask];
+    const uint32_t kind = static_cast<uint32_t>(key >> kindShift);
+    const uint32_t relation = kind == 0   ? TypeRelation.Id()
+                              : kind == 2 ? LocRelation.Id()
+                                          : relationId_[key & relationMask];
+    key = uint64_t{relationIndex_[relation] - 1u} << (2 * kNameBits) |
+          uint64_t{SourceId(key)} << kNameBits | DestinationId(key);
   }
   packedSorted_ = false;
   id_.clear();
+  relationId_.clear();
 }
 
 void YsfTupleSet::Prefetch(size_t i) const {
-  constexpr size_t kEntryDistance = 16, kTextDistance = 8;
+  constexpr size_t kRankDistance = 32, kEntryDistance = 16, kTextDistance = 8;
   const StringPool& pool = StringPool::Instance();
   const size_t n = size();
+  // The ids of sorted ranks come first: a destination's rank leads anywhere in id_.
+  if (packedSorted_ && i + kRankDistance < n) {
+    const uint64_t key = packed_[i + kRankDistance];
+    __builtin_prefetch(&id_[(key >> relationBits_) & ((uint64_t{1} << nameBits_) - 1)]);
+  }
   for (size_t d : {kEntryDistance, kTextDistance}) {
     if (i + d >= n) continue;
     uint32_t source, destination;
     if (packedSorted_) {
-      const uint64_t key = packed_[i + d];
-      const uint64_t mask = (uint64_t{1} << bits_) - 1;
-      source = id_[(key >> (2 * bits_)) & mask];
-      destination = id_[(key >> bits_) & mask];
+      source = SourceId(packed_[i + d]);
+      destination = DestinationId(packed_[i + d]);
     } else {
       source = records_[i + d].source;
       destination = records_[i + d].destination;
@@ -79,39 +94,6 @@ void YsfTupleSet::Prefetch(size_t i) const {
       pool.PrefetchText(destination);
     }
   }
-}
-
-std::vector<uint32_t> YsfTupleSet::UsedIds() const {
-  const size_t poolSize = StringPool::Instance().Size();
-  const size_t count = packed_.size() + records_.size();
-  const uint64_t idMask = (uint64_t{1} << kIdBits) - 1;
-  std::vector<uint32_t> ids{EmptyString.Id(), TypeRelation.Id(), LocRelation.Id()};
-  if (count * 4 >= poolSize / 8) {
-    std::vector<bool> used(poolSize, false);
-    for (uint32_t i : ids) used[i] = true;
-    for (uint64_t key : packed_) {
-      used[key >> (2 * kIdBits)] = used[(key >> kIdBits) & idMask] = used[key & idMask] = true;
-    }
-    for (const Record& r : records_) {
-      used[r.relation] = used[r.source] = used[r.destination] = used[r.fourth] = true;
-    }
-    ids.clear();
-    for (uint32_t i = 0; i < poolSize; ++i) {
-      if (used[i]) ids.push_back(i);
-    }
-    return ids;
-  }
-  for (uint64_t key : packed_) {
-    ids.insert(ids.end(), {static_cast<uint32_t>(key >> (2 * kIdBits)),
-                           static_cast<uint32_t>((key >> kIdBits) & idMask),
-                           static_cast<uint32_t>(key & idMask)});
-  }
-  for (const Record& r : records_) {
-    ids.insert(ids.end(), {r.relation, r.source, r.destination, r.fourth});
-  }
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  return ids;
 }
 
 namespace {
@@ -140,41 +122,154 @@ void RadixSort(MappedArray<uint64_t>& keys, unsigned keyBits) {
   }
 }
 
-}  // namespace
-
-template <class ToRank>
-void YsfTupleSet::SortPacked(ToRank toRank, uint32_t type, uint32_t loc) const {
-  const uint64_t idMask = (uint64_t{1} << kIdBits) - 1;
-  for (uint64_t& key : packed_) {
-    const uint32_t relation = static_cast<uint32_t>(key >> (2 * kIdBits));
-    const uint64_t kind = relation == type ? 0 : relation == loc ? 2 : 1;
-    key = kind << (3 * bits_) | uint64_t{toRank(static_cast<uint32_t>(key >> kIdBits) & idMask)}
-                                    << (2 * bits_) |
-          uint64_t{toRank(static_cast<uint32_t>(key & idMask))} << bits_ |
-          (kind == 1 ? toRank(relation) : 0);
-  }
-  RadixSort(packed_, 2 + 3 * bits_);
-  packed_.Resize(static_cast<size_t>(std::unique(packed_.begin(), packed_.end()) - packed_.begin()));
-  packedSorted_ = true;
+unsigned BitsFor(size_t count) {
+  unsigned bits = 1;
+  while ((size_t{1} << bits) < count) ++bits;
+  return bits;
 }
 
-template <class ToRank>
-void YsfTupleSet::SortRecords(ToRank toRank, uint32_t typeId, uint32_t locId) const {
-  const uint64_t idMask = (uint64_t{1} << kIdBits) - 1;
-  for (uint64_t key : packed_) {
-    records_.PushBack(Record{static_cast<uint32_t>(key >> (2 * kIdBits)),
-                             static_cast<uint32_t>((key >> kIdBits) & idMask),
-                             static_cast<uint32_t>(key & idMask), EmptyString.Id(), 0, 0});
+// The ids in sorted order, each once: through a table of the pool when they are
+// many, else by sorting them.
+template <class ForEachId>
+std::vector<uint32_t> Distinct(size_t count, ForEachId forEachId) {
+  const size_t poolSize = StringPool::Instance().Size();
+  std::vector<uint32_t> ids;
+  if (count * 4 >= poolSize / 8) {
+    std::vector<bool> used(poolSize, false);
+    forEachId([&](uint32_t id) { used[id] = true; });
+    for (uint32_t i = 0; i < poolSize; ++i) {
+      if (used[i]) ids.push_back(i);
+    }
+    return ids;
+  }
+  forEachId([&](uint32_t id) { ids.push_back(id); });
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  return ids;
+}
+
+// Ids sorted by their texts, and the map back from an id to its rank: dense,
+// unless the ids are a small part of a large pool.
+class Ranks {
+ public:
+  explicit Ranks(std::vector<uint32_t>& ids) {
+    const StringPool& pool = StringPool::Instance();
+    std::sort(ids.begin(), ids.end(),
+              [&pool](uint32_t a, uint32_t b) { return pool.Text(a) < pool.Text(b); });
+    if (ids.size() * 16 >= pool.Size()) {
+      rank_.resize(pool.Size());
+      for (uint32_t r = 0; r < ids.size(); ++r) rank_[ids[r]] = r;
+    } else {
+      for (uint32_t r = 0; r < ids.size(); ++r) sparse_.emplace_back(ids[r], r);
+      std::sort(sparse_.begin(), sparse_.end());
+    }
+  }
+  uint32_t operator()(uint32_t id) const {
+    if (!rank_.empty()) return rank_[id];
+    return std::lower_bound(sparse_.begin(), sparse_.end(), std::make_pair(id, 0u))->second;
+  }
+
+ private:
+  std::vector<uint32_t> rank_;
+  std::vector<std::pair<uint32_t, uint32_t>> sparse_;
+};
+
+}  // namespace
+
+bool YsfTupleSet::SortPacked() const {
+  const StringPool& pool = StringPool::Instance();
+  const uint64_t nameMask = (uint64_t{1} << kNameBits) - 1;
+  // Names and relations are never compared with each other, so each has ranks
+  // of its own and a key needs only the bits of both counts.
+  id_ = Distinct(2 * packed_.size(), [&](auto use) {
+    for (uint64_t key : packed_) {
+      use(static_cast<uint32_t>((key >> kNameBits) & nameMask));
+      use(static_cast<uint32_t>(key & nameMask));
+    }
+  });
+  const unsigned nameBits = BitsFor(id_.size());
+  const unsigned relationBits = BitsFor(relations_.size());
+  const unsigned kindShift = 2 * nameBits + relationBits;
+  if (kindShift + 2 > 64) {
+    id_.clear();
+    return false;
+  }
+  nameBits_ = nameBits;
+  relationBits_ = relationBits;
+  // By relation index: the key's bits of its kind and relation rank.
+  std::vector<uint32_t> byText(relations_.size());
+  for (uint32_t r = 0; r < byText.size(); ++r) byText[r] = r;
+  std::sort(byText.begin(), byText.end(), [&](uint32_t a, uint32_t b) {
+    return pool.Text(relations_[a]) < pool.Text(relations_[b]);
+  });
+  relationId_.resize(relations_.size());
+  std::vector<uint64_t> relationBitsOf(relations_.size());
+  for (uint32_t rank = 0; rank < byText.size(); ++rank) {
+    const uint32_t index = byText[rank];
+    const uint32_t id = relations_[index];
+    relationId_[rank] = id;
+    const uint64_t kind = id == TypeRelation.Id() ? 0 : id == LocRelation.Id() ? 2 : 1;
+    relationBitsOf[index] = kind << kindShift | (kind == 1 ? rank : 0);
+  }
+  {
+    Ranks toRank(id_);
+    for (uint64_t& key : packed_) {
+      key = relationBitsOf[key >> (2 * kNameBits)] |
+            uint64_t{toRank(static_cast<uint32_t>((key >> kNameBits) & nameMask))}
+                << (nameBits + relationBits) |
+            uint64_t{toRank(static_cast<uint32_t>(key & nameMask))} << relationBits;
+    }
+  }
+  RadixSort(packed_, kindShift + 2);
+  packed_.Truncate(static_cast<size_t>(std::unique(packed_.begin(), packed_.end()) - packed_.begin()));
+  packedSorted_ = true;
+  return true;
+}
+
+void YsfTupleSet::MovePackedToRecords() const {
+  // From the end, giving back the room of the keys moved, so that the keys and
+  // the records they become are never held whole at once.
+  constexpr size_t kStep = size_t{1} << 16;
+  const uint64_t nameMask = (uint64_t{1} << kNameBits) - 1;
+  while (packed_.size() > 0) {
+    const size_t from = packed_.size() > kStep ? packed_.size() - kStep : 0;
+    for (size_t i = from; i < packed_.size(); ++i) {
+      const uint64_t key = packed_[i];
+      records_.PushBack(Record{relations_[key >> (2 * kNameBits)],
+                               static_cast<uint32_t>((key >> kNameBits) & nameMask),
+                               static_cast<uint32_t>(key & nameMask), EmptyString.Id(), 0, 0});
+    }
+    packed_.Truncate(from);
   }
   packed_.Release();
-  for (Record& r : records_) {
-    r.relation = toRank(r.relation);
-    r.source = toRank(r.source);
-    r.destination = toRank(r.destination);
-    r.fourth = toRank(r.fourth);
+}
+
+void YsfTupleSet::SortRecords() const {
+  id_ = Distinct(4 * records_.size(), [&](auto use) {
+    use(EmptyString.Id());
+    use(TypeRelation.Id());
+    use(LocRelation.Id());
+    for (const Record& r : records_) {
+      use(r.relation);
+      use(r.source);
+      use(r.destination);
+      use(r.fourth);
+    }
+  });
+  {
+    Ranks toRank(id_);
+    for (Record& r : records_) {
+      r.relation = toRank(r.relation);
+      r.source = toRank(r.source);
+      r.destination = toRank(r.destination);
+      r.fourth = toRank(r.fourth);
+    }
   }
   // In rank space the empty text, which sorts first, is 0.
-  const uint32_t type = toRank(typeId), loc = toRank(locId);
+  const uint32_t type = static_cast<uint32_t>(
+      std::find(id_.begin(), id_.end(), TypeRelation.Id()) - id_.begin());
+  const uint32_t loc = static_cast<uint32_t>(
+      std::find(id_.begin(), id_.end(), LocRelation.Id()) - id_.begin());
   auto compare = [type, loc](const Record& a, const Record& b) {
     auto kind = [&](const Record& t) { return t.relation == type ? 0 : t.relation == loc ? 2 : 1; };
     int ka = kind(a), kb = kind(b);
@@ -194,7 +289,7 @@ void YsfTupleSet::SortRecords(ToRank toRank, uint32_t typeId, uint32_t locId) co
             [&](const Record& a, const Record& b) { return compare(a, b) < 0; });
   Record* last = std::unique(records_.begin(), records_.end(),
                              [&](const Record& a, const Record& b) { return compare(a, b) == 0; });
-  records_.Resize(static_cast<size_t>(last - records_.begin()));
+  records_.Truncate(static_cast<size_t>(last - records_.begin()));
 
   for (Record& r : records_) {
     r.relation = id_[r.relation];
@@ -208,33 +303,10 @@ void YsfTupleSet::SortRecords(ToRank toRank, uint32_t typeId, uint32_t locId) co
 void YsfTupleSet::Seal() const {
   if (sealed_) return;
   sealed_ = true;
+  MemoryUse use("sorting the tuples");
   // Sort on text ranks, so that every comparison is between integers. Only the
-  // texts this set uses are ranked; the empty text and the special relations
-  // always are.
-  const StringPool& pool = StringPool::Instance();
-  id_ = UsedIds();
-  std::sort(id_.begin(), id_.end(),
-            [&pool](uint32_t a, uint32_t b) { return pool.Text(a) < pool.Text(b); });
-  // A dense map from id to rank, unless the set uses a small part of a large pool.
-  std::vector<uint32_t> rank;
-  std::vector<std::pair<uint32_t, uint32_t>> sparse;
-  if (id_.size() * 16 >= pool.Size()) {
-    rank.resize(pool.Size());
-    for (uint32_t r = 0; r < id_.size(); ++r) rank[id_[r]] = r;
-  } else {
-    for (uint32_t r = 0; r < id_.size(); ++r) sparse.emplace_back(id_[r], r);
-    std::sort(sparse.begin(), sparse.end());
-  }
-  auto toRank = [&](uint32_t i) {
-    if (!rank.empty()) return rank[i];
-    return std::lower_bound(sparse.begin(), sparse.end(), std::make_pair(i, 0u))->second;
-  };
-  bits_ = 1;
-  while ((size_t{1} << bits_) < id_.size()) ++bits_;
-  // Two bits for the kind of relation and three ranks must fit one word.
-  if (records_.size() == 0 && 2 + 3 * bits_ <= 64) {
-    SortPacked(toRank, TypeRelation.Id(), LocRelation.Id());
-  } else {
-    SortRecords(toRank, TypeRelation.Id(), LocRelation.Id());
-  }
+  // texts this set uses are ranked.
+  if (records_.size() == 0 && SortPacked()) return;
+  MovePackedToRecords();
+  SortRecords();
 }

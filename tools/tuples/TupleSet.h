@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ProgramEnd.h"
 #include "YsfTuple.h"
 
 // An ordered set of tuples of any class derived from YsfTuple. Tuples are
@@ -20,6 +21,10 @@ class TupleSet {
   explicit TupleSet(Less less = Less()) : less_(less) {}
 
   void Insert(const T& tuple) {
+    if (items_.size() == items_.capacity()) {
+      MemoryUse use("the tuples");
+      items_.reserve(std::max<size_t>(64, items_.size() * 2));
+    }
     items_.push_back(tuple);
     sorted_ = false;
   }
@@ -60,6 +65,8 @@ class MappedBytes {
   MappedBytes& operator=(const MappedBytes&) = delete;
   // Makes room for at least bytes; the contents are kept.
   void Reserve(size_t bytes);
+  // Gives back the room past bytes.
+  void Shrink(size_t bytes);
   void Release();
   void Swap(MappedBytes& other) {
     std::swap(data_, other.data_);
@@ -89,6 +96,11 @@ class MappedArray {
     bytes_.Release();
     size_ = 0;
   }
+  // Drops the elements from n on and gives back their room.
+  void Truncate(size_t n) {
+    size_ = n;
+    bytes_.Shrink(n * sizeof(T));
+  }
   void Swap(MappedArray& other) {
     bytes_.Swap(other.bytes_);
     std::swap(size_, other.size_);
@@ -111,7 +123,20 @@ class YsfTupleSet {
  public:
   using value_type = YsfTuple;
 
-  void Insert(const YsfTuple& tuple);
+  void Insert(const YsfTuple& t) {
+    if (packedSorted_) UnpackRanks();
+    sealed_ = false;
+    if (t.fourth == EmptyString && t.source.Id() < kNameLimit && t.destination.Id() < kNameLimit) {
+      const uint32_t r = RelationIndex(t.relation.Id());
+      if (r < kRelationLimit) {
+        packed_.PushBack(uint64_t{r} << (2 * kNameBits) | uint64_t{t.source.Id()} << kNameBits |
+                         t.destination.Id());
+        return;
+      }
+    }
+    records_.PushBack(Record{t.relation.Id(), t.source.Id(), t.destination.Id(), t.fourth.Id(),
+                             t.line, t.column});
+  }
 
   size_t size() const {
     Seal();
@@ -122,13 +147,13 @@ class YsfTupleSet {
     Seal();
     if (packedSorted_) {
       const uint64_t key = packed_[i];
-      const uint32_t kind = static_cast<uint32_t>(key >> (3 * bits_));
-      const uint64_t mask = (uint64_t{1} << bits_) - 1;
-      PoolString relation = kind == 0   ? TypeRelation
-                            : kind == 2 ? LocRelation
-                                        : PoolString::FromId(id_[key & mask]);
-      return YsfTuple(relation, PoolString::FromId(id_[(key >> (2 * bits_)) & mask]),
-                      PoolString::FromId(id_[(key >> bits_) & mask]), EmptyString, 0, 0);
+      const uint32_t kind = static_cast<uint32_t>(key >> (2 * nameBits_ + relationBits_));
+      PoolString relation =
+          kind == 0   ? TypeRelation
+          : kind == 2 ? LocRelation
+                      : PoolString::FromId(relationId_[key & ((uint64_t{1} << relationBits_) - 1)]);
+      return YsfTuple(relation, PoolString::FromId(SourceId(key)),
+                      PoolString::FromId(DestinationId(key)), EmptyString, 0, 0);
     }
     const Record& r = records_[i];
     return YsfTuple(PoolString::FromId(r.relation), PoolString::FromId(r.source),
@@ -144,24 +169,44 @@ class YsfTupleSet {
     uint32_t relation, source, destination, fourth;
     int32_t line, column;
   };
-  // Ids of a packed tuple before sealing: relation, source, destination.
-  static constexpr unsigned kIdBits = 21;
+  // A packed tuple before sealing: the relation's index among the set's own
+  // relations, then the source's and the destination's pool ids. Relations are
+  // few, so names get the bits.
+  static constexpr unsigned kNameBits = 26, kRelationBits = 12;
+  static constexpr uint32_t kNameLimit = uint32_t{1} << kNameBits;
+  static constexpr uint32_t kRelationLimit = uint32_t{1} << kRelationBits;
 
-  std::vector<uint32_t> UsedIds() const;
+  uint32_t RelationIndex(uint32_t id) {
+    if (id < relationIndex_.size() && relationIndex_[id] != 0) return relationIndex_[id] - 1u;
+    return AddRelation(id);
+  }
+  uint32_t AddRelation(uint32_t id);
+  uint32_t SourceId(uint64_t key) const {
+    return id_[(key >> (nameBits_ + relationBits_)) & ((uint64_t{1} << nameBits_) - 1)];
+  }
+  uint32_t DestinationId(uint64_t key) const {
+    return id_[(key >> relationBits_) & ((uint64_t{1} << nameBits_) - 1)];
+  }
+
   void Seal() const;
-  template <class ToRank>
-  void SortPacked(ToRank toRank, uint32_t type, uint32_t loc) const;
-  template <class ToRank>
-  void SortRecords(ToRank toRank, uint32_t type, uint32_t loc) const;
+  bool SortPacked() const;
+  void MovePackedToRecords() const;
+  void SortRecords() const;
   // Back from sorted rank keys to packed ids, so that more tuples can come.
   void UnpackRanks();
 
   mutable MappedArray<uint64_t> packed_;
   mutable MappedArray<Record> records_;
+  // The relations of packed tuples: pool id by index, and index + 1 by pool id.
+  std::vector<uint32_t> relations_;
+  std::vector<uint16_t> relationIndex_;
   mutable bool sealed_ = true;
-  // After sealing: whether packed_ holds every tuple as a sorted key of ranks,
-  // the bits of one rank in it, and the id of each rank.
+  // After sealing: whether packed_ holds every tuple as a sorted key of its
+  // kind and ranks, the bits of a name's and of a relation's rank in it, and
+  // the id of each rank (of a name in id_, of a relation in relationId_). On
+  // the records' way id_ maps the ranks of all four components while sorting.
   mutable bool packedSorted_ = false;
-  mutable unsigned bits_ = 0;
+  mutable unsigned nameBits_ = 0, relationBits_ = 0;
   mutable std::vector<uint32_t> id_;
+  mutable std::vector<uint32_t> relationId_;
 };

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ProgramEnd.h"
+
 namespace {
 
 constexpr size_t kBlock = size_t{1} << 20;
@@ -21,7 +23,10 @@ bool LineReader::Fill() {
     scanPos_ = 0;
   }
   // One byte stays free for the NUL after the last line.
-  if (end_ + 1 >= buffer_.size()) buffer_.resize(buffer_.size() * 2);
+  if (end_ + 1 >= buffer_.size()) {
+    MemoryUse use("a line of the input");
+    buffer_.resize(buffer_.size() * 2);
+  }
   size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - 1 - end_, stream_);
   end_ += got;
   if (got == 0) eof_ = true;

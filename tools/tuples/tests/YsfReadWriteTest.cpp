@@ -203,10 +203,19 @@ TEST(YsfTupleSetTest, RandomStreamsMatchTheReferenceOrder) {
   };
   // The large stream spans many reads; the last one holds a line longer than a
   // read block.
+  // In the stream of seed 8 the relations are too many to pack, and the packed
+  // tuples become records in several steps.
   for (Stream s : {Stream{1, 50}, Stream{2, 400}, Stream{3, 3000}, Stream{4, 3000},
-                   Stream{5, 120000}, Stream{6, 200}}) {
+                   Stream{5, 120000}, Stream{6, 200}, Stream{8, 3000}}) {
     std::string text = RandomStream(s.seed, s.lines);
     if (s.seed == 6) text += "r " + std::string(3 << 20, 'w') + " d\n" + RandomStream(7, 200);
+    if (s.seed == 8) {
+      std::mt19937 rng(s.seed);
+      for (int i = 0; i < 150000; ++i) {
+        text += "r" + std::to_string(rng() % 6000) + " n" + std::to_string(rng() % 900) + " n" +
+                std::to_string(rng() % 900) + "\n";
+      }
+    }
     // Two streams into one set, asking for the order in between, so that
     // tuples also arrive after the set was ordered once.
     size_t cut = text.find('\n', text.size() / 2);

@@ -168,6 +168,7 @@ const char* kAwkwardInput =
     "type 'a<b&\"c\">' Function dir/<x>&y.c,3\n"
     "type \"tab\there\" \"T&T\"\n"
     "type bell\x07^1 Function\n"
+    "type del\x7F^2 Function\n"
     "type latin\xE9 Function\n"
     "type caf\xC3\xA9 Function\n"
     "type \xEF\xBF\xBF Function\n"
@@ -209,6 +210,8 @@ TEST(Ysfgxl, TextsReadBackAsWritten) {
   EXPECT_EQ(Xmllint(d.root, r.out, "string(//arc[@dest='caf\xC3\xA9']/@source)"), "a<b&\"c\">");
   EXPECT_EQ(Xmllint(d.root, r.out, "string(//arc[@source='x y']/attr[@name='file']/string)"),
             "a\rb");
+  // DEL is an XML character like any other.
+  EXPECT_EQ(Xmllint(d.root, r.out, "count(//node[@id='del\x7F^2'])"), "1");
   // What XML cannot carry becomes U+FFFD.
   EXPECT_EQ(Xmllint(d.root, r.out, "count(//node[@id='bell\xEF\xBF\xBD^1'])"), "1");
   EXPECT_EQ(Xmllint(d.root, r.out, "count(//node[@id='latin\xEF\xBF\xBD'])"), "1");

@@ -1,6 +1,14 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <map>
 #include <regex>
@@ -420,6 +428,65 @@ TEST(Ysfhtml, Failures) {
   RunResult read = RunProgram({ProgramPath("ysfhtml"), "-a", "calls", "-b", "type"},
                               RunOptions().StdinPath("/").WorkDir(dir.path()));
   EXPECT_EQ(read.status, 1);
+}
+
+// A page is put in place once it is whole, whatever fails after it.
+TEST(Ysfhtml, FinishedPagesStayWhenALaterSourceFails) {
+  TempDir dir;
+  dir.Write("a.c", "int f;\nf();\n");
+  dir.Write("a.c_0001.html", "old page");
+  ::mkdir(dir.File("b.c").c_str(), 0755);
+  RunResult r = Ysfhtml(dir, {"-a", "calls", "-b", "type"}, "type f V a.c,1\ncalls f f b.c,1\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Read error on b.c\n");
+  EXPECT_NE(dir.Read("a.c_0001.html").find("f();"), std::string::npos);
+  EXPECT_EQ(Files(dir), (std::set<std::string>{"a.c", "a.c_0001.html", "b.c"}));
+}
+
+// Ended by a signal while a page is half written, ysfhtml leaves no temporary file.
+TEST(Ysfhtml, ASignalLeavesNoTemporaryFile) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    TempDir dir;
+    dir.Write("in.ysf", "type f V src.c,5\n");
+    ASSERT_EQ(::mkfifo(dir.File("src.c").c_str(), 0600), 0);
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
+    std::string program = ProgramPath("ysfhtml");
+    pid_t pid = fork();
+    if (pid == 0) {
+      int in = ::open(dir.File("in.ysf").c_str(), O_RDONLY);
+      int null = ::open("/dev/null", O_WRONLY);
+      if (in < 0 || null < 0 || dup2(in, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 ||
+          chdir(dir.path().c_str()) != 0)
+        _exit(120);
+      execl(program.c_str(), program.c_str(), "-a", "calls", "-b", "type", nullptr);
+      _exit(121);
+    }
+    // The source's first line opens the page; the second never comes.
+    int source = ::open(dir.File("src.c").c_str(), O_WRONLY);
+    ASSERT_GE(source, 0);
+    ASSERT_EQ(::write(source, "line 1\n", 7), 7);
+    bool opened = false;
+    alignas(inotify_event) char events[4096];
+    pollfd ready{watch, POLLIN, 0};
+    while (!opened && ::poll(&ready, 1, 20000) == 1) {
+      ssize_t n = ::read(watch, events, sizeof events);
+      for (ssize_t at = 0; at < n;) {
+        auto* e = reinterpret_cast<inotify_event*>(events + at);
+        if (e->len > 0 && std::string(e->name).find(".new") != std::string::npos) opened = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    EXPECT_TRUE(opened);
+    ::kill(pid, signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(source);
+    ::close(watch);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(Files(dir), (std::set<std::string>{"in.ysf", "src.c"})) << strsignal(signal);
+  }
 }
 
 TEST(Ysfhtml, MergesOutputAsYsfsort) {

@@ -7,6 +7,7 @@
 #include "DomainFiles.h"
 #include "GxlElements.h"
 #include "OutBuffer.h"
+#include "ProgramEnd.h"
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
 
@@ -38,12 +39,13 @@ int Run(const ConverterOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ExitOnOutOfMemory(argv[0]);
   ConverterOptions o = ParseConverterOptions(argc, argv);
   if (o.help || o.error) {
     Usage(argv[0]);
     return o.error ? 1 : 0;
   }
   int status = Run(o);
-  if (std::fclose(stdout) != 0) status = 1;
+  if (!CloseStandardOutput()) status = 1;
   return status;
 }

@@ -7,6 +7,7 @@
 
 #include "HtmlPageWriter.h"
 #include "HtmlYsfTuple.h"
+#include "ProgramEnd.h"
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
 
@@ -132,6 +133,7 @@ void Usage(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ExitOnOutOfMemory(argv[0]);
   HtmlPageWriter writer;
   Options o = ParseOptions(argc, argv, writer);
   if (!o.help && !o.error) {
@@ -159,6 +161,6 @@ int main(int argc, char** argv) {
   static char out[1 << 16];
   std::setvbuf(stdout, out, _IOFBF, sizeof out);
   bool ok = WriteYsfTuples(stdout, ordered, o.keepFourth, o.combineLoc, o.multiarc);
-  if (std::fclose(stdout) != 0) ok = false;
+  if (!CloseStandardOutput()) ok = false;
   return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "ConverterOptions.h"
 #include "OutBuffer.h"
 #include "PrologFacts.h"
+#include "ProgramEnd.h"
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
 
@@ -34,6 +35,7 @@ int Run(const ConverterOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ExitOnOutOfMemory(argv[0]);
   ConverterOptions o = ParseConverterOptions(argc, argv);
   if (o.help || o.error) {
     Usage(argv[0]);
@@ -41,6 +43,6 @@ int main(int argc, char** argv) {
   }
   int status = Run(o);
   // A write that fails only when the stream is closed still fails the run.
-  if (std::fclose(stdout) != 0) status = 1;
+  if (!CloseStandardOutput()) status = 1;
   return status;
 }

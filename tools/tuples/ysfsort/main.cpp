@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ProgramEnd.h"
+#include "StringPool.h"
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
 
@@ -51,6 +53,7 @@ void Usage(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ExitOnOutOfMemory(argv[0]);
   Options o = ParseOptions(argc, argv);
   if (o.help) {
     Usage(argv[0]);
@@ -60,11 +63,13 @@ int main(int argc, char** argv) {
 
   YsfTupleSet set;
   if (!ReadYsfTuples(stdin, set, o.keepFourth, false)) return 1;
+  // Every text is read: the sort gets the room of the pool's look-up table.
+  StringPool::Instance().DropIndex();
 
   static char out[1 << 16];
   std::setvbuf(stdout, out, _IOFBF, sizeof out);
   bool ok = WriteYsfTuples(stdout, set, o.keepFourth, o.combineLoc, o.multiarc);
   // A write that fails only when the stream is closed still fails the run.
-  if (std::fclose(stdout) != 0) ok = false;
+  if (!CloseStandardOutput()) ok = false;
   return ok ? 0 : 1;
 }
