@@ -37,7 +37,8 @@ StringPool& StringPool::Instance() {
   return pool;
 }
 
-StringPool::StringPool() : slots_(1024, Slot{0, 0, kFree, {}}) {
+StringPool::StringPool() {
+  slots_.Resize(1024);
   // The order fixes the ids of the pooled constants.
   Intern("");
   Intern("type");
@@ -63,23 +64,50 @@ const char* StringPool::Store(std::string_view text) {
   return copy;
 }
 
-void StringPool::Place(std::vector<Slot>& slots, const Slot& slot) const {
+StringPool::Head StringPool::HeadOf(std::string_view text) {
+  Head head{};
+  std::memcpy(head.bytes, text.data(), std::min(text.size(), kHeadSize));
+  return head;
+}
+
+bool StringPool::SameHead(const Head& a, const Head& b) {
+  // Fixed-size loads rather than a call per probe.
+  uint64_t a8, b8;
+  uint32_t a4, b4;
+  std::memcpy(&a8, a.bytes, 8);
+  std::memcpy(&b8, b.bytes, 8);
+  std::memcpy(&a4, a.bytes + 8, 4);
+  std::memcpy(&b4, b.bytes + 8, 4);
+  return ((a8 ^ b8) | (a4 ^ b4)) == 0;
+}
+
+void StringPool::Place(Slots& slots, const Slot& slot) {
   const size_t mask = slots.size() - 1;
   size_t i = slot.hash & mask;
-  while (slots[i].id != kFree) i = (i + 1) & mask;
+  while (slots[i].ref != kFree) i = (i + 1) & mask;
   slots[i] = slot;
 }
 
 void StringPool::Grow() {
-  MemoryUse use("the string pool");
-  std::vector<Slot> slots(slots_.size() * 2, Slot{0, 0, kFree, {}});
+  Slots slots("the string pool");
+  slots.Resize(slots_.size() * 2);
   for (const Slot& slot : slots_) {
-    if (slot.id != kFree) Place(slots, slot);
+    if (slot.ref != kFree) Place(slots, slot);
   }
-  slots_.swap(slots);
+  slots_.Swap(slots);
 }
 
-void StringPool::DropIndex() { std::vector<Slot>().swap(slots_); }
+void StringPool::Index() {
+  size_t size = 1024;
+  while (entries_.size() * 4 > size * 3) size *= 2;
+  slots_.Resize(size);
+  for (uint32_t id = 0; id < entries_.size(); ++id) {
+    const std::string_view known = Text(id);
+    Place(slots_, Slot{Hash(known), static_cast<uint32_t>(known.size()), id + 1, HeadOf(known)});
+  }
+}
+
+void StringPool::DropIndex() { slots_.Release(); }
 
 char QuoteFor(std::string_view text) {
   if (text.find_first_of(" \t") == std::string_view::npos) return 0;
@@ -92,41 +120,22 @@ char QuoteFor(std::string_view text) {
 uint32_t StringPool::Intern(std::string_view text) { return Intern(text, Hash(text)); }
 
 uint32_t StringPool::Intern(std::string_view text, uint32_t hash) {
-  if (slots_.empty()) {
-    MemoryUse use("the string pool");
-    size_t size = 1024;
-    while (entries_.size() * 4 > size * 3) size *= 2;
-    slots_.assign(size, Slot{0, 0, kFree, {}});
-    for (uint32_t id = 0; id < entries_.size(); ++id) {
-      const std::string_view known = Text(id);
-      Slot slot{Hash(known), static_cast<uint32_t>(known.size()), id, {}};
-      std::memcpy(slot.head, known.data(), std::min(known.size(), kHeadSize));
-      Place(slots_, slot);
-    }
-  }
+  if (slots_.size() == 0) Index();
   const size_t mask = slots_.size() - 1;
-  const size_t head = std::min(text.size(), kHeadSize);
+  const Head head = HeadOf(text);
   size_t i = hash & mask;
-  for (; slots_[i].id != kFree; i = (i + 1) & mask) {
+  for (; slots_[i].ref != kFree; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.hash == hash && slot.length == text.size() &&
-        (head == 0 || std::memcmp(slot.head, text.data(), head) == 0) &&
+    if (slot.hash == hash && slot.length == text.size() && SameHead(slot.head, head) &&
         (text.size() <= kHeadSize ||
-         std::memcmp(entries_[slot.id].text + kHeadSize, text.data() + kHeadSize,
+         std::memcmp(entries_[slot.ref - 1].text + kHeadSize, text.data() + kHeadSize,
                      text.size() - kHeadSize) == 0)) {
-      return slot.id;
+      return slot.ref - 1;
     }
   }
   const uint32_t id = static_cast<uint32_t>(entries_.size());
-  const char* copy = Store(text);
-  if (entries_.size() == entries_.capacity()) {
-    MemoryUse use("the string pool");
-    entries_.reserve(entries_.size() * 2);
-  }
-  entries_.push_back(Entry{copy, static_cast<uint32_t>(text.size()), QuoteFor(text)});
-  Slot& slot = slots_[i];
-  slot = Slot{hash, static_cast<uint32_t>(text.size()), id, {}};
-  if (head > 0) std::memcpy(slot.head, text.data(), head);
+  entries_.PushBack(Entry{Store(text), static_cast<uint32_t>(text.size()), QuoteFor(text)});
+  slots_[i] = Slot{hash, static_cast<uint32_t>(text.size()), id + 1, head};
   // Three quarters full at most: the table is the pool's largest part.
   if (entries_.size() * 4 > slots_.size() * 3) Grow();
   return id;

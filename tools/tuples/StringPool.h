@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "MappedArray.h"
+
 // The quote character that a printed component needs: 0 for a text without
 // space and tab, else the first of double quote, single quote and backquote
 // that the text does not hold, or the backquote when it holds all three.
@@ -52,13 +54,13 @@ class StringPool {
   // holds, where the rest of the text is.
   static uint32_t Hash(std::string_view text);
   void PrefetchSlot(uint32_t hash) const {
-    if (slots_.empty()) return;
+    if (slots_.size() == 0) return;
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
   void PrefetchSlotText(uint32_t hash) const {
-    if (slots_.empty()) return;
+    if (slots_.size() == 0) return;
     const Slot& slot = slots_[hash & (slots_.size() - 1)];
-    if (slot.id != kFree && slot.length > kHeadSize) __builtin_prefetch(&entries_[slot.id]);
+    if (slot.ref != kFree && slot.length > kHeadSize) __builtin_prefetch(&entries_[slot.ref - 1]);
   }
   // The same for a writer that knows which ids it prints next.
   void PrefetchEntry(uint32_t id) const { __builtin_prefetch(&entries_[id]); }
@@ -82,19 +84,27 @@ class StringPool {
   StringPool();
   // A slot holds what a look-up needs: the hash, the length, the id and the
   // head of the text, which for most names is the whole text, so that a
-  // look-up seldom touches the text itself.
-  static constexpr uint32_t kFree = UINT32_MAX;
+  // look-up seldom touches the text itself. A slot of zeros is free, so fresh
+  // room needs no filling.
+  static constexpr uint32_t kFree = 0;
   static constexpr size_t kHeadSize = 12;
+  struct Head {
+    char bytes[kHeadSize];  // zero-padded
+  };
   struct Slot {
     uint32_t hash;
     uint32_t length;
-    uint32_t id;  // kFree when free
-    char head[kHeadSize];
+    uint32_t ref;  // id + 1, or kFree
+    Head head;
   };
+  using Slots = MappedArray<Slot>;
 
+  static Head HeadOf(std::string_view text);
+  static bool SameHead(const Head& a, const Head& b);
   const char* Store(std::string_view text);
   void Grow();
-  void Place(std::vector<Slot>& slots, const Slot& slot) const;
+  static void Place(Slots& slots, const Slot& slot);
+  void Index();
 
   // What printing an id needs, in one place.
   struct Entry {
@@ -103,8 +113,10 @@ class StringPool {
     char quote;
   };
 
-  std::vector<Entry> entries_;
-  std::vector<Slot> slots_;
+  // Both grow by moving their mapping, never by copying: they are the pool's
+  // largest parts.
+  MappedArray<Entry> entries_{"the string pool"};
+  Slots slots_{"the string pool"};
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* blockPos_ = nullptr;
   size_t blockLeft_ = 0;

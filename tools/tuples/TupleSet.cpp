@@ -1,47 +1,10 @@
 #include "TupleSet.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "ProgramEnd.h"
-
-void MappedBytes::Reserve(size_t bytes) {
-  if (bytes <= capacity_) return;
-  void* p = data_ == nullptr
-                ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                : mremap(data_, capacity_, bytes, MREMAP_MAYMOVE);
-  if (p == MAP_FAILED) {
-    char what[64];
-    std::snprintf(what, sizeof what, "%zu bytes of tuples", bytes);
-    ExitOutOfMemory(what);
-  }
-  // Large pages: far fewer faults while millions of tuples arrive.
-  if (bytes >= (size_t{4} << 20)) madvise(p, bytes, MADV_HUGEPAGE);
-  data_ = p;
-  capacity_ = bytes;
-}
-
-void MappedBytes::Shrink(size_t bytes) {
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const size_t keep = (bytes + page - 1) / page * page;
-  if (keep >= capacity_) return;
-  if (keep == 0) {
-    Release();
-    return;
-  }
-  // Shrinking in place cannot fail for want of memory.
-  if (mremap(data_, capacity_, keep, 0) != MAP_FAILED) capacity_ = keep;
-}
-
-void MappedBytes::Release() {
-  if (data_ != nullptr) munmap(data_, capacity_);
-  data_ = nullptr;
-  capacity_ = 0;
-}
 
 uint32_t YsfTupleSet::AddRelation(uint32_t id) {
   if (relations_.size() >= kRelationLimit) return kRelationLimit;
@@ -52,30 +15,86 @@ uint32_t YsfTupleSet::AddRelation(uint32_t id) {
 }
 
 void YsfTupleSet::UnpackRanks() {
-  const unsigned kindShift = 2 * nameBits_ + relationBits_;
-  const uint64_t relationMask = (uint64_t{1} << relationBits_) - 1;
   for (uint64_t& key : packed_) {
-    const uint32_t kind = static_cast<uint32_t>(key >> kindShift);
-    const uint32_t relation = kind == 0   ? TypeRelation.Id()
-                              : kind == 2 ? LocRelation.Id()
-                                          : relationId_[key & relationMask];
-    key = uint64_t{relationIndex_[relation] - 1u} << (2 * kNameBits) |
+    key = uint64_t{relationIndex_[Relation(key).Id()] - 1u} << (2 * kNameBits) |
           uint64_t{SourceId(key)} << kNameBits | DestinationId(key);
   }
   packedSorted_ = false;
   id_.clear();
   relationId_.clear();
+  nameTexts_.Release();
+  nameAt_.Release();
+}
+
+PoolString YsfTupleSet::Relation(uint64_t key) const {
+  const uint32_t kind = Kind(key);
+  return kind == 0   ? TypeRelation
+         : kind == 2 ? LocRelation
+                     : PoolString::FromId(relationId_[key & ((uint64_t{1} << relationBits_) - 1)]);
+}
+
+void YsfTupleSet::LayOutNames() const {
+  const StringPool& pool = StringPool::Instance();
+  size_t bytes = 0;
+  for (uint32_t id : id_) bytes += 1 + pool.Text(id).size();
+  nameTexts_.Resize(bytes);
+  nameAt_.Resize(id_.size() + 1);
+  char* to = nameTexts_.begin();
+  constexpr size_t kAhead = 16;
+  for (size_t rank = 0; rank < id_.size(); ++rank) {
+    if (rank + kAhead < id_.size()) pool.PrefetchText(id_[rank + kAhead]);
+    const uint32_t id = id_[rank];
+    const std::string_view text = pool.Text(id);
+    nameAt_[rank] = static_cast<size_t>(to - nameTexts_.begin());
+    *to++ = pool.Quote(id);
+    std::memcpy(to, text.data(), text.size());
+    to += text.size();
+  }
+  nameAt_[id_.size()] = bytes;
+}
+
+bool YsfTupleSet::IsLoc(size_t i) const {
+  Seal();
+  return packedSorted_ ? Kind(packed_[i]) == 2 : records_[i].relation == LocRelation.Id();
+}
+
+bool YsfTupleSet::SameEnds(size_t i, size_t j, bool anyRelation) const {
+  Seal();
+  if (packedSorted_) {
+    // Keys are unique, so only the relation may differ.
+    if (!anyRelation) return false;
+    const uint64_t ends = (uint64_t{1} << (2 * nameBits_)) - 1;
+    return ((packed_[i] >> relationBits_) & ends) == ((packed_[j] >> relationBits_) & ends);
+  }
+  const Record& a = records_[i];
+  const Record& b = records_[j];
+  return a.source == b.source && a.destination == b.destination &&
+         (anyRelation || a.relation == b.relation);
+}
+
+bool YsfTupleSet::PrintLine(size_t i, FILE* stream, bool keepFourth) const {
+  Seal();
+  if (!packedSorted_) return (*this)[i].Print(stream, keepFourth);
+  if (nameAt_.size() == 0) LayOutNames();
+  const uint64_t key = packed_[i];
+  const PoolString relation = Relation(key);
+  return PrintYsfLine(stream, {relation.Text(), StringPool::Instance().Quote(relation.Id())},
+                      NameText(SourceRank(key)), NameText(DestinationRank(key)));
 }
 
 void YsfTupleSet::Prefetch(size_t i) const {
   constexpr size_t kRankDistance = 32, kEntryDistance = 16, kTextDistance = 8;
-  const StringPool& pool = StringPool::Instance();
   const size_t n = size();
-  // The ids of sorted ranks come first: a destination's rank leads anywhere in id_.
-  if (packedSorted_ && i + kRankDistance < n) {
-    const uint64_t key = packed_[i + kRankDistance];
-    __builtin_prefetch(&id_[(key >> relationBits_) & ((uint64_t{1} << nameBits_) - 1)]);
+  if (packedSorted_ && nameAt_.size() != 0) {
+    // Sources come in order; a destination's place, then its text.
+    if (i + kEntryDistance < n) __builtin_prefetch(&nameAt_[DestinationRank(packed_[i + kEntryDistance])]);
+    if (i + kTextDistance < n)
+      __builtin_prefetch(nameTexts_.begin() + nameAt_[DestinationRank(packed_[i + kTextDistance])]);
+    return;
   }
+  const StringPool& pool = StringPool::Instance();
+  // The ids of sorted ranks come first: a destination's rank leads anywhere in id_.
+  if (packedSorted_ && i + kRankDistance < n) __builtin_prefetch(&id_[DestinationRank(packed_[i + kRankDistance])]);
   for (size_t d : {kEntryDistance, kTextDistance}) {
     if (i + d >= n) continue;
     uint32_t source, destination;
@@ -148,16 +167,42 @@ std::vector<uint32_t> Distinct(size_t count, ForEachId forEachId) {
   return ids;
 }
 
+// Sorts ids by their texts. Most comparisons are settled by the first eight
+// bytes, so those are gathered once, in the pool's order, and the sort touches
+// the texts themselves only where heads tie.
+void SortByText(std::vector<uint32_t>& ids) {
+  const StringPool& pool = StringPool::Instance();
+  struct Keyed {
+    uint64_t head;  // the first eight bytes, big-endian, zero-padded
+    uint32_t id;
+  };
+  MappedArray<Keyed> keyed("the texts to sort");
+  keyed.Resize(ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (i + 16 < ids.size()) pool.PrefetchText(ids[i + 16]);
+    const std::string_view text = pool.Text(ids[i]);
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data(), std::min<size_t>(text.size(), 8));
+    uint64_t head = 0;
+    for (unsigned char b : bytes) head = head << 8 | b;
+    keyed[i] = Keyed{head, ids[i]};
+  }
+  std::sort(keyed.begin(), keyed.end(), [&pool](const Keyed& a, const Keyed& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return pool.Text(a.id) < pool.Text(b.id);
+  });
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = keyed[i].id;
+}
+
 // Ids sorted by their texts, and the map back from an id to its rank: dense,
 // unless the ids are a small part of a large pool.
 class Ranks {
  public:
   explicit Ranks(std::vector<uint32_t>& ids) {
+    SortByText(ids);
     const StringPool& pool = StringPool::Instance();
-    std::sort(ids.begin(), ids.end(),
-              [&pool](uint32_t a, uint32_t b) { return pool.Text(a) < pool.Text(b); });
     if (ids.size() * 16 >= pool.Size()) {
-      rank_.resize(pool.Size());
+      rank_.Resize(pool.Size());
       for (uint32_t r = 0; r < ids.size(); ++r) rank_[ids[r]] = r;
     } else {
       for (uint32_t r = 0; r < ids.size(); ++r) sparse_.emplace_back(ids[r], r);
@@ -165,12 +210,12 @@ class Ranks {
     }
   }
   uint32_t operator()(uint32_t id) const {
-    if (!rank_.empty()) return rank_[id];
+    if (rank_.size() != 0) return rank_[id];
     return std::lower_bound(sparse_.begin(), sparse_.end(), std::make_pair(id, 0u))->second;
   }
 
  private:
-  std::vector<uint32_t> rank_;
+  MappedArray<uint32_t> rank_{"the ranks of the texts"};
   std::vector<std::pair<uint32_t, uint32_t>> sparse_;
 };
 

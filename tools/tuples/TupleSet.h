@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "MappedArray.h"
 #include "ProgramEnd.h"
 #include "YsfTuple.h"
 
@@ -55,66 +56,6 @@ class TupleSet {
   mutable bool sorted_ = true;
 };
 
-// Storage for millions of small records in one anonymous mapping that grows in
-// place where it can, so that neither growing nor sorting holds two copies.
-class MappedBytes {
- public:
-  MappedBytes() = default;
-  ~MappedBytes() { Release(); }
-  MappedBytes(const MappedBytes&) = delete;
-  MappedBytes& operator=(const MappedBytes&) = delete;
-  // Makes room for at least bytes; the contents are kept.
-  void Reserve(size_t bytes);
-  // Gives back the room past bytes.
-  void Shrink(size_t bytes);
-  void Release();
-  void Swap(MappedBytes& other) {
-    std::swap(data_, other.data_);
-    std::swap(capacity_, other.capacity_);
-  }
-  void* data() const { return data_; }
-  size_t capacity() const { return capacity_; }
-
- private:
-  void* data_ = nullptr;
-  size_t capacity_ = 0;
-};
-
-template <class T>
-class MappedArray {
- public:
-  void PushBack(const T& v) {
-    if ((size_ + 1) * sizeof(T) > bytes_.capacity())
-      bytes_.Reserve(size_ == 0 ? 4096 * sizeof(T) : size_ * 2 * sizeof(T));
-    begin()[size_++] = v;
-  }
-  void Resize(size_t n) {
-    if (n * sizeof(T) > bytes_.capacity()) bytes_.Reserve(n * sizeof(T));
-    size_ = n;
-  }
-  void Release() {
-    bytes_.Release();
-    size_ = 0;
-  }
-  // Drops the elements from n on and gives back their room.
-  void Truncate(size_t n) {
-    size_ = n;
-    bytes_.Shrink(n * sizeof(T));
-  }
-  void Swap(MappedArray& other) {
-    bytes_.Swap(other.bytes_);
-    std::swap(size_, other.size_);
-  }
-  T* begin() const { return static_cast<T*>(bytes_.data()); }
-  T* end() const { return begin() + size_; }
-  T& operator[](size_t i) const { return begin()[i]; }
-  size_t size() const { return size_; }
-
- private:
-  MappedBytes bytes_;
-  size_t size_ = 0;
-};
-
 // The set of plain tuples in YsfTuple's order. A tuple without a location is
 // kept as one 64-bit word, and once its texts are ranked it is ordered by a
 // radix sort of that word; tuples with a location (or too many texts to pack)
@@ -147,12 +88,7 @@ class YsfTupleSet {
     Seal();
     if (packedSorted_) {
       const uint64_t key = packed_[i];
-      const uint32_t kind = static_cast<uint32_t>(key >> (2 * nameBits_ + relationBits_));
-      PoolString relation =
-          kind == 0   ? TypeRelation
-          : kind == 2 ? LocRelation
-                      : PoolString::FromId(relationId_[key & ((uint64_t{1} << relationBits_) - 1)]);
-      return YsfTuple(relation, PoolString::FromId(SourceId(key)),
+      return YsfTuple(Relation(key), PoolString::FromId(SourceId(key)),
                       PoolString::FromId(DestinationId(key)), EmptyString, 0, 0);
     }
     const Record& r = records_[i];
@@ -163,6 +99,12 @@ class YsfTupleSet {
   // Asks early for the pool entries and texts of the tuples a little after
   // tuple i, so that a writer walking the set in order seldom waits for them.
   void Prefetch(size_t i) const;
+  // For a writer walking the set in order, without making tuples: whether
+  // tuple i is a "loc" tuple; whether tuple j has tuple i's source and
+  // destination (and relation, unless anyRelation); tuple i as one line.
+  bool IsLoc(size_t i) const;
+  bool SameEnds(size_t i, size_t j, bool anyRelation) const;
+  bool PrintLine(size_t i, FILE* stream, bool keepFourth) const;
 
  private:
   struct Record {
@@ -181,12 +123,22 @@ class YsfTupleSet {
     return AddRelation(id);
   }
   uint32_t AddRelation(uint32_t id);
-  uint32_t SourceId(uint64_t key) const {
-    return id_[(key >> (nameBits_ + relationBits_)) & ((uint64_t{1} << nameBits_) - 1)];
+  uint32_t SourceId(uint64_t key) const { return id_[SourceRank(key)]; }
+  uint32_t DestinationId(uint64_t key) const { return id_[DestinationRank(key)]; }
+
+  uint32_t Kind(uint64_t key) const { return static_cast<uint32_t>(key >> (2 * nameBits_ + relationBits_)); }
+  uint32_t SourceRank(uint64_t key) const {
+    return static_cast<uint32_t>((key >> (nameBits_ + relationBits_)) & ((uint64_t{1} << nameBits_) - 1));
   }
-  uint32_t DestinationId(uint64_t key) const {
-    return id_[(key >> relationBits_) & ((uint64_t{1} << nameBits_) - 1)];
+  uint32_t DestinationRank(uint64_t key) const {
+    return static_cast<uint32_t>((key >> relationBits_) & ((uint64_t{1} << nameBits_) - 1));
   }
+  PoolString Relation(uint64_t key) const;
+  QuotedText NameText(uint32_t rank) const {
+    const char* entry = nameTexts_.begin() + nameAt_[rank];
+    return {std::string_view(entry + 1, nameAt_[rank + 1] - nameAt_[rank] - 1), entry[0]};
+  }
+  void LayOutNames() const;
 
   void Seal() const;
   bool SortPacked() const;
@@ -209,4 +161,9 @@ class YsfTupleSet {
   mutable unsigned nameBits_ = 0, relationBits_ = 0;
   mutable std::vector<uint32_t> id_;
   mutable std::vector<uint32_t> relationId_;
+  // For the writer, made when it first asks: each name's quote and text, in
+  // the order of ranks, so that the sources of sorted tuples are read in order
+  // and a destination costs two look-ups, not three.
+  mutable MappedArray<char> nameTexts_{"the names to print"};
+  mutable MappedArray<size_t> nameAt_{"the names to print"};
 };

@@ -80,13 +80,46 @@ bool ReadYsfTuples(Set& set, bool keepFourth, bool quiet) {
   return ReadYsfTuples(stdin, set, keepFourth, quiet);
 }
 
-// Sets that can ask early for the texts of the tuples ahead do so.
+// A writer's questions to a set. Sets that answer them without making tuples
+// (or ask early for the texts of the tuples ahead) do so.
 template <class Set>
 auto PrefetchAhead(const Set& set, size_t i, int) -> decltype(set.Prefetch(i), void()) {
   set.Prefetch(i);
 }
 template <class Set>
 void PrefetchAhead(const Set&, size_t, long) {}
+
+template <class Set>
+auto IsLocAt(const Set& set, size_t i, int) -> decltype(set.IsLoc(i)) {
+  return set.IsLoc(i);
+}
+template <class Set>
+bool IsLocAt(const Set& set, size_t i, long) {
+  return set[i].relation == LocRelation;
+}
+
+template <class Set>
+auto SameEndsAt(const Set& set, size_t i, size_t j, bool anyRelation, int)
+    -> decltype(set.SameEnds(i, j, anyRelation)) {
+  return set.SameEnds(i, j, anyRelation);
+}
+template <class Set>
+bool SameEndsAt(const Set& set, size_t i, size_t j, bool anyRelation, long) {
+  const auto& a = set[i];
+  const auto& b = set[j];
+  return a.source == b.source && a.destination == b.destination &&
+         (anyRelation || a.relation == b.relation);
+}
+
+template <class Set>
+auto PrintAt(const Set& set, size_t i, FILE* stream, bool keepFourth, int)
+    -> decltype(set.PrintLine(i, stream, keepFourth)) {
+  return set.PrintLine(i, stream, keepFourth);
+}
+template <class Set>
+bool PrintAt(const Set& set, size_t i, FILE* stream, bool keepFourth, long) {
+  return set[i].Print(stream, keepFourth);
+}
 
 // Writes a tuple set in its order, merging as the flags say; true when every
 // line was written and flushed, false at the first failure (nothing more is
@@ -99,27 +132,23 @@ bool WriteYsfTuples(FILE* stream, const Set& set, bool keepFourth, bool combineL
   if (keepFourth && !multiarc) {
     for (; i < n; ++i) {
       PrefetchAhead(set, i, 0);
-      const auto& t = set[i];
-      if (t.relation == LocRelation) break;
-      if (!t.Print(stream, true)) return false;
+      if (IsLocAt(set, i, 0)) break;
+      if (!PrintAt(set, i, stream, true, 0)) return false;
     }
   } else {
     while (i < n) {
       PrefetchAhead(set, i, 0);
-      const auto& first = set[i];
-      if (first.relation == LocRelation) break;
+      if (IsLocAt(set, i, 0)) break;
       size_t j = i + 1;
       for (; j < n; ++j) {
         PrefetchAhead(set, j, 0);
-        const auto& t = set[j];
-        if (t.relation == LocRelation || t.source != first.source ||
-            t.destination != first.destination || (!multiarc && t.relation != first.relation))
-          break;
+        if (IsLocAt(set, j, 0) || !SameEndsAt(set, i, j, multiarc, 0)) break;
       }
       bool ok;
       if (!multiarc || j - i == 1) {
-        ok = first.Print(stream, false);
+        ok = PrintAt(set, i, stream, false, 0);
       } else {
+        const auto& first = set[i];
         ok = YsfTuple(MultiarcRelation, first.source, first.destination, first.fourth, first.line,
                       first.column)
                  .Print(stream, keepFourth);

@@ -1,5 +1,8 @@
 #include "YsfTuple.h"
 
+#include <charconv>
+#include <string>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -109,30 +112,63 @@ void WriteQuoted(FILE* stream, std::string_view text, char quote) {
   if (quote != 0) putc_unlocked(quote, stream);
 }
 
-void PrintComponent(FILE* stream, PoolString text) {
+void AppendNumber(std::string& line, int32_t number) {
+  char digits[16];
+  line.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+}
+
+void AppendComponent(std::string& line, QuotedText text) {
+  if (text.quote != 0) line += text.quote;
+  line += text.text;
+  if (text.quote != 0) line += text.quote;
+}
+
+QuotedText Pooled(PoolString text) {
   const StringPool& pool = StringPool::Instance();
-  WriteQuoted(stream, pool.Text(text.Id()), pool.Quote(text.Id()));
+  return {pool.Text(text.Id()), pool.Quote(text.Id())};
+}
+
+// Writers print millions of lines: each is made whole and written at once,
+// since the stream's own cost per call outweighs the copying.
+std::string& LineOf(QuotedText relation, QuotedText source, QuotedText destination) {
+  static std::string line;
+  line.clear();
+  AppendComponent(line, relation);
+  line += '\t';
+  AppendComponent(line, source);
+  line += '\t';
+  AppendComponent(line, destination);
+  return line;
+}
+
+bool WriteLine(FILE* stream, std::string& line) {
+  line += '\n';
+  // A failed flush along the way shows only in the stream's error flag.
+  return fwrite_unlocked(line.data(), 1, line.size(), stream) == line.size() &&
+         !ferror_unlocked(stream);
 }
 
 }  // namespace
 
 void PrintQuoted(FILE* stream, std::string_view text) { WriteQuoted(stream, text, QuoteFor(text)); }
 
+bool PrintYsfLine(FILE* stream, QuotedText relation, QuotedText source, QuotedText destination) {
+  return WriteLine(stream, LineOf(relation, source, destination));
+}
+
 bool YsfTuple::Print(FILE* stream, bool keepFourth) const {
-  PrintComponent(stream, relation);
-  putc_unlocked('\t', stream);
-  PrintComponent(stream, source);
-  putc_unlocked('\t', stream);
-  PrintComponent(stream, destination);
+  std::string& text = LineOf(Pooled(relation), Pooled(source), Pooled(destination));
   if (keepFourth && fourth.NonEmpty()) {
-    putc_unlocked('\t', stream);
-    std::string_view file = fourth.Text();
-    fwrite_unlocked(file.data(), 1, file.size(), stream);
+    text += '\t';
+    text += fourth.Text();
     if (line != 0) {
-      std::fprintf(stream, ",%d", line);
-      if (column != 0) std::fprintf(stream, ",%d", column);
+      text += ',';
+      AppendNumber(text, line);
+      if (column != 0) {
+        text += ',';
+        AppendNumber(text, column);
+      }
     }
   }
-  // A failed flush along the way shows only in the stream's error flag.
-  return putc_unlocked('\n', stream) != EOF && !ferror_unlocked(stream);
+  return WriteLine(stream, text);
 }

@@ -67,3 +67,12 @@ inline bool operator<(const YsfTuple& a, const YsfTuple& b) {
 
 // Writes one component, quoted when it holds a space or a tab.
 void PrintQuoted(FILE* stream, std::string_view text);
+
+// A component's text and the quote it is printed with (0 for none).
+struct QuotedText {
+  std::string_view text;
+  char quote;
+};
+
+// Writes a three-component line as YsfTuple::Print does.
+bool PrintYsfLine(FILE* stream, QuotedText relation, QuotedText source, QuotedText destination);
