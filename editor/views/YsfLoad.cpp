@@ -317,6 +317,42 @@ void LoadArcAttr(const char* name, const char* arcIdText, const char* value) {
   arc->SetAttr(name, value);
 }
 
+namespace {
+
+// Nodes of a file that no level arc from Root reaches (a hand-written file, or one whose
+// level arcs are of a type this domain lacks) would hang below nothing: the top of each
+// such part takes a level arc from Root, in the order the file made them.
+void HangBelowRoot(GraphNode* root, const std::vector<GraphNode*>& made) {
+  EditorState* state = GetEditorState();
+  std::unordered_set<const GraphNode*> reached;
+  std::deque<GraphNode*> queue;
+  // Breadth first, so that each node's level follows its parents' within the part.
+  auto reach = [&](GraphNode* top, bool relevel) {
+    if (!reached.insert(top).second) return;
+    queue.push_back(top);
+    while (!queue.empty()) {
+      GraphNode* node = queue.front();
+      queue.pop_front();
+      if (relevel) node->UpdateLevel();
+      AvlIter iter = nullptr;
+      for (GraphArc* a = node->FirstAdj(iter, 3); a != nullptr; a = node->NextAdj(iter, 3))
+        if (reached.insert(a->GetDestination()).second) queue.push_back(a->GetDestination());
+    }
+  };
+  reach(root, false);
+  int hung = 0;
+  for (GraphNode* node : made) {
+    if (reached.count(node) != 0) continue;
+    if (new_grapharc(state->GetLevelType(), root, node, 0) == nullptr) continue;
+    ++hung;
+    reach(node, true);
+  }
+  if (hung != 0)
+    LogAlert("%d node%s of the file that no level arc reaches, put below Root", hung, Plural(hung));
+}
+
+}  // namespace
+
 int LoadYSF(const char* path) {
   File file(OpenForReading(path));
   if (!file) {
@@ -329,6 +365,7 @@ int LoadYSF(const char* path) {
   KeyTable<GraphNode*> keys;
   std::unordered_set<std::string> unknown;
   int made = 0;
+  std::vector<GraphNode*> madeNodes;
   int ignored = 0;
   bool rootSeen = false;
   GraphNode* root = EnsureRootNode();
@@ -456,6 +493,7 @@ int LoadYSF(const char* path) {
       GraphNode* node = new_graphnode(nodeName, type, id);
       if (isStated) stated.insert(node);
       ++made;
+      madeNodes.push_back(node);
       keys.Put(key, node);
       return node;
     };
@@ -497,6 +535,7 @@ int LoadYSF(const char* path) {
     if (arc != nullptr && arcId != 0 && arc->GetId() != arcId) arcsMade[arcId] = arc;
   }
 
+  HangBelowRoot(root, madeNodes);
   for (const Clash& clash : defaultClashes)
     if (stated.count(clash.node) == 0) ReportClash(clash.node, clash.type, clash.old);
   if (!unknown.empty()) {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "AvlSet.h"
@@ -265,8 +265,30 @@ int DumpArc(GraphArc* arc) {
 
 namespace {
 
-// Writes one node: its type, its attributes, then every leaving arc.
-void DumpOneNode(GraphNode* node) {
+// What a save may write, each node with whether it is written yet: the nodes that hang
+// by level arcs below Root and below the walk's own root. A node that the clipboard alone
+// holds (a copy, a cut node) stays out although arcs of the graph reach it: written, it
+// would read back as a node that no level arc reaches.
+using Writable = std::unordered_map<const GraphNode*, bool>;
+
+Writable NodesBelow(GraphNode* walkRoot) {
+  Writable nodes;
+  std::vector<GraphNode*> stack;
+  for (GraphNode* top : {GetRootNode(), walkRoot})
+    if (top != nullptr && nodes.emplace(top, false).second) stack.push_back(top);
+  while (!stack.empty()) {
+    GraphNode* node = stack.back();
+    stack.pop_back();
+    AvlIter iter = nullptr;
+    for (GraphArc* a = node->FirstAdj(iter, 3); a != nullptr; a = node->NextAdj(iter, 3))
+      if (nodes.emplace(a->GetDestination(), false).second) stack.push_back(a->GetDestination());
+  }
+  return nodes;
+}
+
+// Writes one node: its type, its attributes, then every leaving arc whose destination
+// the save writes too.
+void DumpOneNode(GraphNode* node, const Writable& writable) {
   std::string mended;
   if (MendLabel(Label(node), mended))
     LogAlert("node %d!%s would not read back whole, written as %s", node->GetId(), Label(node),
@@ -275,8 +297,10 @@ void DumpOneNode(GraphNode* node) {
   AvlIter iter = nullptr;
   for (const char* name = node->FirstAttr(iter); name != nullptr; name = GraphNode::NextAttr(iter))
     if (AttrNameReadsBack(node, nullptr, name)) DumpNodeAttr(node, name);
-  for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter))
-    DumpArc(static_cast<GraphArc*>(a));
+  for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
+    GraphArc* arc = static_cast<GraphArc*>(a);
+    if (writable.count(arc->GetDestination()) != 0) DumpArc(arc);
+  }
 }
 
 }  // namespace
@@ -285,14 +309,16 @@ void DumpOneNode(GraphNode* node) {
 // not exhaust the call stack. Destinations are pushed in reverse, so they come off in
 // the order of the out-arc set.
 int DumpTree(GraphNode* root) {
-  std::unordered_set<int> visited;
+  Writable writable = NodesBelow(root);
   std::vector<GraphNode*> stack{root};
   std::vector<GraphNode*> children;
   while (!stack.empty()) {
     GraphNode* node = stack.back();
     stack.pop_back();
-    if (!visited.insert(node->GetId()).second) continue;
-    DumpOneNode(node);
+    auto entry = writable.find(node);
+    if (entry == writable.end() || entry->second) continue;
+    entry->second = true;
+    DumpOneNode(node, writable);
     children.clear();
     AvlIter iter = nullptr;
     for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter))
