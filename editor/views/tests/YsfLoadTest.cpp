@@ -508,16 +508,20 @@ TEST_F(EditorFixture, TheLargestIdLeavesTheCounterRoom) {
                                "a!level 1!6 \"100!a\"\n"
                                "a!level 1!7 \"101!b\"\n"
                                "a!level 1!8 \"103!c\"\n"
+                               "a!level 1!4294967298 \"4294967296!huge\"\n"
                                "n!file \"2147483647!big\" \"big.c\"\n"
                                "a!call 2147483647!2147483647 \"100!a\"\n"
                                "a!weight 2147483647 \"9\"\n"
                                "n!id \"101!b\" \"2147483647\"\n"
                                "n!id \"103!c\" \"100\"\n");
   testing::internal::CaptureStderr();
-  ASSERT_EQ(LoadYSF(path.c_str()), 5);
+  ASSERT_EQ(LoadYSF(path.c_str()), 6);
   std::string err = testing::internal::GetCapturedStderr();
+  // Alerts name an id as the file writes it, not as far as an int holds it.
   EXPECT_EQ(err,
             "yarledit alert: id 2147483647 of the file is out of range, given a fresh one\n"
+            "yarledit alert: id 4294967296 of the file is out of range, given a fresh one\n"
+            "yarledit alert: id 4294967298 of the file is out of range, given a fresh one\n"
             "yarledit alert: id 2147483647 of the file is out of range, given a fresh one\n"
             "yarledit alert: id 2147483647 of the file is out of range, given a fresh one\n"
             "yarledit alert: 1 id of the file already in use, given fresh ones\n");
@@ -553,9 +557,9 @@ TEST_F(EditorFixture, TheLargestIdLeavesTheCounterRoom) {
 // value wraps or saturates to is ever taken, Root's id least of all.
 TEST_F(EditorFixture, IdAttributesOutsideTheRangeOrHeldAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
-      {"-4294967295", "alert: id -2147483648 of the file is out of range, given a fresh one"},
-      {"-2147483649", "alert: id -2147483648 of the file is out of range, given a fresh one"},
-      {"4294967297", "alert: id 2147483647 of the file is out of range, given a fresh one"},
+      {"-4294967295", "alert: id -4294967295 of the file is out of range, given a fresh one"},
+      {"-2147483649", "alert: id -2147483649 of the file is out of range, given a fresh one"},
+      {"4294967297", "alert: id 4294967297 of the file is out of range, given a fresh one"},
       {"2147483647", "alert: id 2147483647 of the file is out of range, given a fresh one"},
       {"-7", "alert: id -7 of the file is out of range, given a fresh one"},
       {"0", "alert: id of 0 for node \"p\""},
