@@ -23,6 +23,7 @@
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "GutilViews.h"
+#include "NodeIndex.h"
 #include "SafeFile.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
@@ -327,11 +328,11 @@ namespace {
 // such part takes a level arc from Root, in the order the file made them.
 void HangBelowRoot(GraphNode* root, const std::vector<GraphNode*>& made) {
   EditorState* state = GetEditorState();
-  std::unordered_set<const GraphNode*> reached;
+  NodeIndex reached;
   std::deque<GraphNode*> queue;
   // Breadth first, so that each node's level follows its parents' within the part.
   auto reach = [&](GraphNode* top, bool relevel) {
-    if (!reached.insert(top).second) return;
+    if (!reached.Emplace(top, 1).second) return;
     queue.push_back(top);
     while (!queue.empty()) {
       GraphNode* node = queue.front();
@@ -339,13 +340,13 @@ void HangBelowRoot(GraphNode* root, const std::vector<GraphNode*>& made) {
       if (relevel) node->UpdateLevel();
       AvlIter iter = nullptr;
       for (GraphArc* a = node->FirstAdj(iter, 3); a != nullptr; a = node->NextAdj(iter, 3))
-        if (reached.insert(a->GetDestination()).second) queue.push_back(a->GetDestination());
+        if (reached.Emplace(a->GetDestination(), 1).second) queue.push_back(a->GetDestination());
     }
   };
   reach(root, false);
   int hung = 0;
   for (GraphNode* node : made) {
-    if (reached.count(node) != 0) continue;
+    if (reached.Find(node) >= 0) continue;
     if (new_grapharc(state->GetLevelType(), root, node, 0) == nullptr) continue;
     ++hung;
     reach(node, true);

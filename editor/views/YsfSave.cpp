@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "AvlSet.h"
@@ -12,6 +11,7 @@
 #include "EditorRoot.h"
 #include "GraphArc.h"
 #include "GraphNode.h"
+#include "NodeIndex.h"
 #include "SafeFile.h"
 #include "YarlArc.h"
 #include "YarlDomain.h"
@@ -265,30 +265,25 @@ int DumpArc(GraphArc* arc) {
 
 namespace {
 
-// What a save may write, each node with whether it is written yet: the nodes that hang
-// by level arcs below Root and below the walk's own root. A node that the clipboard alone
-// holds (a copy, a cut node) stays out although arcs of the graph reach it: written, it
-// would read back as a node that no level arc reaches.
-using Writable = std::unordered_map<const GraphNode*, bool>;
-
-Writable NodesBelow(GraphNode* walkRoot) {
-  Writable nodes;
+// What a save may write: the nodes that hang by level arcs below Root and below the
+// walk's own root, each with 1 once written. A node that the clipboard alone holds (a
+// copy, a cut node) stays out although arcs of the graph reach it: written, it would
+// read back as a node that no level arc reaches.
+void NodesBelow(GraphNode* walkRoot, NodeIndex& nodes) {
   std::vector<GraphNode*> stack;
   for (GraphNode* top : {GetRootNode(), walkRoot})
-    if (top != nullptr && nodes.emplace(top, false).second) stack.push_back(top);
+    if (top != nullptr && nodes.Emplace(top, 0).second) stack.push_back(top);
   while (!stack.empty()) {
     GraphNode* node = stack.back();
     stack.pop_back();
     AvlIter iter = nullptr;
     for (GraphArc* a = node->FirstAdj(iter, 3); a != nullptr; a = node->NextAdj(iter, 3))
-      if (nodes.emplace(a->GetDestination(), false).second) stack.push_back(a->GetDestination());
+      if (nodes.Emplace(a->GetDestination(), 0).second) stack.push_back(a->GetDestination());
   }
-  return nodes;
 }
 
-// Writes one node: its type, its attributes, then every leaving arc whose destination
-// the save writes too.
-void DumpOneNode(GraphNode* node, const Writable& writable) {
+// Writes one node's type and attributes.
+void DumpNodeTuples(GraphNode* node) {
   std::string mended;
   if (MendLabel(Label(node), mended))
     LogAlert("node %d!%s would not read back whole, written as %s", node->GetId(), Label(node),
@@ -297,32 +292,34 @@ void DumpOneNode(GraphNode* node, const Writable& writable) {
   AvlIter iter = nullptr;
   for (const char* name = node->FirstAttr(iter); name != nullptr; name = GraphNode::NextAttr(iter))
     if (AttrNameReadsBack(node, nullptr, name)) DumpNodeAttr(node, name);
-  for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
-    GraphArc* arc = static_cast<GraphArc*>(a);
-    if (writable.count(arc->GetDestination()) != 0) DumpArc(arc);
-  }
 }
 
 }  // namespace
 
-// Depth first along leaving arcs, each node once; an explicit stack, so long chains do
-// not exhaust the call stack. Destinations are pushed in reverse, so they come off in
-// the order of the out-arc set.
+// Depth first along leaving arcs, each node once, with its tuples and then every leaving
+// arc whose destination the save writes too; an explicit stack, so long chains do not
+// exhaust the call stack. Destinations are pushed in reverse, so they come off in the
+// order of the out-arc set.
 int DumpTree(GraphNode* root) {
-  Writable writable = NodesBelow(root);
+  NodeIndex writable;
+  NodesBelow(root, writable);
   std::vector<GraphNode*> stack{root};
   std::vector<GraphNode*> children;
   while (!stack.empty()) {
     GraphNode* node = stack.back();
     stack.pop_back();
-    auto entry = writable.find(node);
-    if (entry == writable.end() || entry->second) continue;
-    entry->second = true;
-    DumpOneNode(node, writable);
+    if (writable.Find(node) != 0) continue;
+    writable.Set(node, 1);
+    DumpNodeTuples(node);
     children.clear();
     AvlIter iter = nullptr;
-    for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter))
-      children.push_back(static_cast<GraphArc*>(a)->GetDestination());
+    for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
+      GraphArc* arc = static_cast<GraphArc*>(a);
+      int written = writable.Find(arc->GetDestination());
+      if (written < 0) continue;
+      DumpArc(arc);
+      if (written == 0) children.push_back(arc->GetDestination());
+    }
     stack.insert(stack.end(), children.rbegin(), children.rend());
   }
   return 0;
