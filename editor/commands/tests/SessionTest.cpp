@@ -83,17 +83,22 @@ TEST(ScriptLibraryFace, MenuOfFirstCommandsAndACommandLineOnTheBaseWindow) {
 // The File menu's load shows what it loaded, and its save writes the whole graph from
 // Root whichever window is active: saved from a general window and loaded back into a
 // new graph, the base window shows every node again.
-TEST(ScriptLibraryFace, FileMenuSavesTheWholeGraphAndLoadShowsIt) {
-  YarleditSession s;
-  RunResult r = s.RunScript(R"TCL(
-proc tk_getOpenFile {args} { return [file join [pwd] saved.ysf] }
-proc tk_getSaveFile {args} { return [file join [pwd] saved.ysf] }
-set m [.window1 cget -menu].file
+// Three nodes below Root: a calls b and c.
+const char kCallingTwo[] = R"TCL(
 set a [__edit 5 {} a 0 10 10]
 set b [__edit 5 {} b 0 60 10]
 set c [__edit 5 {} c 0 110 10]
 __edit 10 $a $b calls
 __edit 10 $a $c calls
+)TCL";
+
+TEST(ScriptLibraryFace, FileMenuSavesTheWholeGraphAndLoadShowsIt) {
+  YarleditSession s;
+  RunResult r = s.RunScript(std::string(R"TCL(
+proc tk_getOpenFile {args} { return [file join [pwd] saved.ysf] }
+proc tk_getSaveFile {args} { return [file join [pwd] saved.ysf] }
+set m [.window1 cget -menu].file
+)TCL") + kCallingTwo + R"TCL(
 __select 18 0 $a
 __yarlparam 13 [__yarlparam 18 21 calls]
 __operation 12
@@ -275,12 +280,11 @@ TEST(EditorSession, FactsToSubsystemsReportsSavedAndRestored) {
   KeepScreenshot(s.WorkDir() + "/overview.xwd", "session-overview");
 }
 
-
 // Each case saves, starts a new graph, loads the file back, checks the model and saves
 // again: the second file must hold the lines of the first. A copy or a cut node that the
 // clipboard alone holds, reached by an arc from the graph, stays out of the file; a
 // hand-written file's nodes that no level arc reaches come back below Root.
-const char kClipboardSaves[] = R"TCL(
+const char kReload[] = R"TCL(
 proc lines {path} { set f [open $path]; set t [read $f]; close $f; lsort [split $t \n] }
 set db [file join [__info 61 DBDIR] ysf]
 set own [file join [pwd] own.ysf]
@@ -293,11 +297,8 @@ proc reload {what save load path} {
     eval $save
     puts "$what.same=[expr {[lines first.ysf] eq [lines $path]}]"
 }
-set a [__edit 5 {} a 0 10 10]
-set b [__edit 5 {} b 0 60 10]
-set c [__edit 5 {} c 0 110 10]
-__edit 10 $a $b calls
-__edit 10 $a $c calls
+)TCL";
+const char kClipboardSaves[] = R"TCL(
 __select 18 1 $b
 __edit 1
 __window 0 1
@@ -322,7 +323,7 @@ exit 0
 
 TEST(EditorSession, SavesLeaveOutWhatOnlyTheClipboardHoldsAndLoadsHangStrayNodesBelowRoot) {
   YarleditSession s;
-  RunResult r = s.RunScript(kClipboardSaves);
+  RunResult r = s.RunScript(std::string(kReload) + kCallingTwo + kClipboardSaves);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   auto lines = Lines(r.out);
   // Root, a, b and c; after the cut Root, a and b.
