@@ -137,14 +137,16 @@ TEST_F(YsfSave, WritesEachNodeOnceDepthFirstWithItsArcs) {
                      dir_.File("saved.ysf") + "\n");
 }
 
-// What the clipboard alone holds stays out of a save from Root, and so do the arcs that
-// the graph keeps to it; a save from the clipboard's window writes the clipboard's nodes
-// and what they reach of the graph.
+// What the clipboard alone holds stays out of a save from Root, and so does a node below
+// nothing (its parent deleted by id), with the arcs that the graph keeps to them; a save
+// from the clipboard's window writes the clipboard's nodes and what they reach of the graph.
 TEST_F(YsfSave, WritesWhatHangsBelowRootOrBelowTheWindowRoot) {
   GraphNode* a = Child(root, "a", kFunction);
   GraphNode* b = Child(root, "b", kFunction);
   GraphNode* c = Child(GetClipNode(), "c", kFunction);
   GraphNode* d = Child(c, "d", kFunction);
+  GraphNode* e = new_graphnode("e", kFunction, 0);
+  Arc(kCall, a, e);
   Arc(kCall, a, c);
   Arc(kCall, d, b);
   Arc(kCall, a, b);
@@ -158,6 +160,7 @@ TEST_F(YsfSave, WritesWhatHangsBelowRootOrBelowTheWindowRoot) {
   std::string text = Save();
   EXPECT_TRUE(written(text, a) && written(text, b) && entered(text, b)) << text;
   EXPECT_FALSE(written(text, c) || written(text, d) || entered(text, c)) << text;
+  EXPECT_FALSE(written(text, e) || entered(text, e)) << text;
   std::string path = dir_.File("clip.ysf");
   CaptureStderr();
   ASSERT_EQ(SaveYSF(path.c_str(), GetClipWindow()), 0);
