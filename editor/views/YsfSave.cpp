@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AvlSet.h"
+#include "ClipBoard.h"
 #include "Config.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
@@ -265,20 +266,22 @@ int DumpArc(GraphArc* arc) {
 
 namespace {
 
-// What a save may write: the nodes that hang by level arcs below Root and below the
-// walk's own root, each with 1 once written. A node that the clipboard alone holds (a
-// copy, a cut node) stays out although arcs of the graph reach it: written, it would
-// read back as a node that no level arc reaches.
-void NodesBelow(GraphNode* walkRoot, NodeIndex& nodes) {
-  std::vector<GraphNode*> stack;
-  for (GraphNode* top : {GetRootNode(), walkRoot})
-    if (top != nullptr && nodes.Emplace(top, 0).second) stack.push_back(top);
+// A node's state in a save: below Root or the walk's own root by level arcs and not
+// written yet, written, or held by the clipboard alone (a copy, a cut node). Those stay
+// out although arcs of the graph reach them: written, they would read back as nodes the
+// graph never held. Any other node an arc reaches is written, a node below nothing too
+// (its parent deleted by id), which the loader hangs below Root: nothing is lost.
+enum SaveState { kToWrite = 0, kWritten = 1, kClipboardOnly = 2 };
+
+void Mark(GraphNode* top, SaveState state, NodeIndex& nodes) {
+  if (top == nullptr || !nodes.Emplace(top, state).second) return;
+  std::vector<GraphNode*> stack{top};
   while (!stack.empty()) {
     GraphNode* node = stack.back();
     stack.pop_back();
     AvlIter iter = nullptr;
     for (GraphArc* a = node->FirstAdj(iter, 3); a != nullptr; a = node->NextAdj(iter, 3))
-      if (nodes.Emplace(a->GetDestination(), 0).second) stack.push_back(a->GetDestination());
+      if (nodes.Emplace(a->GetDestination(), state).second) stack.push_back(a->GetDestination());
   }
 }
 
@@ -301,24 +304,29 @@ void DumpNodeTuples(GraphNode* node) {
 // exhaust the call stack. Destinations are pushed in reverse, so they come off in the
 // order of the out-arc set.
 int DumpTree(GraphNode* root) {
-  NodeIndex writable;
-  NodesBelow(root, writable);
+  NodeIndex nodes;
+  Mark(GetRootNode(), kToWrite, nodes);
+  Mark(root, kToWrite, nodes);
+  Mark(GetClipNode(), kClipboardOnly, nodes);
   std::vector<GraphNode*> stack{root};
   std::vector<GraphNode*> children;
   while (!stack.empty()) {
     GraphNode* node = stack.back();
     stack.pop_back();
-    if (writable.Find(node) != 0) continue;
-    writable.Set(node, 1);
+    const auto [state, fresh] = nodes.Emplace(node, kWritten);
+    if (!fresh) {
+      if (state != kToWrite) continue;
+      nodes.Set(node, kWritten);
+    }
     DumpNodeTuples(node);
     children.clear();
     AvlIter iter = nullptr;
     for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
       GraphArc* arc = static_cast<GraphArc*>(a);
-      int written = writable.Find(arc->GetDestination());
-      if (written < 0) continue;
+      const int reached = nodes.Find(arc->GetDestination());
+      if (reached == kClipboardOnly) continue;
       DumpArc(arc);
-      if (written == 0) children.push_back(arc->GetDestination());
+      if (reached != kWritten) children.push_back(arc->GetDestination());
     }
     stack.insert(stack.end(), children.rbegin(), children.rend());
   }

@@ -5,8 +5,7 @@ class GraphNode;
 class YarlWindow;
 
 // The editor's YSF writers. The structured writer saves, with ids, what a window's root
-// node reaches of the graph that hangs below Root (or below that root) by level arcs,
-// so that LoadYSF rebuilds it; the flat writer saves what the active window shows as
+// node reaches, leaving out what the clipboard alone holds, so that LoadYSF rebuilds it; the flat writer saves what the active window shows as
 // tuples of names. Both write a new file beside the target and put it in place only when
 // every write succeeded, so a failed save leaves the old file whole.
 

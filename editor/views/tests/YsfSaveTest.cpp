@@ -137,9 +137,10 @@ TEST_F(YsfSave, WritesEachNodeOnceDepthFirstWithItsArcs) {
                      dir_.File("saved.ysf") + "\n");
 }
 
-// What the clipboard alone holds stays out of a save from Root, and so does a node below
-// nothing (its parent deleted by id), with the arcs that the graph keeps to them; a save
-// from the clipboard's window writes the clipboard's nodes and what they reach of the graph.
+// What the clipboard alone holds stays out of a save from Root, with the arcs that the
+// graph keeps to it, while a node below nothing (its parent deleted by id) that an arc
+// reaches is written; a save from the clipboard's window writes the clipboard's nodes and
+// what they reach of the graph.
 TEST_F(YsfSave, WritesWhatHangsBelowRootOrBelowTheWindowRoot) {
   GraphNode* a = Child(root, "a", kFunction);
   GraphNode* b = Child(root, "b", kFunction);
@@ -160,7 +161,7 @@ TEST_F(YsfSave, WritesWhatHangsBelowRootOrBelowTheWindowRoot) {
   std::string text = Save();
   EXPECT_TRUE(written(text, a) && written(text, b) && entered(text, b)) << text;
   EXPECT_FALSE(written(text, c) || written(text, d) || entered(text, c)) << text;
-  EXPECT_FALSE(written(text, e) || entered(text, e)) << text;
+  EXPECT_TRUE(written(text, e) && entered(text, e)) << text;
   std::string path = dir_.File("clip.ysf");
   CaptureStderr();
   ASSERT_EQ(SaveYSF(path.c_str(), GetClipWindow()), 0);
