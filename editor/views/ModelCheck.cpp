@@ -156,7 +156,7 @@ std::string ModelConsistencyFault(const ModelCheckOptions& options) {
   std::string fault = Reach(reached, options.levelCycles, tops);
   if (!fault.empty()) return fault;
   for (GraphNode* n : nodes) {
-    if (reached.count(n) == 0 && !options.unreachedNodes) return "unreachable node " + Named(n);
+    if (reached.count(n) == 0) return "unreachable node " + Named(n);
   }
   return CheckWindows(state);
 }

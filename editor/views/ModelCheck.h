@@ -12,9 +12,6 @@
 // cycles, so those count only when asked for.
 struct ModelCheckOptions {
   bool levelCycles = false;
-  // A structured load registers every node its file names, also those that no level arc
-  // of the file reaches; after one, such nodes are no fault.
-  bool unreachedNodes = false;
   // Deleting a node or a level arc by id leaves what hung below it registered on purpose:
   // a node without a parent then stands for a top of its own.
   bool detachedTops = false;

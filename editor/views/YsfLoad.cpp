@@ -23,6 +23,7 @@
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "GutilViews.h"
+#include "NodeIndex.h"
 #include "SafeFile.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
@@ -153,10 +154,12 @@ bool IsArcAttr(YarlDomain* d, const char* name) { return d != nullptr && d->IsAr
 
 // Whether an object may take an id read from a file: one that another object holds is
 // counted and left for a fresh one, and so is one outside the range that the counter
-// hands out, so that whatever the editor writes reads back with the same ids.
-bool FileIdUsable(int id, bool held) {
+// hands out, so that whatever the editor writes reads back with the same ids. The alert
+// shows the file's text: the value stops at the ends of int.
+bool FileIdUsable(int id, bool held, const char* text) {
   if (!EditorState::IdInRange(id)) {
-    LogAlert("id %d of the file is out of range, given a fresh one", id);
+    LogAlert("id %s of the file is out of range, given a fresh one",
+             text != nullptr ? text : std::to_string(id).c_str());
     return false;
   }
   if (held) {
@@ -181,7 +184,7 @@ void SetNodeAttr(YarlDomain* d, GraphNode* node, const char* name, const char* v
       LogAlert("id of 0 for node \"%s\"", LabelOf(node));
       return;
     }
-    if (FileIdUsable(id, GetEditorState()->NodeById(id) != nullptr)) WindowSetNodeId(node, id);
+    if (FileIdUsable(id, GetEditorState()->NodeById(id) != nullptr, value)) WindowSetNodeId(node, id);
     return;
   }
   d->WindowSetNodeAttr(node, name, value);
@@ -237,15 +240,16 @@ int ParseNodeName(char*& token, char*& name, int& id, int& type) {
   return 0;
 }
 
-GraphNode* new_graphnode(const char* name, int type, int id) {
+GraphNode* new_graphnode(const char* name, int type, int id, const char* idText) {
   GraphNode* node = new GraphNode(name);
   node->SetType(type);
-  if (id != 0 && FileIdUsable(id, GetEditorState()->NodeById(id) != nullptr)) node->SetId(id);
+  if (id != 0 && FileIdUsable(id, GetEditorState()->NodeById(id) != nullptr, idText)) node->SetId(id);
   WindowCreateNode(node);
   return node;
 }
 
-GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int id) {
+GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int id,
+                       const char* idText) {
   if (type < 0) {
     LogError("invalid arctype %d in new_grapharc()", type);
     return nullptr;
@@ -268,7 +272,7 @@ GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int 
              destination->GetLabel() != nullptr ? destination->GetLabel() : "");
     return held;
   }
-  if (id != 0 && FileIdUsable(id, state->ArcById(id) != nullptr)) arc->SetId(id);
+  if (id != 0 && FileIdUsable(id, state->ArcById(id) != nullptr, idText)) arc->SetId(id);
   source->AddArc(arc);
   if (destination != source) destination->AddArc(arc);
   if (type == state->GetLevelType()) destination->UpdateLevel();
@@ -317,6 +321,42 @@ void LoadArcAttr(const char* name, const char* arcIdText, const char* value) {
   arc->SetAttr(name, value);
 }
 
+namespace {
+
+// Nodes of a file that no level arc from Root reaches (a hand-written file, or one whose
+// level arcs are of a type this domain lacks) would hang below nothing: the top of each
+// such part takes a level arc from Root, in the order the file made them.
+void HangBelowRoot(GraphNode* root, const std::vector<GraphNode*>& made) {
+  EditorState* state = GetEditorState();
+  NodeIndex reached;
+  std::deque<GraphNode*> queue;
+  // Breadth first, so that each node's level follows its parents' within the part.
+  auto reach = [&](GraphNode* top, bool relevel) {
+    if (!reached.Emplace(top, 1).second) return;
+    queue.push_back(top);
+    while (!queue.empty()) {
+      GraphNode* node = queue.front();
+      queue.pop_front();
+      if (relevel) node->UpdateLevel();
+      AvlIter iter = nullptr;
+      for (GraphArc* a = node->FirstAdj(iter, 3); a != nullptr; a = node->NextAdj(iter, 3))
+        if (reached.Emplace(a->GetDestination(), 1).second) queue.push_back(a->GetDestination());
+    }
+  };
+  reach(root, false);
+  int hung = 0;
+  for (GraphNode* node : made) {
+    if (reached.Find(node) >= 0) continue;
+    if (new_grapharc(state->GetLevelType(), root, node, 0) == nullptr) continue;
+    ++hung;
+    reach(node, true);
+  }
+  if (hung != 0)
+    LogAlert("%d node%s of the file that no level arc reaches, put below Root", hung, Plural(hung));
+}
+
+}  // namespace
+
 int LoadYSF(const char* path) {
   File file(OpenForReading(path));
   if (!file) {
@@ -329,6 +369,7 @@ int LoadYSF(const char* path) {
   KeyTable<GraphNode*> keys;
   std::unordered_set<std::string> unknown;
   int made = 0;
+  std::vector<GraphNode*> madeNodes;
   int ignored = 0;
   bool rootSeen = false;
   GraphNode* root = EnsureRootNode();
@@ -438,7 +479,7 @@ int LoadYSF(const char* path) {
         return -1;
       }
       rootSeen = true;
-      if (srcId != 0 && srcId != root->GetId() && FileIdUsable(srcId, state->NodeById(srcId) != nullptr)) {
+      if (srcId != 0 && srcId != root->GetId() && FileIdUsable(srcId, state->NodeById(srcId) != nullptr, srcToken)) {
         state->RemoveNode(root);
         root->SetId(srcId);
         state->AddNode(root);
@@ -453,9 +494,10 @@ int LoadYSF(const char* path) {
         applyType(*found, type, isStated);
         return *found;
       }
-      GraphNode* node = new_graphnode(nodeName, type, id);
+      GraphNode* node = new_graphnode(nodeName, type, id, token);
       if (isStated) stated.insert(node);
       ++made;
+      madeNodes.push_back(node);
       keys.Put(key, node);
       return node;
     };
@@ -493,10 +535,11 @@ int LoadYSF(const char* path) {
     }
     // The arc id follows the source id; a source token without '!' carries none.
     int arcId = srcName != t->source ? DecimalValue(srcName) : 0;
-    GraphArc* arc = new_grapharc(arcType, source, destination, arcId);
+    GraphArc* arc = new_grapharc(arcType, source, destination, arcId, srcName);
     if (arc != nullptr && arcId != 0 && arc->GetId() != arcId) arcsMade[arcId] = arc;
   }
 
+  HangBelowRoot(root, madeNodes);
   for (const Clash& clash : defaultClashes)
     if (stated.count(clash.node) == 0) ReportClash(clash.node, clash.type, clash.old);
   if (!unknown.empty()) {

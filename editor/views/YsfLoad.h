@@ -19,12 +19,14 @@ int DbLoadYSF();
 // type name). Returns 0.
 int ParseNodeName(char*& token, char*& name, int& id, int& type);
 
-// A registered node; an id above 0 is kept unless another node holds it already.
-GraphNode* new_graphnode(const char* name, int type, int id);
+// A registered node; an id above 0 is kept unless another node holds it already. An id
+// refused for its range is reported by idText, the file's text of it, when given.
+GraphNode* new_graphnode(const char* name, int type, int id, const char* idText = nullptr);
 // A registered arc entered into its ends; null for a negative type. An id other than 0
 // is kept unless another arc holds it already. When the source already has an arc of the
-// type to the destination, that arc, and nothing is made.
-GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int id);
+// type to the destination, that arc, and nothing is made. idText as for new_graphnode.
+GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int id,
+                       const char* idText = nullptr);
 // A type read for an existing node: 0 never changes it, a clash with another type above
 // 0 is reported.
 void ResetNodeType(GraphNode* node, int type);

@@ -3,15 +3,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "AvlSet.h"
+#include "ClipBoard.h"
 #include "Config.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
 #include "GraphArc.h"
 #include "GraphNode.h"
+#include "NodeIndex.h"
 #include "SafeFile.h"
 #include "YarlArc.h"
 #include "YarlDomain.h"
@@ -265,8 +266,27 @@ int DumpArc(GraphArc* arc) {
 
 namespace {
 
-// Writes one node: its type, its attributes, then every leaving arc.
-void DumpOneNode(GraphNode* node) {
+// A node's state in a save: below Root or the walk's own root by level arcs and not
+// written yet, written, or held by the clipboard alone (a copy, a cut node). Those stay
+// out although arcs of the graph reach them: written, they would read back as nodes the
+// graph never held. Any other node an arc reaches is written, a node below nothing too
+// (its parent deleted by id), which the loader hangs below Root: nothing is lost.
+enum SaveState { kToWrite = 0, kWritten = 1, kClipboardOnly = 2 };
+
+void Mark(GraphNode* top, SaveState state, NodeIndex& nodes) {
+  if (top == nullptr || !nodes.Emplace(top, state).second) return;
+  std::vector<GraphNode*> stack{top};
+  while (!stack.empty()) {
+    GraphNode* node = stack.back();
+    stack.pop_back();
+    AvlIter iter = nullptr;
+    for (GraphArc* a = node->FirstAdj(iter, 3); a != nullptr; a = node->NextAdj(iter, 3))
+      if (nodes.Emplace(a->GetDestination(), state).second) stack.push_back(a->GetDestination());
+  }
+}
+
+// Writes one node's type and attributes.
+void DumpNodeTuples(GraphNode* node) {
   std::string mended;
   if (MendLabel(Label(node), mended))
     LogAlert("node %d!%s would not read back whole, written as %s", node->GetId(), Label(node),
@@ -275,28 +295,39 @@ void DumpOneNode(GraphNode* node) {
   AvlIter iter = nullptr;
   for (const char* name = node->FirstAttr(iter); name != nullptr; name = GraphNode::NextAttr(iter))
     if (AttrNameReadsBack(node, nullptr, name)) DumpNodeAttr(node, name);
-  for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter))
-    DumpArc(static_cast<GraphArc*>(a));
 }
 
 }  // namespace
 
-// Depth first along leaving arcs, each node once; an explicit stack, so long chains do
-// not exhaust the call stack. Destinations are pushed in reverse, so they come off in
-// the order of the out-arc set.
+// Depth first along leaving arcs, each node once, with its tuples and then every leaving
+// arc whose destination the save writes too; an explicit stack, so long chains do not
+// exhaust the call stack. Destinations are pushed in reverse, so they come off in the
+// order of the out-arc set.
 int DumpTree(GraphNode* root) {
-  std::unordered_set<int> visited;
+  NodeIndex nodes;
+  Mark(GetRootNode(), kToWrite, nodes);
+  Mark(root, kToWrite, nodes);
+  Mark(GetClipNode(), kClipboardOnly, nodes);
   std::vector<GraphNode*> stack{root};
   std::vector<GraphNode*> children;
   while (!stack.empty()) {
     GraphNode* node = stack.back();
     stack.pop_back();
-    if (!visited.insert(node->GetId()).second) continue;
-    DumpOneNode(node);
+    const auto [state, fresh] = nodes.Emplace(node, kWritten);
+    if (!fresh) {
+      if (state != kToWrite) continue;
+      nodes.Set(node, kWritten);
+    }
+    DumpNodeTuples(node);
     children.clear();
     AvlIter iter = nullptr;
-    for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter))
-      children.push_back(static_cast<GraphArc*>(a)->GetDestination());
+    for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
+      GraphArc* arc = static_cast<GraphArc*>(a);
+      const int reached = nodes.Find(arc->GetDestination());
+      if (reached == kClipboardOnly) continue;
+      DumpArc(arc);
+      if (reached != kWritten) children.push_back(arc->GetDestination());
+    }
     stack.insert(stack.end(), children.rbegin(), children.rend());
   }
   return 0;

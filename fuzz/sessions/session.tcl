@@ -11,7 +11,7 @@ expr {srand($seed)}
 # replaces the process or runs programs (__quit, __file 20, execfg, execbg, execvp, fork,
 # sleep) and the server hooks. A new graph (__file 10) is of the configured domain only:
 # loading files of that domain into another drops the arcs of types it lacks, level arcs
-# too, and leaves their nodes unreachable, which is the loader's to settle. Deleting a
+# too, and the loader then hangs their nodes below Root, so a reload differs. Deleting a
 # node or an arc by id (__edit 12 and 11) leaves what hung below registered on purpose:
 # once one has run, the checks take nodes without a parent as tops of their own.
 if {![info exists commands]} {

@@ -16,10 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path = fuzz::WriteInput("input.ysf", data, size);
   if (LoadYSF(path.c_str()) != -1) ResetCompositeArcs();
   GetBaseWindow()->Rebuild();
-  // The file may name nodes that none of its level arcs reaches; the loader keeps them.
-  ModelCheckOptions options;
-  options.unreachedNodes = true;
-  fuzz::CheckModel("the structured load", options);
+  fuzz::CheckModel("the structured load");
   fuzz::CloseEditor();
   return 0;
 }

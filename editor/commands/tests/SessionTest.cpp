@@ -83,17 +83,22 @@ TEST(ScriptLibraryFace, MenuOfFirstCommandsAndACommandLineOnTheBaseWindow) {
 // The File menu's load shows what it loaded, and its save writes the whole graph from
 // Root whichever window is active: saved from a general window and loaded back into a
 // new graph, the base window shows every node again.
-TEST(ScriptLibraryFace, FileMenuSavesTheWholeGraphAndLoadShowsIt) {
-  YarleditSession s;
-  RunResult r = s.RunScript(R"TCL(
-proc tk_getOpenFile {args} { return [file join [pwd] saved.ysf] }
-proc tk_getSaveFile {args} { return [file join [pwd] saved.ysf] }
-set m [.window1 cget -menu].file
+// Three nodes below Root: a calls b and c.
+const char kCallingTwo[] = R"TCL(
 set a [__edit 5 {} a 0 10 10]
 set b [__edit 5 {} b 0 60 10]
 set c [__edit 5 {} c 0 110 10]
 __edit 10 $a $b calls
 __edit 10 $a $c calls
+)TCL";
+
+TEST(ScriptLibraryFace, FileMenuSavesTheWholeGraphAndLoadShowsIt) {
+  YarleditSession s;
+  RunResult r = s.RunScript(std::string(R"TCL(
+proc tk_getOpenFile {args} { return [file join [pwd] saved.ysf] }
+proc tk_getSaveFile {args} { return [file join [pwd] saved.ysf] }
+set m [.window1 cget -menu].file
+)TCL") + kCallingTwo + R"TCL(
 __select 18 0 $a
 __yarlparam 13 [__yarlparam 18 21 calls]
 __operation 12
@@ -273,6 +278,63 @@ TEST(EditorSession, FactsToSubsystemsReportsSavedAndRestored) {
   EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
   KeepScreenshot(s.WorkDir() + "/base.xwd", "session-base");
   KeepScreenshot(s.WorkDir() + "/overview.xwd", "session-overview");
+}
+
+// Each case saves, starts a new graph, loads the file back, checks the model and saves
+// again: the second file must hold the lines of the first. A copy or a cut node that the
+// clipboard alone holds, reached by an arc from the graph, stays out of the file; a
+// hand-written file's nodes that no level arc reaches come back below Root.
+const char kReload[] = R"TCL(
+proc lines {path} { set f [open $path]; set t [read $f]; close $f; lsort [split $t \n] }
+set db [file join [__info 61 DBDIR] ysf]
+set own [file join [pwd] own.ysf]
+proc reload {what save load path} {
+    eval $save
+    file copy -force $path [file join [pwd] first.ysf]
+    __file 10
+    eval $load
+    puts "$what=[yarltest check] [llength [lindex [yarltest ids] 0]]"
+    eval $save
+    puts "$what.same=[expr {[lines first.ysf] eq [lines $path]}]"
+}
+)TCL";
+const char kClipboardSaves[] = R"TCL(
+__select 18 1 $b
+__edit 1
+__window 0 1
+reload copy {__file 3} {__file 4} $db
+__select 13
+__select 18 1 $c
+__edit 0
+reload cut [list __operation 10 $own] [list __operation 9 $own] $own
+set f [open [file join [pwd] hand.ysf] w]
+puts $f "n!type\t\"1!Root\"\t\"Unknown\"
+a!level\t1!500\t\"10!s\"
+a!calls\t10!501\t\"11!f\"
+a!level\t11!502\t\"12!g\"
+n!type\t\"13!x\"\t\"Unknown\"
+a!level\t13!503\t\"14!h\""
+close $f
+__file 10
+__operation 9 [file join [pwd] hand.ysf]
+puts "hand=[yarltest check] [llength [lindex [yarltest ids] 0]]"
+exit 0
+)TCL";
+
+TEST(EditorSession, SavesLeaveOutWhatOnlyTheClipboardHoldsAndLoadsHangStrayNodesBelowRoot) {
+  YarleditSession s;
+  RunResult r = s.RunScript(std::string(kReload) + kCallingTwo + kClipboardSaves);
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  auto lines = Lines(r.out);
+  // Root, a, b and c; after the cut Root, a and b.
+  EXPECT_EQ(lines["copy"], " 4") << r.out;
+  EXPECT_EQ(lines["copy.same"], "1") << r.out;
+  EXPECT_EQ(lines["cut"], " 3") << r.out;
+  EXPECT_EQ(lines["cut.same"], "1") << r.out;
+  EXPECT_EQ(lines["hand"], " 6") << r.out;
+  EXPECT_NE(r.err.find("alert: 2 nodes of the file that no level arc reaches, put below Root\n"),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace

@@ -85,10 +85,7 @@ TEST_P(LoadTable, ResultMessagesAndCounts) {
   }
   EXPECT_EQ(state->NodeCount(), c.nodes + 1) << err;
   EXPECT_EQ(state->ArcCount(), c.arcs) << err;
-  // Nodes that no level arc of the file reaches are kept; the model is sound otherwise.
-  ModelCheckOptions loaded;
-  loaded.unreachedNodes = true;
-  EXPECT_EQ(ModelConsistencyFault(loaded), "") << err;
+  EXPECT_EQ(ModelConsistencyFault(), "") << err;
 }
 
 const char* kGraph =
@@ -132,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"MissingDestinationAtTheEnd", "n!type \"1!Root\" Unknown\na!level 1!5", 0,
                  {"error: YSF parse error on dst"}, 0, 0},
         LoadCase{"AnyTypeMakesNoArc", "n!type \"1!Root\" Unknown\na!any 1!5 \"3!a\"\n", 1,
-                 {"error: invalid arctype -2 in new_grapharc()"}, 1, 0},
+                 {"error: invalid arctype -2 in new_grapharc()", "alert: 1 node of the file that no level arc reaches, put below Root"}, 1, 1},
         LoadCase{"DuplicateArcAttributeKeepsTheOld",
                  "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\na!weight 5 \"1\"\na!weight 5 \"2\"\n",
                  1, {"error: Duplicate attribute weight for arc id 5"}, 1, 1},
@@ -140,12 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"error: Arc 77-->? missing - attribute weight = 1 omitted"}, 0, 0},
         LoadCase{"NodeTypeClash",
                  "n!type \"1!Root\" Unknown\na!ref 3!5 \"4!b\"\na!call 4!6 \"5!c\"\n", 3,
-                 {"error: nodetype clash (Function vs old Variable) for b, resetting"}, 3, 2},
+                 {"alert: 3 nodes of the file that no level arc reaches, put below Root",
+                  "error: nodetype clash (Function vs old Variable) for b, resetting"},
+                 3,
+                 5},
         LoadCase{"UndefinedNodeTypeAttribute", "n!type \"1!Root\" Unknown\nn!type \"3!a\" Nope\n", 1,
-                 {"error: nodetype \"Nope\" undefined"}, 1, 0},
+                 {"error: nodetype \"Nope\" undefined", "alert: 1 node of the file that no level arc reaches, put below Root"}, 1, 1},
         LoadCase{"IdTextsAreKeys",
                  "n!type \"1!Root\" Unknown\nn!file \"007!x\" a\nn!file \"7!y\" b\n", 2,
-                 {"alert: 1 id of the file already in use, given fresh ones"}, 2, 0},
+                 {"alert: 2 nodes of the file that no level arc reaches, put below Root", "alert: 1 id of the file already in use, given fresh ones"},
+                 2,
+                 2},
         LoadCase{"FourthTokenShiftsTheTuples",
                  "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\" f.c,1,2\na!level 1!6 \"4!b\"\n", 1,
                  {"alert: Unknown arc type (f.c,1,2)", "error: YSF parse error on src",
@@ -161,7 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                  1, {}, 1, 1},
         LoadCase{"ANodeThatOnlyAnUnknownArcTypeWouldReach",
                  "n!type \"1!Root\" Unknown\na!bogus 1!10 \"2!x\"\nn!type \"2!x\" Function\n", 1,
-                 {"alert: Unknown arc type (bogus)", "alert: 1 arctype and 1 arc ignored"}, 1, 0}),
+                 {"alert: Unknown arc type (bogus)", "alert: 1 node of the file that no level arc reaches, put below Root",
+                  "alert: 1 arctype and 1 arc ignored"},
+                 1,
+                 1}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.label); });
 
 TEST_F(EditorFixture, StructuredLoadKeepsIdsTypesAndAttributes) {
@@ -393,7 +398,13 @@ TEST_P(NodeTypes, StatedTypesStandOverArcDefaults) {
   }
   std::string expected;
   for (const std::string& line : c.clashes) expected += "yarledit error: " + line + "\n";
-  EXPECT_EQ(err, expected);
+  std::string errors;
+  for (std::size_t at = 0, end; at < err.size(); at = end + 1) {
+    end = err.find('\n', at);
+    if (end == std::string::npos) end = err.size();
+    if (err.compare(at, 16, "yarledit error: ") == 0) errors += err.substr(at, end + 1 - at);
+  }
+  EXPECT_EQ(errors, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -497,16 +508,20 @@ TEST_F(EditorFixture, TheLargestIdLeavesTheCounterRoom) {
                                "a!level 1!6 \"100!a\"\n"
                                "a!level 1!7 \"101!b\"\n"
                                "a!level 1!8 \"103!c\"\n"
+                               "a!level 1!4294967298 \"4294967296!huge\"\n"
                                "n!file \"2147483647!big\" \"big.c\"\n"
                                "a!call 2147483647!2147483647 \"100!a\"\n"
                                "a!weight 2147483647 \"9\"\n"
                                "n!id \"101!b\" \"2147483647\"\n"
                                "n!id \"103!c\" \"100\"\n");
   testing::internal::CaptureStderr();
-  ASSERT_EQ(LoadYSF(path.c_str()), 5);
+  ASSERT_EQ(LoadYSF(path.c_str()), 6);
   std::string err = testing::internal::GetCapturedStderr();
+  // Alerts name an id as the file writes it, not as far as an int holds it.
   EXPECT_EQ(err,
             "yarledit alert: id 2147483647 of the file is out of range, given a fresh one\n"
+            "yarledit alert: id 4294967296 of the file is out of range, given a fresh one\n"
+            "yarledit alert: id 4294967298 of the file is out of range, given a fresh one\n"
             "yarledit alert: id 2147483647 of the file is out of range, given a fresh one\n"
             "yarledit alert: id 2147483647 of the file is out of range, given a fresh one\n"
             "yarledit alert: 1 id of the file already in use, given fresh ones\n");
@@ -542,9 +557,9 @@ TEST_F(EditorFixture, TheLargestIdLeavesTheCounterRoom) {
 // value wraps or saturates to is ever taken, Root's id least of all.
 TEST_F(EditorFixture, IdAttributesOutsideTheRangeOrHeldAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
-      {"-4294967295", "alert: id -2147483648 of the file is out of range, given a fresh one"},
-      {"-2147483649", "alert: id -2147483648 of the file is out of range, given a fresh one"},
-      {"4294967297", "alert: id 2147483647 of the file is out of range, given a fresh one"},
+      {"-4294967295", "alert: id -4294967295 of the file is out of range, given a fresh one"},
+      {"-2147483649", "alert: id -2147483649 of the file is out of range, given a fresh one"},
+      {"4294967297", "alert: id 4294967297 of the file is out of range, given a fresh one"},
       {"2147483647", "alert: id 2147483647 of the file is out of range, given a fresh one"},
       {"-7", "alert: id -7 of the file is out of range, given a fresh one"},
       {"0", "alert: id of 0 for node \"p\""},
@@ -627,13 +642,26 @@ TEST_F(EditorFixture, AttributesOfAnArcMetTwiceReachTheFirst) {
   EXPECT_EQ(state->ArcById(8), nullptr);
 }
 
-// Only the reachability rule is left out: the same model fails the full check.
-TEST_F(EditorFixture, AnUnreachedNodeStillFailsTheFullCheck) {
-  std::string path = WriteFile("ysf", "n!type \"1!Root\" Unknown\nn!type \"2!x\" Function\n");
+// The first node of each part of a file that no level arc from Root reaches takes a
+// level arc from Root, in file order; what hangs below it follows, with its levels (a
+// level cycle, x and y, takes one arc).
+TEST_F(EditorFixture, NodesNoLevelArcReachesHangBelowRoot) {
+  std::string path = WriteFile("ysf",
+                               "n!type \"1!Root\" Unknown\na!level 1!500 \"10!s\"\n"
+                               "a!call 10!501 \"11!f\"\na!level 11!502 \"12!g\"\n"
+                               "n!type \"13!lone\" Function\nn!type \"14!x\" Module\n"
+                               "a!level 14!503 \"15!y\"\na!level 15!504 \"14!x\"\n");
   testing::internal::CaptureStderr();
-  LoadYSF(path.c_str());
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(ModelConsistencyFault().rfind("unreachable node x", 0), 0u);
+  EXPECT_EQ(LoadYSF(path.c_str()), 6);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "yarledit alert: 3 nodes of the file that no level arc reaches, put below Root\n");
+  EXPECT_EQ(ModelConsistencyFault(), "") << err;
+  EXPECT_EQ(root->NumArcsAllTypes(3), 4);
+  for (const auto& [name, level] : std::vector<std::pair<const char*, int>>{
+           {"s", 1}, {"f", 1}, {"g", 2}, {"lone", 1}}) {
+    ASSERT_NE(Named(name), nullptr) << name;
+    EXPECT_EQ(Named(name)->GetLevel(), level) << name;
+  }
 }
 
 // A file that renames Root would be read back flat once saved: Root keeps its name, the

@@ -137,6 +137,40 @@ TEST_F(YsfSave, WritesEachNodeOnceDepthFirstWithItsArcs) {
                      dir_.File("saved.ysf") + "\n");
 }
 
+// What the clipboard alone holds stays out of a save from Root, with the arcs that the
+// graph keeps to it, while a node below nothing (its parent deleted by id) that an arc
+// reaches is written; a save from the clipboard's window writes the clipboard's nodes and
+// what they reach of the graph.
+TEST_F(YsfSave, WritesWhatHangsBelowRootOrBelowTheWindowRoot) {
+  GraphNode* a = Child(root, "a", kFunction);
+  GraphNode* b = Child(root, "b", kFunction);
+  GraphNode* c = Child(GetClipNode(), "c", kFunction);
+  GraphNode* d = Child(c, "d", kFunction);
+  GraphNode* e = new_graphnode("e", kFunction, 0);
+  Arc(kCall, a, e);
+  Arc(kCall, a, c);
+  Arc(kCall, d, b);
+  Arc(kCall, a, b);
+  auto written = [](const std::string& text, const GraphNode* n) {
+    return text.find("n!type\t\"" + std::to_string(n->GetId()) + "!") != std::string::npos;
+  };
+  auto entered = [](const std::string& text, const GraphNode* n) {
+    return text.find("\t\"" + std::to_string(n->GetId()) + "!" + n->GetLabel() + "\"\n") !=
+           std::string::npos;
+  };
+  std::string text = Save();
+  EXPECT_TRUE(written(text, a) && written(text, b) && entered(text, b)) << text;
+  EXPECT_FALSE(written(text, c) || written(text, d) || entered(text, c)) << text;
+  EXPECT_TRUE(written(text, e) && entered(text, e)) << text;
+  std::string path = dir_.File("clip.ysf");
+  CaptureStderr();
+  ASSERT_EQ(SaveYSF(path.c_str(), GetClipWindow()), 0);
+  GetCapturedStderr();
+  text = ReadFile(path);
+  EXPECT_TRUE(written(text, c) && written(text, d) && written(text, b) && entered(text, b)) << text;
+  EXPECT_FALSE(written(text, a)) << text;
+}
+
 TEST_F(YsfSave, LeavesOutContributionsAndQuotesEachTokenSoItReadsBack) {
   GraphNode* x = Child(root, "x", kFunction);
   GraphNode* y = Child(root, "say \"hi\"", kFunction);
