@@ -149,14 +149,15 @@ int CorruptView(FILE* file, const char* path) {
 }
 
 int YarlWindow::WriteArchive(FILE* file) {
-  // Every block covers the domain's types, so that it reads back into a window of the same
+  // Every block holds the domain's types, so that it reads back into a window of the same
   // domain silently: filters that cover fewer (the base window's, and those copied from
-  // it) show the rest.
+  // it) show the rest, and those that cover more, kept from a domain a new graph replaced,
+  // lose types the domain no longer has.
   YarlDomain* domain = YinitGetDomain();
-  int nodeTypes = std::max(nodeFilter_ != nullptr ? nodeFilter_->count : 0,
-                           domain != nullptr ? domain->NumNodeTypes() : 0);
-  int arcTypes = std::max(arcFilter_ != nullptr ? arcFilter_->count : 0,
-                          domain != nullptr ? domain->NumArcTypes() : 0);
+  int nodeTypes = domain != nullptr ? domain->NumNodeTypes()
+                                    : (nodeFilter_ != nullptr ? nodeFilter_->count : 0);
+  int arcTypes = domain != nullptr ? domain->NumArcTypes()
+                                   : (arcFilter_ != nullptr ? arcFilter_->count : 0);
   std::fprintf(file, "\n%s %d %d", "YARLWINDOW", kind_, depth_);
   std::fprintf(file, "    %d %d\n", nodeTypes, arcTypes);
   LogTrace("Parents for window (%s) are:", surface_ != nullptr ? surface_->GetTitle() : "");

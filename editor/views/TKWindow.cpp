@@ -402,6 +402,12 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
   std::snprintf(buffer, sizeof buffer, "canvas_build %s %d \"\" %d %d %d %d %d %d", path.c_str(),
                 GetId(), canvasWidth, canvasHeight, scrollWidth, scrollHeight, x, y);
   exec_command(buffer);
+  // The toplevel takes the size it records at once: left to the canvas it holds, it would
+  // differ from the size a view saves, and offsets centred for its canvas would not fit the
+  // window that view reads back.
+  std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d+%d+%d", path.c_str(), width, height,
+                x, y);
+  exec_command(buffer);
 
   toplevel_ = LookUp(path);
   if (toplevel_ == nullptr) {

@@ -196,6 +196,35 @@ TEST(WindowTk, ViewsOfZoomsMovesAndDragsReadBackUnchanged) {
   }
 }
 
+// A window a command opens is as large as the size it records, so that its view reads back
+// with the same scroll offsets: a frame as large as the screen round a canvas of the
+// default size once left the toplevel at the canvas's size, its offsets centred for that
+// canvas, and the window read back as large as the screen cut them down.
+TEST(WindowTk, WindowsOpenedInALargeFrameReadBackWithTheirOffsets) {
+  YarleditSession s;
+  s.SetConfig("ROOTFRAMEDIM", "1280 1024");
+  std::string graph = s.WriteFile("g.ysf", kThreeNodes);
+  RunResult r = s.RunScript(std::string(kRoundTrip) + "__operation 9 {" + graph + "}\n" +
+                            "__select 18 0 10\n__node 6\nupdate\n"
+                            "roundTrip {a GENERAL window}\nexit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  EXPECT_EQ(r.out.find("FAULT"), std::string::npos) << r.out;
+}
+
+// A new graph reads the domain again without the arc types added before; the base window's
+// arc-type filter, edited while it had one more, and the windows that copy it keep that
+// type, and their blocks are written with the domain's counts all the same.
+TEST(WindowTk, ViewsReadBackSilentlyAfterANewGraphDropsAnArcType) {
+  YarleditSession s;
+  std::string graph = s.WriteFile("g.ysf", kThreeNodes);
+  RunResult r = s.RunScript(std::string(kRoundTrip) +
+                            "__yarlparam 18 26 newarc\n__filter 6 newarc [__window 0 0]\n"
+                            "__file 10 [__info 61 YARLDOMAIN]\n__operation 9 {" + graph + "}\n"
+                            "__select 18 0 10\n__node 2\nroundTrip {after a new graph}\nexit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  EXPECT_EQ(r.out.find("FAULT"), std::string::npos) << r.out;
+}
+
 // A GENERAL window's arc-type strings are written as wide as its block's header says,
 // whatever the arc types added since the window was opened, and read with that width: the
 // view reads back in the same domain silently and in another after the type-count alerts.

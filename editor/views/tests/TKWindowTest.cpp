@@ -498,19 +498,27 @@ TEST_F(Surface, RefreshesAndPagesCoverTheWholeCanvas) {
 TEST_F(Surface, ScrollingIsClampedAndSetsTheBars) {
   TKWindow* w = Make(1000, 800);
   std::string path = w->Path();
+  int vw = 0;
+  int vh = 0;
+  w->GetCanvasSize(vw, vh);
+  auto bars = [](double first, double last) {
+    return Eval("list [expr {double(" + std::to_string(first) + ")}] [expr {double(" +
+                std::to_string(last) + ")}]");
+  };
   w->SetXOffset(5000);
-  EXPECT_EQ(w->GetXOffset(), 1000 - 515);
-  EXPECT_EQ(Eval(path + ".frame.xscroll get"), "0.485 1.0");
+  EXPECT_EQ(w->GetXOffset(), 1000 - vw);
+  EXPECT_EQ(Eval(path + ".frame.xscroll get"), bars((1000 - vw) / 1000.0, 1.0));
   w->SetYOffset(-7);
   EXPECT_EQ(w->GetYOffset(), 0);
-  EXPECT_EQ(Eval(path + ".frame.yscroll get"), "0.0 0.51875");
+  EXPECT_EQ(Eval(path + ".frame.yscroll get"), bars(0.0, vh / 800.0));
   w->SetYOffset(100);
   EXPECT_EQ(w->GetYOffset(), 100);
+  int left = 1 + 1000 - vw;
   YarlPoint p = w->Window2Canvas(1, 2, 3);
-  EXPECT_EQ(p.x, 486);
+  EXPECT_EQ(p.x, left);
   EXPECT_EQ(p.y, 102);
   EXPECT_EQ(p.z, 3);
-  p = w->Canvas2Window2d(486, 102);
+  p = w->Canvas2Window2d(left, 102);
   EXPECT_EQ(p.x, 1);
   EXPECT_EQ(p.y, 2);
 }
