@@ -77,9 +77,8 @@ bool YsfTupleSet::PrintLine(size_t i, FILE* stream, bool keepFourth) const {
   if (!packedSorted_) return (*this)[i].Print(stream, keepFourth);
   if (nameAt_.size() == 0) LayOutNames();
   const uint64_t key = packed_[i];
-  const PoolString relation = Relation(key);
-  return PrintYsfLine(stream, {relation.Text(), StringPool::Instance().Quote(relation.Id())},
-                      NameText(SourceRank(key)), NameText(DestinationRank(key)));
+  return PrintYsfLine(stream, Quoted(Relation(key)), NameText(SourceRank(key)),
+                      NameText(DestinationRank(key)));
 }
 
 void YsfTupleSet::Prefetch(size_t i) const {

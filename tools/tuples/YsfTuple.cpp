@@ -123,11 +123,6 @@ void AppendComponent(std::string& line, QuotedText text) {
   if (text.quote != 0) line += text.quote;
 }
 
-QuotedText Pooled(PoolString text) {
-  const StringPool& pool = StringPool::Instance();
-  return {pool.Text(text.Id()), pool.Quote(text.Id())};
-}
-
 // Writers print millions of lines: each is made whole and written at once,
 // since the stream's own cost per call outweighs the copying.
 std::string& LineOf(QuotedText relation, QuotedText source, QuotedText destination) {
@@ -152,12 +147,17 @@ bool WriteLine(FILE* stream, std::string& line) {
 
 void PrintQuoted(FILE* stream, std::string_view text) { WriteQuoted(stream, text, QuoteFor(text)); }
 
+QuotedText Quoted(PoolString text) {
+  const StringPool& pool = StringPool::Instance();
+  return {pool.Text(text.Id()), pool.Quote(text.Id())};
+}
+
 bool PrintYsfLine(FILE* stream, QuotedText relation, QuotedText source, QuotedText destination) {
   return WriteLine(stream, LineOf(relation, source, destination));
 }
 
 bool YsfTuple::Print(FILE* stream, bool keepFourth) const {
-  std::string& text = LineOf(Pooled(relation), Pooled(source), Pooled(destination));
+  std::string& text = LineOf(Quoted(relation), Quoted(source), Quoted(destination));
   if (keepFourth && fourth.NonEmpty()) {
     text += '\t';
     text += fourth.Text();

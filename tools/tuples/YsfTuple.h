@@ -74,5 +74,8 @@ struct QuotedText {
   char quote;
 };
 
+// A pooled text with the quote it is printed with.
+QuotedText Quoted(PoolString text);
+
 // Writes a three-component line as YsfTuple::Print does.
 bool PrintYsfLine(FILE* stream, QuotedText relation, QuotedText source, QuotedText destination);
