@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -43,6 +45,11 @@ class MappedArray {
     if ((size_ + 1) * sizeof(T) > bytes_.capacity())
       bytes_.Reserve(size_ == 0 ? 4096 * sizeof(T) : size_ * 2 * sizeof(T));
     begin()[size_++] = v;
+  }
+  void Append(const T* from, size_t n) {
+    if ((size_ + n) * sizeof(T) > bytes_.capacity()) bytes_.Reserve(std::max(size_ + n, size_ * 2) * sizeof(T));
+    std::memcpy(begin() + size_, from, n * sizeof(T));
+    size_ += n;
   }
   void Resize(size_t n) {
     if (n * sizeof(T) > bytes_.capacity()) bytes_.Reserve(n * sizeof(T));

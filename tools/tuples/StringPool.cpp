@@ -9,6 +9,28 @@ namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
 
+uint64_t Load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+uint32_t Load4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The n < 8 bytes at p, zero-padded, as a little-endian word: loads of fixed
+// size, since a copy of variable size through memory stalls the load that
+// follows it.
+uint64_t LoadShort(const char* p, size_t n) {
+  if (n >= 4) return Load4(p) | uint64_t{Load4(p + n - 4)} << (8 * (n - 4));
+  if (n == 0) return 0;
+  auto byte = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+  return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
 }  // namespace
 
 uint32_t StringPool::Hash(std::string_view text) {
@@ -16,16 +38,12 @@ uint32_t StringPool::Hash(std::string_view text) {
   size_t n = text.size();
   uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
   while (n >= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ Load8(p)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
     p += 8;
     n -= 8;
   }
-  uint64_t w = 0;
-  std::memcpy(&w, p, n);
-  h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+  h = (h ^ LoadShort(p, n)) * 0xC4CEB9FE1A85EC53ull;
   h ^= h >> 29;
   return static_cast<uint32_t>(h);
 }
@@ -52,7 +70,8 @@ const char* StringPool::Store(std::string_view text) {
   if (need > blockLeft_) {
     MemoryUse use("the string pool");
     size_t size = std::max(kBlockSize, need);
-    blocks_.push_back(std::make_unique<char[]>(size));
+    // Left unfilled: every byte handed out is written first.
+    blocks_.emplace_back(new char[size]);
     blockPos_ = blocks_.back().get();
     blockLeft_ = size;
   }
@@ -65,20 +84,11 @@ const char* StringPool::Store(std::string_view text) {
 }
 
 StringPool::Head StringPool::HeadOf(std::string_view text) {
-  Head head{};
-  std::memcpy(head.bytes, text.data(), std::min(text.size(), kHeadSize));
-  return head;
-}
-
-bool StringPool::SameHead(const Head& a, const Head& b) {
-  // Fixed-size loads rather than a call per probe.
-  uint64_t a8, b8;
-  uint32_t a4, b4;
-  std::memcpy(&a8, a.bytes, 8);
-  std::memcpy(&b8, b.bytes, 8);
-  std::memcpy(&a4, a.bytes + 8, 4);
-  std::memcpy(&b4, b.bytes + 8, 4);
-  return ((a8 ^ b8) | (a4 ^ b4)) == 0;
+  const char* p = text.data();
+  const size_t n = text.size();
+  if (n >= kHeadSize) return {Load8(p), Load4(p + 8)};
+  if (n >= 8) return {Load8(p), static_cast<uint32_t>(LoadShort(p + 8, n - 8))};
+  return {LoadShort(p, n), 0};
 }
 
 void StringPool::Place(Slots& slots, const Slot& slot) {
@@ -103,7 +113,8 @@ void StringPool::Index() {
   slots_.Resize(size);
   for (uint32_t id = 0; id < entries_.size(); ++id) {
     const std::string_view known = Text(id);
-    Place(slots_, Slot{Hash(known), static_cast<uint32_t>(known.size()), id + 1, HeadOf(known)});
+    const Head head = HeadOf(known);
+    Place(slots_, Slot{Hash(known), static_cast<uint32_t>(known.size()), id + 1, head.high, head.low});
   }
 }
 
@@ -123,19 +134,20 @@ uint32_t StringPool::Intern(std::string_view text, uint32_t hash) {
   if (slots_.size() == 0) Index();
   const size_t mask = slots_.size() - 1;
   const Head head = HeadOf(text);
+  const uint32_t length = static_cast<uint32_t>(text.size());
   size_t i = hash & mask;
   for (; slots_[i].ref != kFree; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.hash == hash && slot.length == text.size() && SameHead(slot.head, head) &&
-        (text.size() <= kHeadSize ||
+    if (slot.hash == hash && slot.length == length && slot.head() == head &&
+        (length <= kHeadSize ||
          std::memcmp(entries_[slot.ref - 1].text + kHeadSize, text.data() + kHeadSize,
-                     text.size() - kHeadSize) == 0)) {
+                     length - kHeadSize) == 0)) {
       return slot.ref - 1;
     }
   }
   const uint32_t id = static_cast<uint32_t>(entries_.size());
-  entries_.PushBack(Entry{Store(text), static_cast<uint32_t>(text.size()), QuoteFor(text)});
-  slots_[i] = Slot{hash, static_cast<uint32_t>(text.size()), id + 1, head};
+  entries_.PushBack(Entry{Store(text), length, QuoteFor(text)});
+  slots_[i] = Slot{hash, length, id + 1, head.high, head.low};
   // Three quarters full at most: the table is the pool's largest part.
   if (entries_.size() * 4 > slots_.size() * 3) Grow();
   return id;

@@ -88,19 +88,23 @@ class StringPool {
   // room needs no filling.
   static constexpr uint32_t kFree = 0;
   static constexpr size_t kHeadSize = 12;
+  // The first twelve bytes of a text, zero-padded, as two words.
   struct Head {
-    char bytes[kHeadSize];  // zero-padded
+    uint64_t low;
+    uint32_t high;
+    friend bool operator==(Head a, Head b) { return ((a.low ^ b.low) | (a.high ^ b.high)) == 0; }
   };
   struct Slot {
     uint32_t hash;
     uint32_t length;
     uint32_t ref;  // id + 1, or kFree
-    Head head;
+    uint32_t headHigh;
+    uint64_t headLow;
+    Head head() const { return {headLow, headHigh}; }
   };
   using Slots = MappedArray<Slot>;
 
   static Head HeadOf(std::string_view text);
-  static bool SameHead(const Head& a, const Head& b);
   const char* Store(std::string_view text);
   void Grow();
   static void Place(Slots& slots, const Slot& slot);

@@ -22,8 +22,8 @@ void YsfTupleSet::UnpackRanks() {
   packedSorted_ = false;
   id_.clear();
   relationId_.clear();
-  nameTexts_.Release();
-  nameAt_.Release();
+  names_.Release();
+  longNames_.Release();
 }
 
 PoolString YsfTupleSet::Relation(uint64_t key) const {
@@ -35,22 +35,29 @@ PoolString YsfTupleSet::Relation(uint64_t key) const {
 
 void YsfTupleSet::LayOutNames() const {
   const StringPool& pool = StringPool::Instance();
-  size_t bytes = 0;
-  for (uint32_t id : id_) bytes += 1 + pool.Text(id).size();
-  nameTexts_.Resize(bytes);
-  nameAt_.Resize(id_.size() + 1);
-  char* to = nameTexts_.begin();
-  constexpr size_t kAhead = 16;
+  names_.Resize(id_.size());
+  // Ranks visit the pool at random: its entries are asked for well before
+  // their texts.
+  constexpr size_t kEntryAhead = 32, kTextAhead = 16;
   for (size_t rank = 0; rank < id_.size(); ++rank) {
-    if (rank + kAhead < id_.size()) pool.PrefetchText(id_[rank + kAhead]);
+    if (rank + kEntryAhead < id_.size()) pool.PrefetchEntry(id_[rank + kEntryAhead]);
+    if (rank + kTextAhead < id_.size()) pool.PrefetchText(id_[rank + kTextAhead]);
     const uint32_t id = id_[rank];
     const std::string_view text = pool.Text(id);
-    nameAt_[rank] = static_cast<size_t>(to - nameTexts_.begin());
-    *to++ = pool.Quote(id);
-    std::memcpy(to, text.data(), text.size());
-    to += text.size();
+    NameCell& cell = names_[rank];
+    cell.quote = pool.Quote(id);
+    if (text.size() <= sizeof cell.text) {
+      cell.length = static_cast<uint8_t>(text.size());
+      std::memcpy(cell.text, text.data(), text.size());
+      continue;
+    }
+    cell.length = kLongName;
+    const uint32_t length = static_cast<uint32_t>(text.size());
+    const uint64_t at = longNames_.size();
+    std::memcpy(cell.text + 2, &length, sizeof length);
+    std::memcpy(cell.text + 6, &at, sizeof at);
+    longNames_.Append(text.data(), text.size());
   }
-  nameAt_[id_.size()] = bytes;
 }
 
 bool YsfTupleSet::IsLoc(size_t i) const {
@@ -75,7 +82,7 @@ bool YsfTupleSet::SameEnds(size_t i, size_t j, bool anyRelation) const {
 bool YsfTupleSet::PrintLine(size_t i, FILE* stream, bool keepFourth) const {
   Seal();
   if (!packedSorted_) return (*this)[i].Print(stream, keepFourth);
-  if (nameAt_.size() == 0) LayOutNames();
+  if (names_.size() == 0 && id_.size() != 0) LayOutNames();
   const uint64_t key = packed_[i];
   return PrintYsfLine(stream, Quoted(Relation(key)), NameText(SourceRank(key)),
                       NameText(DestinationRank(key)));
@@ -84,11 +91,9 @@ bool YsfTupleSet::PrintLine(size_t i, FILE* stream, bool keepFourth) const {
 void YsfTupleSet::Prefetch(size_t i) const {
   constexpr size_t kRankDistance = 32, kEntryDistance = 16, kTextDistance = 8;
   const size_t n = size();
-  if (packedSorted_ && nameAt_.size() != 0) {
-    // Sources come in order; a destination's place, then its text.
-    if (i + kEntryDistance < n) __builtin_prefetch(&nameAt_[DestinationRank(packed_[i + kEntryDistance])]);
-    if (i + kTextDistance < n)
-      __builtin_prefetch(nameTexts_.begin() + nameAt_[DestinationRank(packed_[i + kTextDistance])]);
+  if (packedSorted_ && names_.size() != 0) {
+    // Sources come in order; a destination's cell, then a long text.
+    if (i + kEntryDistance < n) __builtin_prefetch(&names_[DestinationRank(packed_[i + kEntryDistance])]);
     return;
   }
   const StringPool& pool = StringPool::Instance();

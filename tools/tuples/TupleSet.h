@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -135,8 +136,13 @@ class YsfTupleSet {
   }
   PoolString Relation(uint64_t key) const;
   QuotedText NameText(uint32_t rank) const {
-    const char* entry = nameTexts_.begin() + nameAt_[rank];
-    return {std::string_view(entry + 1, nameAt_[rank + 1] - nameAt_[rank] - 1), entry[0]};
+    const NameCell& cell = names_[rank];
+    if (cell.length != kLongName) return {std::string_view(cell.text, cell.length), cell.quote};
+    uint32_t length;
+    uint64_t at;
+    std::memcpy(&length, cell.text + 2, sizeof length);
+    std::memcpy(&at, cell.text + 6, sizeof at);
+    return {std::string_view(longNames_.begin() + at, length), cell.quote};
   }
   void LayOutNames() const;
 
@@ -161,9 +167,17 @@ class YsfTupleSet {
   mutable unsigned nameBits_ = 0, relationBits_ = 0;
   mutable std::vector<uint32_t> id_;
   mutable std::vector<uint32_t> relationId_;
-  // For the writer, made when it first asks: each name's quote and text, in
-  // the order of ranks, so that the sources of sorted tuples are read in order
-  // and a destination costs two look-ups, not three.
-  mutable MappedArray<char> nameTexts_{"the names to print"};
-  mutable MappedArray<size_t> nameAt_{"the names to print"};
+  // For the writer, made when it first asks: each name's quote and text in a
+  // cell of its own, in the order of ranks, so that the sources of sorted
+  // tuples are read in order and a destination costs one look-up. A text too
+  // long for its cell is in longNames_, and the cell says where.
+  static constexpr uint8_t kLongName = 0xFF;
+  struct NameCell {
+    char quote;
+    uint8_t length;  // or kLongName; then text holds the length at 2, the place at 6
+    char text[14];
+  };
+  static_assert(sizeof(NameCell) == 16, "a cell is a quarter of a cache line");
+  mutable MappedArray<NameCell> names_{"the names to print"};
+  mutable MappedArray<char> longNames_{"the names to print"};
 };

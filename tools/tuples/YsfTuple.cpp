@@ -152,8 +152,31 @@ QuotedText Quoted(PoolString text) {
   return {pool.Text(text.Id()), pool.Quote(text.Id())};
 }
 
+namespace {
+
+char* Put(char* to, QuotedText text) {
+  if (text.quote != 0) *to++ = text.quote;
+  std::memcpy(to, text.text.data(), text.text.size());
+  to += text.text.size();
+  if (text.quote != 0) *to++ = text.quote;
+  return to;
+}
+
+}  // namespace
+
 bool PrintYsfLine(FILE* stream, QuotedText relation, QuotedText source, QuotedText destination) {
-  return WriteLine(stream, LineOf(relation, source, destination));
+  // The common short line skips the string's bookkeeping.
+  char line[256];
+  if (relation.text.size() + source.text.size() + destination.text.size() + 9 > sizeof line)
+    return WriteLine(stream, LineOf(relation, source, destination));
+  char* to = Put(line, relation);
+  *to++ = '\t';
+  to = Put(to, source);
+  *to++ = '\t';
+  to = Put(to, destination);
+  *to++ = '\n';
+  const size_t size = static_cast<size_t>(to - line);
+  return fwrite_unlocked(line, 1, size, stream) == size && !ferror_unlocked(stream);
 }
 
 bool YsfTuple::Print(FILE* stream, bool keepFourth) const {

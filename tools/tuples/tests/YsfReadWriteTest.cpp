@@ -139,7 +139,7 @@ namespace {
 
 // Random YSF text: plain lines of three words with every kind of blank,
 // locations, quotes, comments, lines of too few or too many words, NUL bytes,
-// and names that share prefixes so that the byte order matters.
+// and names short and long that share prefixes so that the byte order matters.
 std::string RandomStream(unsigned seed, size_t lines) {
   std::mt19937 rng(seed);
   auto pick = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
@@ -147,6 +147,12 @@ std::string RandomStream(unsigned seed, size_t lines) {
                          "B", "~", "f.c"};
   auto word = [&]() -> std::string {
     if (pick(3) == 0) return fixed[pick(sizeof fixed / sizeof *fixed)];
+    if (pick(8) == 0) {
+      // Long names that differ late, across every length a name is cut at.
+      std::string w(4 + pick(30), 'a');
+      w[pick(w.size())] = 'b';
+      return w;
+    }
     std::string w;
     for (size_t n = 1 + pick(3); n > 0; --n) w += "abAB_1"[pick(6)];
     return w;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -147,6 +148,31 @@ TEST(PoolTest, EqualTextsShareOneHandle) {
   EXPECT_EQ(PoolString("multiarc"), MultiarcRelation);
   EXPECT_FALSE(EmptyString.NonEmpty());
   EXPECT_STREQ(PoolString("x y").CStr(), "x y");
+}
+
+// Texts of every length to well past what a look-up compares at once, each
+// apart from the others in one byte anywhere (a NUL too), keep handles of
+// their own and come back whole.
+TEST(PoolTest, TextsApartInAnyByteKeepTheirOwnHandles) {
+  std::set<std::string> texts;
+  for (size_t n = 0; n <= 30; ++n) {
+    const std::string base(n, 'a');
+    texts.insert(base);
+    for (size_t i = 0; i < n; ++i) {
+      for (char c : {'b', '\0'}) {
+        std::string text = base;
+        text[i] = c;
+        texts.insert(text);
+      }
+    }
+  }
+  std::map<uint32_t, std::string> byHandle;
+  for (const std::string& text : texts) {
+    const PoolString handle{std::string_view(text)};
+    EXPECT_EQ(handle.Text(), text);
+    EXPECT_TRUE(byHandle.emplace(handle.Id(), text).second) << "shared with " << byHandle[handle.Id()];
+  }
+  for (const auto& [id, text] : byHandle) EXPECT_EQ(PoolString(std::string_view(text)).Id(), id);
 }
 
 }  // namespace
