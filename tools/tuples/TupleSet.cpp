@@ -121,28 +121,36 @@ void YsfTupleSet::Prefetch(size_t i) const {
 
 namespace {
 
-// Least significant digit first; a digit in which all keys agree costs no pass.
-void RadixSort(MappedArray<uint64_t>& keys, unsigned keyBits) {
+// Least significant digit first, so stable; a digit in which all keys agree
+// costs no pass. key(item) gives an item's key, of keyBits bits; what names
+// the items should their copy find no room.
+template <class T, class Key>
+void RadixSort(MappedArray<T>& items, unsigned keyBits, Key key, const char* what) {
   constexpr unsigned kDigit = 11;
   constexpr size_t kBuckets = size_t{1} << kDigit;
-  const size_t n = keys.size();
+  const size_t n = items.size();
   const unsigned passes = (keyBits + kDigit - 1) / kDigit;
   std::vector<size_t> counts(passes * kBuckets, 0);
-  for (uint64_t key : keys) {
-    for (unsigned p = 0; p < passes; ++p) ++counts[p * kBuckets + ((key >> (p * kDigit)) & (kBuckets - 1))];
+  for (const T& item : items) {
+    const uint64_t k = key(item);
+    for (unsigned p = 0; p < passes; ++p) ++counts[p * kBuckets + ((k >> (p * kDigit)) & (kBuckets - 1))];
   }
-  MappedArray<uint64_t> scratch;
+  MappedArray<T> scratch(what);
   for (unsigned p = 0; p < passes; ++p) {
     size_t* count = &counts[p * kBuckets];
     if (std::find(count, count + kBuckets, n) != count + kBuckets) continue;
     if (scratch.size() == 0) scratch.Resize(n);
     size_t sum = 0;
     for (size_t b = 0; b < kBuckets; ++b) sum += std::exchange(count[b], sum);
-    uint64_t* to = scratch.begin();
+    T* to = scratch.begin();
     const unsigned shift = p * kDigit;
-    for (uint64_t key : keys) to[count[(key >> shift) & (kBuckets - 1)]++] = key;
-    keys.Swap(scratch);
+    for (const T& item : items) to[count[(key(item) >> shift) & (kBuckets - 1)]++] = item;
+    items.Swap(scratch);
   }
+}
+
+void RadixSort(MappedArray<uint64_t>& keys, unsigned keyBits) {
+  RadixSort(keys, keyBits, [](uint64_t key) { return key; }, "tuples");
 }
 
 unsigned BitsFor(size_t count) {
@@ -171,14 +179,15 @@ std::vector<uint32_t> Distinct(size_t count, ForEachId forEachId) {
   return ids;
 }
 
-// Sorts ids by their texts. Most comparisons are settled by the first eight
-// bytes, so those are gathered once, in the pool's order, and the sort touches
-// the texts themselves only where heads tie.
+// Sorts ids by their texts. Most texts differ in their first eight bytes, so
+// those are gathered once, in the pool's order, and sorted by digits; only
+// texts whose heads tie are compared whole.
 void SortByText(std::vector<uint32_t>& ids) {
   const StringPool& pool = StringPool::Instance();
   struct Keyed {
-    uint64_t head;  // the first eight bytes, big-endian, zero-padded
+    uint32_t high, low;  // the first eight bytes, big-endian, zero-padded
     uint32_t id;
+    uint64_t Head() const { return uint64_t{high} << 32 | low; }
   };
   MappedArray<Keyed> keyed("the texts to sort");
   keyed.Resize(ids.size());
@@ -189,12 +198,19 @@ void SortByText(std::vector<uint32_t>& ids) {
     std::memcpy(bytes, text.data(), std::min<size_t>(text.size(), 8));
     uint64_t head = 0;
     for (unsigned char b : bytes) head = head << 8 | b;
-    keyed[i] = Keyed{head, ids[i]};
+    keyed[i] = Keyed{static_cast<uint32_t>(head >> 32), static_cast<uint32_t>(head), ids[i]};
   }
-  std::sort(keyed.begin(), keyed.end(), [&pool](const Keyed& a, const Keyed& b) {
-    if (a.head != b.head) return a.head < b.head;
-    return pool.Text(a.id) < pool.Text(b.id);
-  });
+  RadixSort(keyed, 64, [](const Keyed& k) { return k.Head(); }, "the texts to sort");
+  for (size_t i = 0; i < keyed.size();) {
+    size_t j = i + 1;
+    while (j < keyed.size() && keyed[j].Head() == keyed[i].Head()) ++j;
+    if (j - i > 1) {
+      std::sort(keyed.begin() + i, keyed.begin() + j, [&pool](const Keyed& a, const Keyed& b) {
+        return pool.Text(a.id) < pool.Text(b.id);
+      });
+    }
+    i = j;
+  }
   for (size_t i = 0; i < ids.size(); ++i) ids[i] = keyed[i].id;
 }
 
