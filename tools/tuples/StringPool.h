@@ -57,8 +57,9 @@ class StringPool {
     if (slots_.size() == 0) return;
     __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
   }
-  void PrefetchSlotText(uint32_t hash) const {
-    if (slots_.size() == 0) return;
+  void PrefetchSlotText(uint32_t hash, size_t length) const {
+    // A slot holds the whole of a short text: no need to read it this early.
+    if (slots_.size() == 0 || length <= kHeadSize) return;
     const Slot& slot = slots_[hash & (slots_.size() - 1)];
     if (slot.ref != kFree && slot.length > kHeadSize) __builtin_prefetch(&entries_[slot.ref - 1]);
   }

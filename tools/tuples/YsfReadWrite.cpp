@@ -93,7 +93,7 @@ const LineReader::Line* LineReader::Next() {
   if (head_ + kTextDistance < tail_) {
     const Ahead& soon = ring_[(head_ + kTextDistance) % kRing];
     if (soon.simple) {
-      for (uint32_t h : soon.hash) pool.PrefetchSlotText(h);
+      for (int i = 0; i < 3; ++i) pool.PrefetchSlotText(soon.hash[i], soon.length[i]);
     }
   }
   const Ahead& a = ring_[head_++ % kRing];
