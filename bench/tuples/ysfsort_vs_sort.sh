@@ -6,6 +6,8 @@
 # (default "500000 1250000 3000000": below and above 2^20 distinct texts), one run
 # at a time. OLD, a saved build of an earlier ysfsort, is run on the same input too
 # and must write the same bytes. SHORT=no in the environment makes longer names.
+# On a shared machine one run says little: each tool runs RUNS times (default 3),
+# taking turns, and its best time and its largest peak are shown.
 set -euo pipefail
 n=${1:-10000000}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,6 +18,8 @@ trap 'rm -rf "$work"' EXIT
 
 short=--short
 [ "${SHORT:-yes}" = yes ] || short=
+
+runs=${RUNS:-3}
 
 measure() {  # measure NAME OUTPUT COMMAND...: runs COMMAND < in.ysf > OUTPUT
   local name=$1 out=$2; shift 2
@@ -29,19 +33,32 @@ measure() {  # measure NAME OUTPUT COMMAND...: runs COMMAND < in.ysf > OUTPUT
   echo "$wall $rss $cpu"
 }
 
+best() {  # best "WALL RSS CPU" lines: the least wall and cpu, the largest peak
+  awk 'NF { if (!n || $1 < w) w = $1; if (!n || $3 < c) c = $3; if ($2 > r) r = $2; n++ }
+       END { print w, r, c }'
+}
+
 run() {  # run NAMES: one comparison over that many distinct names
   local names=$1
   python3 "$here/gen_ysf.py" "$n" --plain --names "$names" $short > "$work/in.ysf"
-  read -r ys_wall ys_rss ys_cpu < <(measure ysfsort "$work/ysfsort.out" "$bin/ysfsort")
-  read -r gs_wall gs_rss gs_cpu < <(measure sort "$work/sort.out" \
-    env LC_ALL=C sort -t "$(printf '\t')" -k2,2 -k3,3 -k1,1 -u --parallel=1)
+  sync
+  local ys="" gs="" os=""
+  for _ in $(seq "$runs"); do
+    ys+=$(measure ysfsort "$work/ysfsort.out" "$bin/ysfsort")$'\n'
+    gs+=$(measure sort "$work/sort.out" \
+      env LC_ALL=C sort -t "$(printf '\t')" -k2,2 -k3,3 -k1,1 -u --parallel=1)$'\n'
+    if [ -n "$old" ]; then os+=$(measure old "$work/old.out" "$old")$'\n'; fi
+  done
+  read -r ys_wall ys_rss ys_cpu < <(echo "$ys" | best)
+  read -r gs_wall gs_rss gs_cpu < <(echo "$gs" | best)
 
   if cmp -s "$work/ysfsort.out" "$work/sort.out"; then same=yes; else same=NO; fi
   echo "names:            $names"
+  echo "runs:             $runs each, best shown"
   echo "facts:            $n ($(wc -l < "$work/ysfsort.out") distinct, $(du -m "$work/in.ysf" | cut -f1) MB)"
   echo "outputs identical: $same"
   if [ -n "$old" ]; then
-    read -r old_wall old_rss old_cpu < <(measure old "$work/old.out" "$old")
+    read -r old_wall old_rss old_cpu < <(echo "$os" | best)
     if cmp -s "$work/ysfsort.out" "$work/old.out"; then old_same=yes; else old_same=NO; same=NO; fi
     echo "old build:        $old_wall s ($old_cpu s of processor), $((old_rss / 1024)) MB, output identical: $old_same"
   fi
