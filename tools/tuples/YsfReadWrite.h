@@ -136,8 +136,9 @@ bool WriteYsfTuples(FILE* stream, const Set& set, bool keepFourth, bool combineL
       if (!PrintAt(set, i, stream, true, 0)) return false;
     }
   } else {
+    // Every line after the first is asked for early as a j.
+    PrefetchAhead(set, 0, 0);
     while (i < n) {
-      PrefetchAhead(set, i, 0);
       if (IsLocAt(set, i, 0)) break;
       size_t j = i + 1;
       for (; j < n; ++j) {
