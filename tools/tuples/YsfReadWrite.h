@@ -51,8 +51,9 @@ class LineReader {
   Line line_{};
 
   // Lines scanned ahead: their slots are asked for when scanned, their texts
-  // kTextDistance lines before they are returned.
-  static constexpr size_t kSlotDistance = 16, kTextDistance = 8, kRing = 32;
+  // kTextDistance lines before they are returned. Asking further ahead was
+  // slower: the requests in flight crowd each other out.
+  static constexpr size_t kSlotDistance = 10, kTextDistance = 5, kRing = 16;
   Ahead ring_[kRing];
   size_t head_ = 0, tail_ = 0;  // lines returned and lines scanned so far
 };
