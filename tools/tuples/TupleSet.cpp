@@ -82,7 +82,7 @@ bool YsfTupleSet::SameEnds(size_t i, size_t j, bool anyRelation) const {
 bool YsfTupleSet::PrintLine(size_t i, FILE* stream, bool keepFourth) const {
   Seal();
   if (!packedSorted_) return (*this)[i].Print(stream, keepFourth);
-  if (names_.size() == 0 && id_.size() != 0) LayOutNames();
+  if (names_.size() == 0) LayOutNames();
   const uint64_t key = packed_[i];
   return PrintYsfLine(stream, Quoted(Relation(key)), NameText(SourceRank(key)),
                       NameText(DestinationRank(key)));
