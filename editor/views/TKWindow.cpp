@@ -701,7 +701,7 @@ void TKWindow::GetSize(uint16_t& width, uint16_t& height) {
 void TKWindow::Resize(int width, int height) { SetGeometry(x_, y_, width, height); }
 
 // A canvas not yet laid out at the size set last, or left unmapped by a toplevel too small
-// to hold it, keeps a size of some earlier geometry: nothing this window records.
+// to hold it, keeps a size of some earlier geometry: nothing to cut offsets against.
 bool TKWindow::CanvasLaidOut() {
   if (canvas_ == nullptr || toplevel_ == nullptr) return false;
   if (sizePending_ && Tk_Width(toplevel_) == width_ && Tk_Height(toplevel_) == height_) {
@@ -717,9 +717,8 @@ bool TKWindow::CanvasLaidOut() {
 void TKWindow::GetCanvasSize(int& width, int& height) {
   // The canvas's own size once it is laid out: the frame around it decides it, and a
   // size worked out from the toplevel's leaves rows and columns that no copy reaches.
-  bool laidOut = CanvasLaidOut();
-  int w = laidOut ? Tk_Width(canvas_) : 0;
-  int h = laidOut ? Tk_Height(canvas_) : 0;
+  int w = canvas_ != nullptr ? Tk_Width(canvas_) : 0;
+  int h = canvas_ != nullptr ? Tk_Height(canvas_) : 0;
   if (w <= 1 || h <= 1) {
     FrameSizes sizes = ConfiguredSizes(false);
     w = CanvasSide(width_, sizes.canvasWidth - sizes.frameWidth, sizes.screenWidth);
