@@ -229,7 +229,7 @@ TEST(WindowTk, ViewsReadBackSilentlyAfterANewGraphDropsAnArcType) {
 // A view read back gives the window the size and the scroll offsets it records, whatever
 // size its canvas was last laid out at: a window too small to show its canvas, its offsets
 // centred for the canvas it kept, once read back with them cut down to fit the larger
-// canvas laid out before, or to fit the canvas its size would give.
+// canvas laid out before the new size was.
 TEST(WindowTk, ViewsReadBackTheirSizeAndOffsetsOverAnyLaidOutSize) {
   YarleditSession s;
   std::string graph = s.WriteFile("g.ysf", kThreeNodes);
