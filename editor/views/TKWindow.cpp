@@ -307,6 +307,9 @@ int CanvasSide(int toplevel, int frameLess, int screen) {
   return static_cast<int>(std::clamp<long long>(static_cast<long long>(toplevel) + frameLess, 1, screen));
 }
 
+// What the smallest canvas shows: one pixel, with the 15 that every visible size counts.
+constexpr int kLeastVisible = 1 + 15;
+
 // No X error ends the editor: one that no narrower handler took is reported and dropped.
 int ReportXError(ClientData, XErrorEvent* event) {
   char text[160] = "";
@@ -596,6 +599,7 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
       height == Tk_Height(toplevel_)) {
     return;
   }
+  if (width != width_ || height != height_) sizePending_ = true;
   x_ = x;
   y_ = y;
   width_ = width;
@@ -657,7 +661,11 @@ void TKWindow::ScrollTo(int offset, bool horizontal) {
   GetCanvasSize(vw, vh);
   int visible = horizontal ? vw : vh;
   int size = horizontal ? scrollWidth_ : scrollHeight_;
-  if (static_cast<long long>(offset) + visible >= size) offset = size - visible;
+  // Offsets are cut to the part a laid-out canvas shows; before that, only to what the
+  // smallest canvas shows, so that a window keeps the offsets it is given (a view read back)
+  // whatever size its canvas turns out to have.
+  int shown = CanvasLaidOut() ? visible : kLeastVisible;
+  if (static_cast<long long>(offset) + shown >= size) offset = size - shown;
   if (offset < 0) offset = 0;
   double total = size != 0 ? size : 1;
   char buffer[200];
@@ -691,6 +699,20 @@ void TKWindow::GetSize(uint16_t& width, uint16_t& height) {
 }
 
 void TKWindow::Resize(int width, int height) { SetGeometry(x_, y_, width, height); }
+
+// A canvas not yet laid out at the size set last, or left unmapped by a toplevel too small
+// to hold it, keeps a size of some earlier geometry: nothing to cut offsets against.
+bool TKWindow::CanvasLaidOut() {
+  if (canvas_ == nullptr || toplevel_ == nullptr) return false;
+  if (sizePending_ && Tk_Width(toplevel_) == width_ && Tk_Height(toplevel_) == height_) {
+    sizePending_ = false;
+  }
+  if (sizePending_) return false;
+  for (Tk_Window w = canvas_; w != nullptr && w != toplevel_; w = Tk_Parent(w)) {
+    if (!Tk_IsMapped(w)) return false;
+  }
+  return true;
+}
 
 void TKWindow::GetCanvasSize(int& width, int& height) {
   // The canvas's own size once it is laid out: the frame around it decides it, and a

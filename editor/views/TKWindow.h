@@ -98,6 +98,7 @@ class TKWindow : public BaseWindow {
   static void CanvasDestroyedProc(void* data, _XEvent* event);
   bool Usable() const { return canvas_ != nullptr && store_ != nullptr; }
   void ScrollTo(int offset, bool horizontal);
+  bool CanvasLaidOut();
   // Draws onto the pixmap (store) or the canvas's window (screen); the coordinates are
   // of that drawable.
   void RectangleOn(unsigned long drawable, bool onPixmap, int x, int y, int w, int h,
@@ -117,6 +118,8 @@ class TKWindow : public BaseWindow {
   int y_ = 0;
   int height_ = 0;
   int width_ = 0;
+  // A size set that the toplevel has not been laid out at yet: its canvas is stale.
+  bool sizePending_ = false;
   int xOffset_ = 0;
   int yOffset_ = 0;
   BckStore* store_ = nullptr;

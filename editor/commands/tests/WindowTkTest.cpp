@@ -114,10 +114,11 @@ TEST(WindowTk, ViewOfOverviewAndGeneralWindowsReadsBackSilently) {
 // addresses, so lines are compared sorted). Prints "FAULT ..." on a difference.
 const char kRoundTrip[] =
     "proc lines {path} { set f [open $path]; set t [read $f]; close $f; lsort [split $t \\n] }\n"
-    "proc roundTrip {what} {\n"
+    "proc roundTrip {what {between {}}} {\n"
     "  set ::ycl::posted {}\n"
     "  __view 0 [file join [pwd] v1.vw]\n"
     "  __file 0\n"
+    "  eval $between\n"
     "  __view 1 [file join [pwd] v1.vw]\n"
     "  update\n"
     "  set posted [ycl_test_posted]\n"
@@ -221,6 +222,40 @@ TEST(WindowTk, ViewsReadBackSilentlyAfterANewGraphDropsAnArcType) {
                             "__yarlparam 18 26 newarc\n__filter 6 newarc [__window 0 0]\n"
                             "__file 10 [__info 61 YARLDOMAIN]\n__operation 9 {" + graph + "}\n"
                             "__select 18 0 10\n__node 2\nroundTrip {after a new graph}\nexit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  EXPECT_EQ(r.out.find("FAULT"), std::string::npos) << r.out;
+}
+
+// A view read back gives the window the size and the scroll offsets it records, whatever
+// size its canvas was last laid out at: a window too small to show its canvas, its offsets
+// centred for the canvas it kept, once read back with them cut down to fit the larger
+// canvas laid out before the new size was.
+TEST(WindowTk, ViewsReadBackTheirSizeAndOffsetsOverAnyLaidOutSize) {
+  YarleditSession s;
+  std::string graph = s.WriteFile("g.ysf", kThreeNodes);
+  std::string script = std::string(kRoundTrip) + "__operation 9 {" + graph + "}\n" +
+                       "set w [__window 0 0]\n"
+                       "proc shrink {width height iconified} {\n"
+                       "  __window 5 $::w; __window 2 $::w 529 456; update\n"
+                       "  __window 2 $::w $width $height; update; __scale 1\n"
+                       "  if {$iconified} { __window 4 $::w }\n"
+                       "}\n";
+  struct Case {
+    const char* shrink;   // size and iconified flag of the window saved
+    const char* between;  // what the window goes through before the view is read
+  };
+  const Case cases[] = {
+      {"1 1 0", "{}"},
+      {"1 1 1", "{}"},
+      {"1 1 0", "{__window 2 $::w 1280 1024; update}"},
+      {"1 1 1", "{__window 5 $::w; __window 2 $::w 1280 1024; update}"},
+      {"1280 1 0", "{__window 2 $::w 1280 1024; update}"},
+  };
+  for (const Case& c : cases) {
+    script += std::string("shrink ") + c.shrink + "\nroundTrip {" + c.shrink + ", " + c.between +
+              "} " + c.between + "\n";
+  }
+  RunResult r = s.RunScript(script + "exit 0\n");
   EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
   EXPECT_EQ(r.out.find("FAULT"), std::string::npos) << r.out;
 }
