@@ -132,6 +132,12 @@ const char kRoundTrip[] =
     "proc scales {} { set f [open v1.vw]; set t [read $f]; close $f\n"
     "  regexp {XS=(\\S+) YS=(\\S+)   (\\S+) (\\S+)} $t -> x y ox oy; return \"$x $y $ox $oy\" }\n";
 
+// A script of round trips ran to its end and none found a difference.
+void ExpectRoundTrips(const RunResult& r) {
+  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+  EXPECT_EQ(r.out.find("FAULT"), std::string::npos) << r.out;
+}
+
 const char kThreeNodes[] =
     "n!type\t\"1!Root\"\t\"Unknown\"\na!level\t1!500\t\"10!s\"\nn!type\t\"10!s\"\t\"Function\"\n"
     "a!level\t1!501\t\"11!f\"\nn!type\t\"11!f\"\t\"Function\"\na!calls\t10!502\t\"11!f\"\n"
@@ -178,8 +184,7 @@ TEST(WindowTk, ViewsOfZoomsMovesAndDragsReadBackUnchanged) {
   }
   script += "exit 0\n";
   RunResult r = s.RunScript(script);
-  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-  EXPECT_EQ(r.out.find("FAULT"), std::string::npos) << r.out;
+  ExpectRoundTrips(r);
   // The node pressed went as far as the range reaches.
   EXPECT_NE(r.out.find("at 16777216 16777216\n"), std::string::npos) << r.out;
   for (const Case& c : cases) {
@@ -208,8 +213,7 @@ TEST(WindowTk, WindowsOpenedInALargeFrameReadBackWithTheirOffsets) {
   RunResult r = s.RunScript(std::string(kRoundTrip) + "__operation 9 {" + graph + "}\n" +
                             "__select 18 0 10\n__node 6\nupdate\n"
                             "roundTrip {a GENERAL window}\nexit 0\n");
-  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-  EXPECT_EQ(r.out.find("FAULT"), std::string::npos) << r.out;
+  ExpectRoundTrips(r);
 }
 
 // A new graph reads the domain again without the arc types added before; the base window's
@@ -222,8 +226,7 @@ TEST(WindowTk, ViewsReadBackSilentlyAfterANewGraphDropsAnArcType) {
                             "__yarlparam 18 26 newarc\n__filter 6 newarc [__window 0 0]\n"
                             "__file 10 [__info 61 YARLDOMAIN]\n__operation 9 {" + graph + "}\n"
                             "__select 18 0 10\n__node 2\nroundTrip {after a new graph}\nexit 0\n");
-  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-  EXPECT_EQ(r.out.find("FAULT"), std::string::npos) << r.out;
+  ExpectRoundTrips(r);
 }
 
 // A view read back gives the window the size and the scroll offsets it records, whatever
@@ -256,8 +259,7 @@ TEST(WindowTk, ViewsReadBackTheirSizeAndOffsetsOverAnyLaidOutSize) {
               "} " + c.between + "\n";
   }
   RunResult r = s.RunScript(script + "exit 0\n");
-  EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
-  EXPECT_EQ(r.out.find("FAULT"), std::string::npos) << r.out;
+  ExpectRoundTrips(r);
 }
 
 // A GENERAL window's arc-type strings are written as wide as its block's header says,
