@@ -47,7 +47,8 @@ class MappedArray {
     begin()[size_++] = v;
   }
   void Append(const T* from, size_t n) {
-    if ((size_ + n) * sizeof(T) > bytes_.capacity()) bytes_.Reserve(std::max(size_ + n, size_ * 2) * sizeof(T));
+    if ((size_ + n) * sizeof(T) > bytes_.capacity())
+      bytes_.Reserve(std::max(size_ + n, size_ * 2) * sizeof(T));
     std::memcpy(begin() + size_, from, n * sizeof(T));
     size_ += n;
   }

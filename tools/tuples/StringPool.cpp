@@ -114,7 +114,8 @@ void StringPool::Index() {
   for (uint32_t id = 0; id < entries_.size(); ++id) {
     const std::string_view known = Text(id);
     const Head head = HeadOf(known);
-    Place(slots_, Slot{Hash(known), static_cast<uint32_t>(known.size()), id + 1, head.high, head.low});
+    const uint32_t length = static_cast<uint32_t>(known.size());
+    Place(slots_, Slot{Hash(known), length, id + 1, head.high, head.low});
   }
 }
 

@@ -92,7 +92,7 @@ void YsfTupleSet::Prefetch(size_t i) const {
   constexpr size_t kRankDistance = 32, kEntryDistance = 16, kTextDistance = 8;
   const size_t n = size();
   if (packedSorted_ && names_.size() != 0) {
-    // Sources come in order; a destination's cell, then a long text.
+    // Sources come in order; a destination's cell is anywhere.
     if (i + kEntryDistance < n) __builtin_prefetch(&names_[DestinationRank(packed_[i + kEntryDistance])]);
     return;
   }
