@@ -18,6 +18,7 @@ int run_parser(const char* input_name) {
   reset_keyword_tables();
   int result = yyparse();
   if (stop_requested()) result = 1;
+  if (result != 0) report_silenced_failure();
   scanner_release();
   reset_facts();
   return result;

@@ -30,6 +30,24 @@ std::map<std::string, std::string, std::less<>> data_names;
 bool suppressed = false;
 int errors_left = 0;
 bool stopped = false;
+// The last message yyerror was given, and whether it was written: a parse that fails on
+// a message it silenced would otherwise end with no line naming where it went wrong.
+struct Message {
+  bool any = false;
+  bool written = false;
+  int line = 0;
+  int column = 0;
+  std::string token;
+  std::string text;
+} last_message;
+
+void write_message(const Message& m) {
+  std::FILE* err = cobfacts_err();
+  std::fprintf(err, "error:");
+  std::fprintf(err, " line %d (%d), token \"%s\": %s\n", m.line, m.column, m.token.c_str(),
+               m.text.c_str());
+  std::fflush(err);
+}
 
 // Token texts stay valid for the whole input; a deque never moves what it holds.
 std::deque<std::string> kept_texts;
@@ -121,6 +139,7 @@ void reset_facts() {
   suppressed = false;
   errors_left = fact_options.stop_count;
   stopped = false;
+  last_message = Message();
   kept_texts.clear();
 }
 
@@ -216,16 +235,23 @@ void set_suppression(bool on) { suppressed = on; }
 bool suppression() { return suppressed; }
 
 void yyerror(const char* message) {
-  if (suppressed || stopped) return;
-  std::FILE* err = cobfacts_err();
-  std::fprintf(err, "error:");
-  std::fprintf(err, " line %d (%d), token \"%s\": %s\n", scanner_line(), scanner_column(),
-               scanner_token_text(), message);
-  std::fflush(err);
+  if (stopped) return;
+  last_message.any = true;
+  last_message.written = !suppressed;
+  last_message.line = scanner_line();
+  last_message.column = scanner_column();
+  last_message.token = scanner_token_text();
+  last_message.text = message;
+  if (suppressed) return;
+  write_message(last_message);
   // "-s" counts the syntax errors reported, not the grammar's own messages.
   if (errors_left > 0 && std::strcmp(message, "parse error") == 0 && --errors_left == 0) {
     stopped = true;
   }
+}
+
+void report_silenced_failure() {
+  if (last_message.any && !last_message.written) write_message(last_message);
 }
 
 bool stop_requested() { return stopped; }

@@ -71,6 +71,8 @@ void set_suppression(bool on);
 bool suppression();
 
 void yyerror(const char* message);
+// Writes the message that ended a failed parse when suppression kept it back.
+void report_silenced_failure();
 
 // True once the "-s" count of reported syntax errors is reached.
 bool stop_requested();

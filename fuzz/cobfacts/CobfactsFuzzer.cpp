@@ -10,6 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::FILE* sink = std::fopen("/dev/null", "w");
+  // Messages land here, so that a failed parse can be seen to name where it stopped.
+  static std::FILE* messages = std::tmpfile();
   if (size == 0) return 0;
   uint8_t options = data[0];
   scan_options = CobolScanOptions();
@@ -21,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fact_options.location = options & 16;
   fact_options.quiet = options & 32;
   fact_options.stop_count = (options & 64) ? 2 : 0;
-  cobfacts_set_streams(sink, sink);
+  std::rewind(messages);
+  cobfacts_set_streams(sink, messages);
   int result = parse_bytes(reinterpret_cast<const char*>(data) + 1, size - 1, "fuzz");
   if (result < 0 || result > 2) __builtin_trap();
+  if (result != 0 && std::ftell(messages) == 0) __builtin_trap();
   return 0;
 }

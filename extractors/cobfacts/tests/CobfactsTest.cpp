@@ -265,6 +265,35 @@ TEST(Cobfacts, UnrecoverableParseFails) {
             "cobfacts: parsing failed\n");
 }
 
+// A parse that fails where messages are kept back (the identification division, a data
+// entry) still ends with a line naming where the error began that the input ended.
+TEST(Cobfacts, EveryFailedParseNamesWhereItStopped) {
+  struct Case {
+    const char* what;
+    std::string program;
+    std::string error;
+  };
+  const std::string numbered =
+      "       IDENTIFICATION DIVISION.                                         00000100\n"
+      "       PROGRAM-ID. P.                                                   00000200\n"
+      "       PROCEDURE DIVISION.                                              00000300\n"
+      "       MAIN.                                                            00000400\n"
+      "           EXIT.                                                        00000500\n";
+  const Case cases[] = {
+      {"sequence numbers in columns 73-80", numbered,
+       "error: line 5 (80), token \"00000500\": parse error\n"},
+      {"a data entry that the input ends",
+       "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nDATA DIVISION.\nFILE SECTION.\nFD F.\n"
+       "01 R PIC X(80)\n",
+       "error: line 6 (8), token \"PIC\": parse error\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult result = Cobfacts({}, c.program);
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.err, c.error + "cobfacts: parsing failed\n") << c.what;
+  }
+}
+
 TEST(Cobfacts, LowerCaseProgramIsFullOfErrors) {
   RunResult result = Cobfacts({}, "procedure division.\nmain.\n    move x to y.\n");
   EXPECT_EQ(result.status, 1);
