@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -328,6 +329,109 @@ TEST(CommandPage, TheSampleSessionDoesWhatItsCommentsSay) {
   EXPECT_EQ(Value(r.out, "posted"), "");
 }
 
+// The text between backticks that starts so, in a page's prose.
+std::string Inline(const std::string& page, const std::string& start) {
+  std::string text = ReadFile(std::string(YARL_SOURCE_DIR) + "/" + page);
+  size_t at = text.find("`" + start);
+  if (at == std::string::npos) return "<no `" + start + "`>";
+  return text.substr(at + 1, text.find('`', at + 1) - at - 1);
+}
+
+// The COBOL walk's start writes its domain into the folder's configuration, so a plain
+// restart keeps it, where "-dm" does not; in the C domain the facts lose their arcs, and
+// a saved graph posts an alert for each relation it lacks. Facts that join one pair of
+// nodes twice load as one arc, which the README's inline command finds.
+TEST(CobolDomain, TheFolderKeepsTheDomainOfTheFirstStart) {
+  std::vector<Block> blocks = ReadmeBlocks("Your own code in the editor");
+  ASSERT_EQ(blocks.size(), 5u);
+  Walk walk;
+  std::string check = walk.WriteFile(
+      "domain.tcl",
+      "set domain [__yarlparam 18 34]\n"
+      "puts \"start=$domain [__window 11 0 1] [__window 14 0 0]\"\n"
+      "if {$domain eq \"cobol\"} { __operation 10 saved.ysf } else {\n"
+      "  __operation 9 saved.ysf\n"
+      "  puts \"posted=[ycl_test_posted]\"\n"
+      "}\n"
+      "exit 0\n");
+  std::string pairs = Inline("README.md", "cut -f 2,3 ysf");
+  RunResult r = walk.Shell(PathBlock() + kEditorChecks + blocks[3].text +
+                               "grep -qx 'YARLDOMAIN = cobol' yarlcfg.env\n"
+                               "yarledit -ysf 2> again.err\n" + pairs + " > pairs.txt\n"
+                               "rm yarlcfg.env\n"
+                               "DBDIR=$PWD yarledit -ysf -dm cobol 2> dm.err\n"
+                               "grep -qx 'YARLDOMAIN = c' yarlcfg.env\n"
+                               "yarledit -ysf\n",
+                           check);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string folder = walk.Home() + "/yarl-cobol/";
+  Facts facts(ReadFile(folder + "ysf"));
+  std::string loaded = std::to_string(facts.nodes.size()) + " " + std::to_string(facts.joined.size());
+  std::vector<std::string> starts;
+  for (const std::string& line : Split(r.out, '\n')) {
+    if (line.rfind("start=", 0) == 0) starts.push_back(line.substr(6));
+  }
+  ASSERT_EQ(starts.size(), 4u) << r.out;
+  EXPECT_EQ(starts[0], "cobol " + loaded);
+  EXPECT_EQ(starts[1], "cobol " + loaded);
+  EXPECT_EQ(starts[2], "cobol " + loaded);
+  int kept = 0;
+  std::string nodes;
+  std::istringstream(starts[3].substr(2)) >> nodes >> kept;
+  EXPECT_EQ(starts[3].substr(0, 2), "c ");
+  EXPECT_EQ(nodes, std::to_string(facts.nodes.size()));
+  EXPECT_LT(kept, static_cast<int>(facts.joined.size()));
+  EXPECT_NE(r.err.find("yarledit error: nodetype \"Paragraph\" undefined"), std::string::npos);
+  EXPECT_NE(r.err.find("yarledit alert: ReadYSF(), arctype \"performs\" unknown"),
+            std::string::npos);
+  EXPECT_NE(Value(r.out, "posted").find("Alert {Unknown arc type (performs)}"), std::string::npos)
+      << r.out;
+  // Each pair that more than one fact joins is one line of the inline command, and all
+  // but one fact of each is a duplicate arc.
+  std::map<std::pair<std::string, std::string>, int> joins;
+  for (const auto& arc : facts.arcs) ++joins[{arc[1], arc[2]}];
+  size_t doubled = 0;
+  for (const auto& [pair, count] : joins) doubled += count > 1;
+  size_t duplicates = facts.arcs.size() - facts.joined.size();
+  ASSERT_GT(duplicates, 0u);
+  EXPECT_EQ(Split(ReadFile(folder + "pairs.txt"), '\n').size(), doubled);
+  EXPECT_NE(ReadFile(folder + "again.err").find("ReadYSF(), " + std::to_string(duplicates) +
+                                                " duplicate arc"),
+            std::string::npos);
+}
+
+// The README's script runs without a dialog and prints main's callees by name; a
+// missing file only prints a line and answers -1, while a posted error is added to the
+// answer and goes to the dialog.
+TEST(EditorScripts, AScriptRunsUnattendedAndMessagesGoWhereTheReadmeSays) {
+  std::vector<Block> blocks = ReadmeBlocks("Editor scripts and messages");
+  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(blocks[0].language, "sh");
+  std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
+  Walk walk;
+  std::string check = walk.WriteFile(
+      "check.tcl", TypeLines("__operation 7 nosuch.ysf\n__info 5 0 nosuch\n", ""));
+  RunResult r = walk.Shell(PathBlock() + kNoEditor + walkBlocks.at(1).text + "unset -f yarledit\n" +
+                               blocks[0].text + "yarledit \"$YARL_CHECK\" 2> check.err\n",
+                           check);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string folder = walk.Home() + "/yarl-c/";
+  Facts facts(ReadFile(folder + "ysf"));
+  std::vector<std::string> printed = Split(ReadFile(folder + "callees.txt"), '\n');
+  std::set<std::string> callees = facts.Next({"main"}, "calls", false);
+  ASSERT_FALSE(callees.empty());
+  EXPECT_EQ(std::set<std::string>(printed.begin(), printed.end()), callees);
+  EXPECT_EQ(printed.size(), callees.size());
+  EXPECT_EQ(r.err.find("Error:"), std::string::npos) << r.err;
+  std::vector<std::string> answers = Answers(r.out);
+  ASSERT_EQ(answers.size(), 2u) << r.out;
+  EXPECT_EQ(answers[0], "-1");
+  EXPECT_EQ(answers[1], "|Error: Node nosuch not found");
+  EXPECT_EQ(Value(r.out, "posted"), "{Error {Node nosuch not found}}");
+  EXPECT_NE(ReadFile(folder + "check.err").find("yarledit error: couldn't open YSF file nosuch.ysf"),
+            std::string::npos);
+}
+
 // The README's loop over a folder of COBOL programs, run as written with SRC naming the
 // folder: the facts of the programs that parsed, and a named skip for each that failed.
 struct CobolLoop {
@@ -382,10 +486,44 @@ TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
                 "           GOBACK.\n       SECOND-ONE.\n"
                 "           EXEC SQL INCLUDE SQLCA END-EXEC\n       THIRD-ONE.\n"
                 "           PERFORM FIRST-ONE.\n");
+  // An empty file section fails; sequence numbers on either side parse once the loop has
+  // blanked them, the comment lines of column 7 kept.
+  walk.WriteTop("programs/empty.cbl",
+                "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. EMPTY.\n"
+                "       DATA DIVISION.\n       FILE SECTION.\n       WORKING-STORAGE SECTION.\n"
+                "       01  TOTAL PIC 9(5).\n       PROCEDURE DIVISION.\n       MAIN-LINE.\n"
+                "           STOP RUN.\n");
+  std::string right;
+  std::string left;
+  int number = 0;
+  for (const std::string& line : Split(program, '\n')) {
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%08d", number += 100);
+    std::string padded = line + std::string(line.size() < 72 ? 72 - line.size() : 0, ' ');
+    right += padded + digits + "\n";
+    left += std::string(digits + 2) + (line.size() > 6 ? line.substr(6) : "") + "\n";
+  }
+  ASSERT_NE(program.find("\n      *"), std::string::npos);
+  walk.WriteTop("programs/right.cbl", std::regex_replace(right, std::regex("START-UP"), "RIGHT-RUN"));
+  walk.WriteTop("programs/left.cbl", std::regex_replace(left, std::regex("START-UP"), "LEFT-RUN"));
   CobolLoop loop = RunCobolLoop(walk, src);
   ASSERT_EQ(loop.result.status, 0) << loop.result.err;
-  EXPECT_EQ(Skipped(loop.result.err), (std::set<std::string>{"lower.cbl", "store.cbl"}))
+  EXPECT_EQ(Skipped(loop.result.err),
+            (std::set<std::string>{"empty.cbl", "lower.cbl", "store.cbl"}))
       << loop.result.err;
+  EXPECT_NE(loop.facts.find("type\tRIGHT-RUN\tParagraph\n"), std::string::npos);
+  EXPECT_NE(loop.facts.find("type\tLEFT-RUN\tParagraph\n"), std::string::npos);
+  // Unprepared, both fail; "-7" drops every line of numbers on the left; numbers on the
+  // right fail with a line naming the last one, where the error began that the input ended.
+  RunResult numbered = RunProgram({ProgramPath("cobfacts"), src + "/right.cbl"});
+  EXPECT_EQ(numbered.status, 1);
+  EXPECT_TRUE(std::regex_search(numbered.err,
+                                std::regex("\nerror: line 52 \\(80\\), token \"00005200\": parse "
+                                           "error\ncobfacts: parsing failed\n$")))
+      << numbered.err;
+  EXPECT_EQ(RunProgram({ProgramPath("cobfacts"), src + "/left.cbl"}).status, 1);
+  RunResult dropped = RunProgram({ProgramPath("cobfacts"), "-7", src + "/left.cbl"});
+  EXPECT_EQ(dropped.out, "") << dropped.err;
   EXPECT_NE(loop.facts.find("type\tSTART-UP\tParagraph\n"), std::string::npos);
   EXPECT_NE(loop.facts.find("type\tBEGIN-RUN\tParagraph\n"), std::string::npos);
   EXPECT_EQ(loop.facts.find("STORE"), std::string::npos);
