@@ -604,7 +604,7 @@ std::vector<std::pair<int, int>> Places(const std::string& graph) {
 // diagonal; from the layered layout they spread.
 TEST(LayoutFilters, TheExampleRunsAndSpringNeedsStartingPlaces) {
   std::vector<Block> blocks = ReadmeBlocks("Laying out a graph");
-  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(blocks.size(), 3u);
   Walk walk;
   RunResult r = walk.Shell(PathBlock() + blocks[0].text);
   ASSERT_EQ(r.status, 0) << r.err;
@@ -623,14 +623,93 @@ TEST(LayoutFilters, TheExampleRunsAndSpringNeedsStartingPlaces) {
   EXPECT_GT(off, 1);
 }
 
+// Labels and numbers of the nodes of a GRAPH text, in the order of its lines.
+std::vector<std::pair<std::string, std::string>> Labels(const std::string& graph) {
+  std::vector<std::pair<std::string, std::string>> labels;
+  const std::regex node("^(-?[0-9]+) (?:\\{\\$[^$]*\\$\\} ?)?\"([^\"]*)\"");
+  for (const std::string& line : Split(graph, '\n')) {
+    std::smatch m;
+    if (std::regex_search(line, m, node)) labels.emplace_back(m[2], m[1]);
+  }
+  return labels;
+}
+
+// What the README says the filters do besides laying out: no options, opposite arcs
+// refused by springlayout, nodes in the order the input first names them, numbered anew
+// by springlayout only.
+TEST(LayoutFilters, OptionsOppositeArcsAndOrderAreAsTheReadmeSays) {
+  for (const char* filter : {"layerlayout", "springlayout"}) {
+    RunResult help = RunProgram({ProgramPath(filter), "-h"});
+    EXPECT_EQ(help.err, "parse error\n") << filter;
+    EXPECT_EQ(help.out, "") << filter;
+  }
+  RunResult opposite = RunProgram({ProgramPath("springlayout")},
+                                  RunOptions().Input("GRAPH \"g\" = DIRECTED\n1 {$ 0 0 $} \"a\" 2 \"\" ;\n"
+                                                     "2 {$ 90 40 $} \"b\" 1 \"\" ;\nEND\n"));
+  EXPECT_EQ(opposite.status, 255);
+  EXPECT_EQ(opposite.err, "Graph contains multiple edge(s).\n");
+  const std::string graph = "GRAPH \"g\" = DIRECTED\n1 {$ 0 0 $} \"a\" 3 \"\" ;\n"
+                            "2 {$ 50 90 $} \"b\" 3 \"\" ;\n3 {$ 90 10 $} \"c\" ;\nEND\n";
+  RunResult spring = RunProgram({ProgramPath("springlayout")}, RunOptions().Input(graph));
+  RunResult layered = RunProgram({ProgramPath("layerlayout")}, RunOptions().Input(graph));
+  using Order = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(Labels(spring.out), (Order{{"a", "0"}, {"c", "1"}, {"b", "2"}})) << spring.out;
+  EXPECT_EQ(Labels(layered.out), (Order{{"a", "1"}, {"c", "3"}, {"b", "2"}})) << layered.out;
+}
+
+// From the C walk's facts to GRAPH, through springlayout, and back: the editor shows
+// each node where the layout placed it, and every function of a call is laid out.
+TEST(LayoutFilters, TheFactsGoToGraphAndBackToTheEditor) {
+  std::vector<Block> blocks = ReadmeBlocks("Laying out a graph");
+  ASSERT_EQ(blocks.size(), 3u);
+  ASSERT_EQ(blocks[1].language, "sh");
+  ASSERT_EQ(blocks[2].language, "tcl");
+  std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
+  Walk walk;
+  std::string check = walk.WriteFile(
+      "check.tcl", TypeLines(blocks[2].text,
+                             "for {set n [__window 9 0 1]} {$n} {set n [__window 10]} {\n"
+                             "  puts \"place=[__info 0 $n] [__info 1 $n]\"\n"
+                             "}\n"));
+  RunResult r = walk.Shell(PathBlock() + kNoEditor + walkBlocks.at(1).text + blocks[1].text +
+                               "unset -f yarledit\n" + kEditorChecks + "DBDIR=$PWD yarledit -ysf\n",
+                           check);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string folder = walk.Home() + "/yarl-c/";
+  Facts facts(ReadFile(folder + "ysf"));
+  std::set<std::string> called;
+  for (const auto& arc : facts.arcs) {
+    if (arc[0] == "calls") called.insert({arc[1], arc[2]});
+  }
+  std::string placed = ReadFile(folder + "placed.graph");
+  std::map<std::string, std::string> where;
+  const std::regex node("^[0-9]+ \\{\\$ (-?[0-9]+) (-?[0-9]+) \\$\\}\"([^\"]*)\"");
+  for (const std::string& line : Split(placed, '\n')) {
+    std::smatch m;
+    if (std::regex_search(line, m, node)) where[m[3]] = m[1].str() + " " + m[2].str();
+  }
+  std::set<std::string> laidOut;
+  for (const auto& [name, place] : where) laidOut.insert(name);
+  EXPECT_EQ(laidOut, called) << placed;
+  std::map<std::string, std::string> shown;
+  for (const std::string& line : Split(r.out, '\n')) {
+    if (line.rfind("place=", 0) != 0) continue;
+    size_t blank = line.find(' ');
+    if (where.count(line.substr(6, blank - 6))) shown[line.substr(6, blank - 6)] = line.substr(blank + 1);
+  }
+  EXPECT_EQ(shown, where) << r.out;
+  EXPECT_EQ(Value(r.out, "posted"), "");
+}
+
 // The pages come beside the work folder's facts, named after each source's path, with a
 // link from each call to the callee's definition; Prolog facts carry the locations.
 TEST(SourcePages, YsfhtmlAndYsfprologRunOnTheLocatedFacts) {
   std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
   std::vector<Block> blocks = ReadmeBlocks("Source pages and Prolog facts");
-  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(blocks.size(), 2u);
   Walk walk;
-  RunResult r = walk.Shell(PathBlock() + kNoEditor + walkBlocks.at(1).text + blocks[0].text);
+  RunResult r =
+      walk.Shell(PathBlock() + kNoEditor + walkBlocks.at(1).text + blocks[0].text + blocks[1].text);
   ASSERT_EQ(r.status, 0) << r.err;
   std::string folder = walk.Home() + "/yarl-c/";
   std::string samples = walk.Top() + "/samples/c/";
@@ -645,6 +724,82 @@ TEST(SourcePages, YsfhtmlAndYsfprologRunOnTheLocatedFacts) {
                         samples + "main.c').\nattribute('evaluate', 'lineno', 16).\n"),
             std::string::npos)
       << prolog;
+  // The worked query answers each located call of stack_push with its caller and place.
+  std::multiset<std::string> calls;
+  for (const std::string& line : Split(ReadFile(folder + "located.sorted.ysf"), '\n')) {
+    std::vector<std::string> words = Split(line, '\t');
+    if (words.size() != 4 || words[0] != "calls" || words[2] != "stack_push") continue;
+    std::vector<std::string> at = Split(words[3], ',');
+    calls.insert(words[1] + " " + at.at(0) + ":" + at.at(1));
+  }
+  ASSERT_GT(calls.size(), 1u);
+  std::vector<std::string> answered = Split(r.out, '\n');
+  EXPECT_EQ(std::multiset<std::string>(answered.begin(), answered.end()), calls) << r.out << r.err;
+}
+
+// The grouping script collapses the functions each sample file defines into a node named
+// after the file, leaving the others; the located facts loaded by mistake give a wrong
+// graph and lines naming locations as relations, and the README's way back gives the
+// walk's facts again.
+TEST(FileGroups, TheFunctionsOfEachFileBecomeOneNode) {
+  std::vector<Block> blocks = ReadmeBlocks("Functions grouped by their file");
+  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks[0].language, "sh");
+  ASSERT_EQ(blocks[1].language, "tcl");
+  std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
+  std::vector<Block> located = ReadmeBlocks("Source pages and Prolog facts");
+  Walk walk;
+  std::string check = walk.WriteFile(
+      "check.tcl", TypeLines(blocks[1].text,
+                             "for {set n [__window 9 0 1]} {$n} {set n [__window 10]} {\n"
+                             "  set members [lmap m [__node 7 $n level out 0 0] {__info 0 $m}]\n"
+                             "  puts \"node=[__info 0 $n] [lsort $members]\"\n"
+                             "}\n"));
+  std::string mistake = walk.WriteFile(
+      "mistake.tcl", "puts \"mistake=[__operation 7 located.sorted.ysf] [__window 11 0 1]\"\nexit 0\n");
+  std::string back = Inline("README.md", "ysfsort < located.ysf");
+  RunResult r = walk.Shell(PathBlock() + kNoEditor + walkBlocks.at(1).text + located.at(0).text +
+                               blocks[0].text + "unset -f yarledit\n" + kEditorChecks +
+                               "DBDIR=$PWD yarledit -ysf\n"
+                               "DBDIR=$PWD command yarledit " + mistake + " 2> mistake.err\n"
+                               "cp ysf walk.ysf\n" + back + "\n",
+                           check);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string folder = walk.Home() + "/yarl-c/";
+  Facts facts(ReadFile(folder + "ysf"));
+  std::map<std::string, std::set<std::string>> files;
+  std::set<std::string> grouped;
+  for (const std::string& line : Split(ReadFile(folder + "located.sorted.ysf"), '\n')) {
+    std::vector<std::string> words = Split(line, '\t');
+    if (words.size() != 4 || words[0] != "type" || words[2] != "Function") continue;
+    std::string path = Split(words[3], ',').at(0);
+    files[fs::path(path).filename().string()].insert(words[1]);
+    grouped.insert(words[1]);
+  }
+  ASSERT_EQ(files.size(), 3u);
+  std::map<std::string, std::string> expected;
+  for (const auto& [file, functions] : files) {
+    std::string members;
+    for (const std::string& f : functions) members += (members.empty() ? "" : " ") + f;
+    expected[file] = members;
+  }
+  for (const std::string& node : facts.nodes) {
+    if (!grouped.count(node)) expected[node] = "";
+  }
+  std::map<std::string, std::string> shown;
+  for (const std::string& line : Split(r.out, '\n')) {
+    if (line.rfind("node=", 0) != 0) continue;
+    size_t blank = line.find(' ');
+    shown[line.substr(5, blank - 5)] = line.substr(blank + 1);
+  }
+  EXPECT_EQ(shown, expected) << r.out;
+  EXPECT_EQ(Value(r.out, "posted"), "");
+  // Loaded by mistake: fewer nodes than the facts name, and locations taken for relations.
+  std::string wrong = Value(r.out, "mistake");
+  EXPECT_NE(wrong, std::to_string(facts.nodes.size()) + " " + std::to_string(facts.nodes.size()));
+  EXPECT_NE(ReadFile(folder + "mistake.err").find("ReadYSF(), arctype \"" + walk.Top() + "/samples/c/"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(folder + "ysf"), ReadFile(folder + "walk.ysf"));
 }
 
 // The first run builds only what scripts/demo.sh names: every program that a step of the
