@@ -148,4 +148,55 @@ exit 0
   EXPECT_EQ(probed, 13) << r.out;
 }
 
+// The rows that say what an operation answers in the cases a new user met: an arc that
+// already joins two nodes, a node the active window does not show, filtered nodes of
+// other windows, and deselecting by an arc's id.
+TEST(CommandReference, RowsAnswerAsTheEditorDoes) {
+  std::string page = ReadFile(std::string(YARL_SOURCE_DIR) + "/docs/commands.md");
+  for (const char* row :
+       {"| 10 | source destination type | make an arc between two node ids: its id; when an arc "
+        "of any type already leads from source to destination, that arc's id",
+        "| 6 | name add | selects the node with exactly this name: 1 when the active window "
+        "shows it, else 0",
+        "| 11 | none | number of filtered nodes in every window",
+        "| 5 | none | unfilter every filtered node of the active window |",
+        "| 19 | deselect the node with the id in text; when the id is an arc's, clear the "
+        "selected arc, whichever arc it is |"}) {
+    EXPECT_NE(page.find(row), std::string::npos) << row;
+  }
+  YarleditSession s;
+  RunResult r = s.RunScript(R"(
+set a [__edit 5 {} A 0 10 10]
+set b [__edit 5 {} B 0 60 60]
+set c [__edit 5 {} C 0 110 10]
+set calls [__edit 10 $a $b calls]
+puts "edit10=[expr {[__edit 10 $a $b references] == $calls}] [expr {[__info 23 $calls] == [__yarlparam 18 21 calls]}]"
+__select 18 0 $a
+__select 18 1 $b
+puts "edit6=[expr {[__edit 6 references] == $calls}]"
+set other [__edit 10 $b $c calls]
+__select 18 0 $calls
+__select 19 0 $other
+puts "select19=[__select 17]"
+__yarlparam 13 [__yarlparam 18 21 calls]
+__select 18 0 $a
+__operation 12
+puts "operation6=[__operation 6 A 0] [__operation 6 B 0]"
+__filter 4
+__window 0 0
+__select 18 0 $c
+__filter 4
+puts "filter11=[__filter 11]"
+__filter 5
+puts "filter5=[__filter 11]"
+exit 0
+)");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("edit10=1 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("edit6=1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("select19=0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("operation6=0 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("filter11=2\nfilter5=1\n"), std::string::npos) << r.out;
+}
+
 }  // namespace
