@@ -802,6 +802,40 @@ TEST(FileGroups, TheFunctionsOfEachFileBecomeOneNode) {
   EXPECT_EQ(ReadFile(folder + "ysf"), ReadFile(folder + "walk.ysf"));
 }
 
+// Every section of the pages that holds fenced blocks, with their number: the sections
+// whose blocks the tests of this file run as written. A block added elsewhere, or one
+// more in a section, fails the check below until a test runs it.
+const std::map<std::pair<std::string, std::string>, size_t> kRunSections = {
+    {{"README.md", "Your own code in the editor"}, 5},
+    {{"README.md", "Editor scripts and messages"}, 1},
+    {{"README.md", "COBOL programs"}, 1},
+    {{"README.md", "Laying out a graph"}, 3},
+    {{"README.md", "Source pages and Prolog facts"}, 2},
+    {{"README.md", "Functions grouped by their file"}, 2},
+    {{"docs/commands.md", "A session"}, 2},
+};
+
+TEST(Pages, EveryFencedBlockIsInASectionTheTestsRun) {
+  std::map<std::pair<std::string, std::string>, size_t> found;
+  std::vector<std::string> pages = {"README.md"};
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(std::string(YARL_SOURCE_DIR) + "/docs")) {
+    if (entry.path().extension() == ".md") pages.push_back("docs/" + entry.path().filename().string());
+  }
+  for (const std::string& page : pages) {
+    std::istringstream lines(ReadFile(std::string(YARL_SOURCE_DIR) + "/" + page));
+    std::string section;
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (!inside && line.rfind("## ", 0) == 0) section = line.substr(3);
+      if (line.rfind("```", 0) != 0) continue;
+      inside = !inside;
+      if (inside) ++found[{page, section}];
+    }
+  }
+  EXPECT_EQ(found, kRunSections);
+}
+
 // The first run builds only what scripts/demo.sh names: every program that a step of the
 // demo starts must be among those targets.
 TEST(FirstRun, TheDemoBuildsEveryProgramItsStepsStart) {
