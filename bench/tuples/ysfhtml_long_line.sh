@@ -7,7 +7,7 @@
 # Linear work shows as a time that doubles with N.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-bin=${1:-$here/../../build/bin}
+bin=$(cd "${1:-$here/../../build/bin}" && pwd)
 old=${2:-}
 runs=${RUNS:-3}
 work=$(mktemp -d)

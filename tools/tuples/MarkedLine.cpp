@@ -9,7 +9,8 @@ void MarkedLine::Assign(std::string_view text, Class c) {
   markup_.clear();
   added_.clear();
   addedCount_ = 0;
-  expected_.clear();
+  // Given back, not cleared: clearing a map costs its buckets, however few it holds.
+  if (!expected_.empty()) decltype(expected_)().swap(expected_);
 }
 
 void MarkedLine::AssignTemplate(std::string_view text) {
