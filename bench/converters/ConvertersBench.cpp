@@ -54,7 +54,7 @@ void BM_ConvertLine(benchmark::State& state) {
   MarkedLine line;
   line.Assign("\tif (r->count < n && r->flag)\tfn012_0345(r, n - 1);  // step 17\n",
               MarkedLine::kText);
-  line.Insert(26, "<a href=\"src_mod012.c_0001.html#2761\">", MarkedLine::kMarkup);
+  line.AddMarkup(26, "<a href=\"src_mod012.c_0001.html#2761\">", MarkedLine::kLast);
   std::string html;
   for (auto _ : state) {
     html.clear();

@@ -3,7 +3,7 @@
 # about 230 MB) with ysfsort and with a plain text sort doing the same job on one
 # thread, checks that both outputs agree, and prints each one's wall time and peak
 # memory and their ratios. It does so for each number of distinct names in NAMES
-# (default "500000 1250000 3000000": below and above 2^20 distinct texts), one run
+# (default "150000 1250000 3000000": below and above 2^20 distinct texts), one run
 # at a time. OLD, a saved build of an earlier ysfsort, is run on the same input too
 # and must write the same bytes. SHORT=no in the environment makes longer names.
 # On a shared machine one run says little: each tool runs RUNS times (default 3),
@@ -76,7 +76,7 @@ run() {  # run NAMES: one comparison over that many distinct names
 }
 
 status=0
-for names in ${NAMES:-500000 1250000 3000000}; do
+for names in ${NAMES:-150000 1250000 3000000}; do
   run "$names" || status=1
   echo
 done

@@ -9,10 +9,13 @@
 #include "CobolGrammar.hpp"
 #include "CobolKeywords.h"
 #include "CobolScanner.h"
+#include "ProgramEnd.h"
 
 namespace {
 
 int run_parser(const char* input_name) {
+  // What the parse holds besides its names is small; should it be what runs out, it is named too.
+  MemoryUse use("the parser's state");
   reset_facts();
   reset_position(input_name);
   reset_keyword_tables();

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "CobolScanner.h"
+#include "ProgramEnd.h"
 #include "YsfLocation.h"
 
 CobolFactOptions fact_options;
@@ -144,6 +145,7 @@ void reset_facts() {
 }
 
 const char* keep_text(const char* text, std::size_t length) {
+  MemoryUse use("the names and numbers of the input");
   return kept_texts.emplace_back(text, length).c_str();
 }
 
@@ -209,6 +211,7 @@ void new_record(const char* name) {
 }
 
 void add_data_name(const char* name) {
+  MemoryUse use("the data names of the input");
   data_names[name] = record;
 }
 

@@ -27,7 +27,19 @@ const char kTuples[] =
     "type\thelper\tFunction\tsrc.c,3,5\n"
     "calls\tmain\thelper\tsrc.c,2,3\n"
     "calls\thelper\tmain\tsrc.c,7,1\n"
-    "refs\thelper\t\"a b\"\tsrc.c,100,2\n";
+    "refs\thelper\t\"a b\"\tsrc.c,100,2\n"
+    // Enough links on one line that its names are found through the line's index.
+    "type\tx\tVar\tsrc.c,4,1\n"
+    "type\ta.b^2\tVar\tsrc.c,5,1\n"
+    "type\tin\tVar\tsrc.c,6,1\n"
+    "calls\tmain\tx\tsrc.c,2,1\n"
+    "calls\tmain\tmain\tsrc.c,2,2\n"
+    "calls\tmain\ta.b^2\tsrc.c,2,3\n"
+    "calls\tmain\tin\tsrc.c,2,4\n"
+    "calls\tmain\thelper\tsrc.c,2,5\n"
+    "calls\tmain\tx\tsrc.c,2,6\n"
+    "calls\tmain\tin\tsrc.c,2,7\n"
+    "calls\tmain\ta.b^2\tsrc.c,2,8\n";
 
 }  // namespace
 

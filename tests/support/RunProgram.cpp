@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include "Unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +55,17 @@ std::string UsageOf(const std::string& program, std::string format) {
 }
 
 RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& options) {
+  if (RunningUnprivileged()) {
+    // A clone in a folder only its owner may enter holds programs another user cannot run.
+    const std::pair<std::string, int> needs[] = {
+        {argv[0], X_OK}, {options.workDir, X_OK}, {options.stdinPath, R_OK}};
+    for (const auto& [path, mode] : needs) {
+      if (!path.empty() && access(path.c_str(), mode) != 0) {
+        SkipUnprivileged("user " + std::to_string(getuid()) + " cannot reach " + path + ": " +
+                         std::strerror(errno));
+      }
+    }
+  }
   TempDir io;
   std::string in = options.stdinPath.empty() ? io.File("in") : options.stdinPath;
   if (options.stdinPath.empty()) io.Write("in", options.input);

@@ -4,20 +4,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+
+int answerFd = -1;  // where the body's answer goes, in the child that runs it
+
+[[noreturn]] void Answer(const std::string& said) {
+  ssize_t n = write(answerFd, said.data(), said.size());
+  _exit(n == static_cast<ssize_t>(said.size()) ? 0 : 1);
+}
+
+}  // namespace
+
+bool RunningUnprivileged() { return answerFd >= 0; }
+
+void SkipUnprivileged(const std::string& why) { Answer("skip: " + why); }
+
 std::string Unprivileged(const std::function<std::string()>& body) {
   int fds[2];
   if (pipe(fds) != 0) return "no pipe";
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    std::string said;
+    answerFd = fds[1];
     if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0)) {
-      said = "skip: cannot drop to the nobody user";
-    } else {
-      said = body();
+      SkipUnprivileged("cannot drop to the nobody user");
     }
-    ssize_t n = write(fds[1], said.data(), said.size());
-    _exit(n == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    Answer(body());
   }
   close(fds[1]);
   std::string said;

@@ -146,6 +146,7 @@ TEST(ProgramEnd, RunningOutOfMemoryEndsWithAMessageAndStatusOne) {
       {{{"ysfgxl"}, ""}, word},
       {{{"ysfhtml", "-a", "calls", "-b", "type"}, ""}, word},
       {{{"cobfacts"}, ""}, word},
+      {{{"cobfacts"}, ""}, names},
       {{{"cfacts"}, ""}, word},
       {{{"layerlayout"}, ""}, word},
       {{{"springlayout"}, ""}, word},
@@ -157,6 +158,8 @@ TEST(ProgramEnd, RunningOutOfMemoryEndsWithAMessageAndStatusOne) {
     RunResult r = Start(c.run, RunOptions().StdinPath(fifo).StdoutPath("/dev/null").MemoryLimit(size_t{64} << 20));
     EXPECT_EQ(r.status, 1) << Describe(c.run) << r.err;
     EXPECT_NE(r.err.find("out of memory for "), std::string::npos) << Describe(c.run) << r.err;
+    // Every use of memory is named; the fallback names none.
+    EXPECT_EQ(r.err.find("out of memory for its data"), std::string::npos) << Describe(c.run) << r.err;
   }
 }
 

@@ -17,6 +17,25 @@ namespace {
 constexpr char kNameDelimiters[] = "\t !\"#%&'()*+,-./:;<=>?@[\\]`{|}~";
 constexpr size_t kPageBufferSize = 1 << 16;
 
+// A page name must fit in a name of the file system, with room after its
+// prefix for "-" and a clash number, "_", a page number and ".html".
+constexpr size_t kMaxName = 255;
+constexpr size_t kMaxPrefix = kMaxName - (1 + 10) - (1 + 19 + 5);
+
+// A prefix too long for a page name: a hash of the whole source name, which
+// keeps it apart from others, and as much of its end as fits, which names the file.
+std::string ShortPrefix(std::string_view sourceName, const std::string& prefix) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (unsigned char c : sourceName) h = (h ^ c) * 0x100000001B3ull;
+  char hash[20];
+  std::snprintf(hash, sizeof hash, "%016llx_", static_cast<unsigned long long>(h));
+  size_t keep = kMaxPrefix - std::strlen(hash);
+  size_t from = prefix.size() - keep;
+  // Not from the middle of a character.
+  while (from < prefix.size() && (static_cast<unsigned char>(prefix[from]) & 0xC0) == 0x80) ++from;
+  return hash + prefix.substr(from);
+}
+
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '.' || c == '_' || c == '~';
@@ -129,8 +148,8 @@ std::string HtmlPageWriter::PageUrl(std::string_view page) {
   return url;
 }
 
-bool HtmlPageWriter::FindName(const MarkedLine& line, std::string_view name, size_t* pos,
-                              size_t* len) {
+std::vector<std::string_view> HtmlPageWriter::NameParts(std::string_view name) {
+  std::vector<std::string_view> parts;
   name = name.substr(0, name.find('^'));
   size_t start = 0;
   while (start < name.size()) {
@@ -138,14 +157,21 @@ bool HtmlPageWriter::FindName(const MarkedLine& line, std::string_view name, siz
     if (start == std::string_view::npos) break;
     size_t end = name.find_first_of(kNameDelimiters, start);
     if (end == std::string_view::npos) end = name.size();
-    std::string_view part = name.substr(start, end - start);
+    parts.push_back(name.substr(start, end - start));
+    start = end;
+  }
+  return parts;
+}
+
+bool HtmlPageWriter::FindName(const MarkedLine& line, std::string_view name, size_t* pos,
+                              size_t* len) {
+  for (std::string_view part : NameParts(name)) {
     size_t found = line.FindText(part);
     if (found != std::string::npos) {
       *pos = found;
       *len = part.size();
       return true;
     }
-    start = end;
   }
   return false;
 }
@@ -158,13 +184,15 @@ void HtmlPageWriter::InsertLink(MarkedLine& line, std::string_view name, std::st
   if (anchor >= 2) open += "#" + std::to_string(anchor);
   open += "\">";
   line.SetClass(pos, len, MarkedLine::kLinked);
-  line.Insert(pos + len, "</a>", MarkedLine::kMarkup);
-  line.Insert(pos, open, MarkedLine::kMarkup);
+  // The end tag goes before markup that already follows the name, the start
+  // tag after markup that already precedes it.
+  line.AddMarkup(pos + len, "</a>", MarkedLine::kFirst);
+  line.AddMarkup(pos, open, MarkedLine::kLast);
 }
 
 void HtmlPageWriter::InsertAnchorName(MarkedLine& line, int64_t number) {
   if (number < 2) return;
-  line.Insert(0, "<a name=" + std::to_string(number) + "></a>", MarkedLine::kMarkup);
+  line.AddMarkup(0, "<a name=" + std::to_string(number) + "></a>", MarkedLine::kFirst);
 }
 
 void HtmlPageWriter::AssignPrefixes(const LocationTupleSet& set) {
@@ -176,6 +204,11 @@ void HtmlPageWriter::AssignPrefixes(const LocationTupleSet& set) {
       if (c != '\\' || sourceName.empty() || sourceName.back() != '\\') sourceName += c;
     }
     std::string base = PagePrefix(sourceName);
+    if (base.size() > kMaxPrefix) {
+      base = ShortPrefix(sourceName, base);
+      std::fprintf(stderr, "Page names of %s are too long: using %s_NNNN.html\n", sourceName.c_str(),
+                   base.c_str());
+    }
     std::string prefix = base;
     for (int k = 2; owners.count(prefix) != 0; ++k) prefix = base + "-" + std::to_string(k);
     if (prefix != base) {
@@ -205,7 +238,8 @@ HtmlPageWriter::Read HtmlPageWriter::OpenSource(PoolString fourth) {
     if (c != '\\' || sourceName_.empty() || sourceName_.back() != '\\') sourceName_ += c;
   }
   sourceEnded_ = false;
-  source_ = std::fopen(sourceName_.c_str(), "r");
+  // The data names the sources: a pipe, a terminal or a device is refused as a missing file is.
+  source_ = OpenForReading(sourceName_.c_str());
   if (source_ == nullptr) std::fprintf(stderr, "Open error on %s\n", sourceName_.c_str());
   currentLine_ = 1;
   return ReadSourceLine();
@@ -339,6 +373,22 @@ bool HtmlPageWriter::WriteFooter(const std::string& next) {
   return WriteLine(scratch_);
 }
 
+size_t HtmlPageWriter::ExpectLinks(const LocationTupleSet& set, size_t first,
+                                   const std::unordered_map<uint32_t, size_t>& bookmarkIndex) {
+  // Below this many a line's names are searched for one by one.
+  constexpr size_t kManyWords = 8;
+  const HtmlYsfTuple& t = set[first];
+  std::vector<std::string_view> words;
+  size_t end = first;
+  for (; end < set.size() && set[end].fourth == t.fourth && set[end].line == t.line; ++end) {
+    const HtmlYsfTuple& u = set[end];
+    if (u.kind != HtmlYsfTuple::kAnchor || bookmarkIndex.count(u.destination.Id()) == 0) continue;
+    for (std::string_view part : NameParts(u.destination.Text())) words.push_back(part);
+  }
+  if (words.size() >= kManyWords) line_.ExpectWords(words);
+  return end;
+}
+
 bool HtmlPageWriter::GeneratePages(const LocationTupleSet& set, bool split, bool preformatted) {
   preformatted_ = preformatted;
   AssignPrefixes(set);
@@ -355,7 +405,10 @@ bool HtmlPageWriter::GeneratePages(const LocationTupleSet& set, bool split, bool
   }
 
   int64_t lastAnchored = -1;
-  for (const HtmlYsfTuple& t : set) {
+  const size_t n = set.size();
+  size_t expectedUpTo = 0;  // tuples before it have had their names' words expected
+  for (size_t i = 0; i < n; ++i) {
+    const HtmlYsfTuple& t = set[i];
     if (t.kind == HtmlYsfTuple::kOther) continue;
     if (!haveSource_) {
       if (OpenSource(t.fourth) == Read::kFailed || !NewPage(true, false, true)) return false;
@@ -366,6 +419,7 @@ bool HtmlPageWriter::GeneratePages(const LocationTupleSet& set, bool split, bool
       if (OpenSource(t.fourth) == Read::kFailed || !NewPage(false, false, true)) return false;
     }
     if (!CopyLines(t.line)) return false;
+    if (i >= expectedUpTo) expectedUpTo = ExpectLinks(set, i, bookmarkIndex);
     if (t.kind == HtmlYsfTuple::kBookmark) {
       if (split) {
         if (!NewPage(true, true, false)) return false;

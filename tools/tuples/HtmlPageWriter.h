@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "HtmlYsfTuple.h"
 #include "MarkedLine.h"
@@ -49,6 +50,8 @@ class HtmlPageWriter {
 
   // Where the first part of the name (up to its '^', split at the name
   // delimiters) occurs in the line's unlinked text; false when none does.
+  // The parts of a name that FindName looks for, in order.
+  static std::vector<std::string_view> NameParts(std::string_view name);
   static bool FindName(const MarkedLine& line, std::string_view name, size_t* pos, size_t* len);
   static void InsertLink(MarkedLine& line, std::string_view name, std::string_view page,
                          int32_t anchor);
@@ -64,6 +67,10 @@ class HtmlPageWriter {
   Read ReadSourceLine();
   static constexpr int64_t kToEnd = INT64_MAX;
   bool CopyLines(int64_t target);
+  // Readies the current line for the links of the tuples on it, from tuple
+  // first on; answers the index after the line's last tuple.
+  size_t ExpectLinks(const LocationTupleSet& set, size_t first,
+                     const std::unordered_map<uint32_t, size_t>& bookmarkIndex);
   bool NewPage(bool up, bool down, bool newSource);
   bool WriteLine(const MarkedLine& line);
   bool WriteHeader(const std::string& previous);

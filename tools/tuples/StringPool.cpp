@@ -9,51 +9,9 @@ namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
 
-uint64_t Load8(const char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-uint32_t Load4(const char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-// The n < 8 bytes at p, zero-padded, as a little-endian word: loads of fixed
-// size, since a copy of variable size through memory stalls the load that
-// follows it.
-uint64_t LoadShort(const char* p, size_t n) {
-  if (n >= 4) return Load4(p) | uint64_t{Load4(p + n - 4)} << (8 * (n - 4));
-  if (n == 0) return 0;
-  auto byte = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
-  return byte(0) | byte(n / 2) | byte(n - 1);
-}
-
 }  // namespace
 
-uint32_t StringPool::Hash(std::string_view text) {
-  const char* p = text.data();
-  size_t n = text.size();
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-  while (n >= 8) {
-    h = (h ^ Load8(p)) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-    p += 8;
-    n -= 8;
-  }
-  h = (h ^ LoadShort(p, n)) * 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 29;
-  return static_cast<uint32_t>(h);
-}
-
 PoolString::PoolString(std::string_view text) : id_(StringPool::Instance().Intern(text)) {}
-
-StringPool& StringPool::Instance() {
-  static StringPool pool;
-  return pool;
-}
 
 StringPool::StringPool() {
   slots_.Resize(1024);
@@ -81,14 +39,6 @@ const char* StringPool::Store(std::string_view text) {
   blockPos_ += need;
   blockLeft_ -= need;
   return copy;
-}
-
-StringPool::Head StringPool::HeadOf(std::string_view text) {
-  const char* p = text.data();
-  const size_t n = text.size();
-  if (n >= kHeadSize) return {Load8(p), Load4(p + 8)};
-  if (n >= 8) return {Load8(p), static_cast<uint32_t>(LoadShort(p + 8, n - 8))};
-  return {LoadShort(p, n), 0};
 }
 
 void StringPool::Place(Slots& slots, const Slot& slot) {
@@ -122,11 +72,15 @@ void StringPool::Index() {
 void StringPool::DropIndex() { slots_.Release(); }
 
 char QuoteFor(std::string_view text) {
-  if (text.find_first_of(" \t") == std::string_view::npos) return 0;
-  for (char q : {'"', '\'', '`'}) {
-    if (text.find(q) == std::string_view::npos) return q;
+  // One pass over the text: a search per character of a set calls a search per byte.
+  bool blank = false, dq = false, sq = false;
+  for (char c : text) {
+    blank |= c == ' ' || c == '\t';
+    dq |= c == '"';
+    sq |= c == '\'';
   }
-  return '`';
+  if (!blank) return 0;
+  return !dq ? '"' : !sq ? '\'' : '`';
 }
 
 uint32_t StringPool::Intern(std::string_view text) { return Intern(text, Hash(text)); }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +127,64 @@ class StringPool {
   char* blockPos_ = nullptr;
   size_t blockLeft_ = 0;
 };
+
+namespace pool_detail {
+
+inline uint64_t Load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+inline uint32_t Load4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The n < 8 bytes at p, zero-padded, as a little-endian word: loads of fixed
+// size, since a copy of variable size through memory stalls the load that
+// follows it.
+inline uint64_t LoadShort(const char* p, size_t n) {
+  if (n >= 4) return Load4(p) | uint64_t{Load4(p + n - 4)} << (8 * (n - 4));
+  if (n == 0) return 0;
+  auto byte = [p](size_t i) { return uint64_t{static_cast<unsigned char>(p[i])} << (8 * i); };
+  return byte(0) | byte(n / 2) | byte(n - 1);
+}
+
+}  // namespace pool_detail
+
+// Here rather than in the source, so that the reader's loop and every use of a
+// handle's text take them in line: they run once for every word read.
+inline StringPool& StringPool::Instance() {
+  static StringPool pool;
+  return pool;
+}
+
+inline uint32_t StringPool::Hash(std::string_view text) {
+  using namespace pool_detail;
+  const char* p = text.data();
+  size_t n = text.size();
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  while (n >= 8) {
+    h = (h ^ Load8(p)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+    p += 8;
+    n -= 8;
+  }
+  h = (h ^ LoadShort(p, n)) * 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  return static_cast<uint32_t>(h);
+}
+
+inline StringPool::Head StringPool::HeadOf(std::string_view text) {
+  using namespace pool_detail;
+  const char* p = text.data();
+  const size_t n = text.size();
+  if (n >= kHeadSize) return {Load8(p), Load4(p + 8)};
+  if (n >= 8) return {Load8(p), static_cast<uint32_t>(LoadShort(p + 8, n - 8))};
+  return {LoadShort(p, n), 0};
+}
 
 inline std::string_view PoolString::Text() const { return StringPool::Instance().Text(id_); }
 

@@ -163,19 +163,23 @@ bool WriteYsfTuples(FILE* stream, const Set& set, bool keepFourth, bool combineL
   while (i < n) {
     const auto& first = set[i];
     size_t j = i + 1;
-    PoolString destination = first.destination;
     if (combineLoc) {
-      joined.assign(destination.Text());
+      joined.assign(first.destination.Text());
       for (; j < n; ++j) {
         const auto& t = set[j];
         if (t.source != first.source) break;
         joined += ';';
         joined += t.destination.Text();
       }
-      if (j - i > 1) destination = PoolString(joined);
     }
-    if (!YsfTuple(LocRelation, first.source, destination, EmptyString, 0, 0).Print(stream, false))
-      return false;
+    // A joined text is printed, never pooled: the pool would keep it, and
+    // grow its look-up table again, for the rest of the run.
+    const bool ok = j - i > 1 ? PrintYsfLine(stream, Quoted(LocRelation), Quoted(first.source),
+                                             QuotedText{joined, QuoteFor(joined)})
+                              : YsfTuple(LocRelation, first.source, first.destination, EmptyString,
+                                         0, 0)
+                                    .Print(stream, false);
+    if (!ok) return false;
     i = j;
   }
   return std::fflush(stream) == 0 && !std::ferror(stream);

@@ -345,6 +345,21 @@ TEST_F(YarlparseSpecialOutput, AreWrittenAndKeptForAnUnprivilegedUser) {
   if (!devices_.empty()) GTEST_SKIP() << devices_;
 }
 
+// A clone in a folder that only its owner may enter: a run as another user skips, naming why.
+TEST(Unprivileged, SkipsARunOfAProgramTheUserCannotReach) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root runs a program as another user";
+  TempDir dir;
+  chmod(dir.path().c_str(), 0700);
+  dir.Write("tool", "#!/bin/sh\n");
+  chmod(dir.File("tool").c_str(), 0755);
+  std::string said = Unprivileged([&] {
+    return "ran, status " + std::to_string(RunProgram({dir.File("tool")}).status);
+  });
+  if (said == "skip: cannot drop to the nobody user") GTEST_SKIP() << said;
+  EXPECT_EQ(said, "skip: user " + std::to_string(kNobody) + " cannot reach " + dir.File("tool") +
+                      ": Permission denied");
+}
+
 TEST_F(YarlparseRun, WaitPromptsBeforeEachFile) {
   WriteWork("a.c", "fact a\n");
   WriteWork("b.c", "fact b\n");

@@ -44,7 +44,10 @@ TEST_P(ReadWriteTest, SortsMergesAndWrites) {
   FILE* in = InputOf(c.input);
   YsfTupleSet compact;
   ASSERT_TRUE(ReadYsfTuples(in, compact, c.keepFourth, false));
+  // Writing adds no text to the pool, which would keep it for the rest of the run.
+  const size_t pooled = StringPool::Instance().Size();
   EXPECT_EQ(Write(compact, c.keepFourth, c.combineLoc, c.multiarc), c.output);
+  EXPECT_EQ(StringPool::Instance().Size(), pooled);
   // The generic set of any tuple class gives the same result.
   std::rewind(in);
   TupleSet<YsfTuple> generic;
@@ -69,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TypeJoinsMultiarc", "type x x\nfoo x x\n", false, false, true, "multiarc\tx\tx\n"},
         Case{"CombineLoc", "loc x a\nloc y c\nloc x b\n", false, true, false,
              "loc\tx\ta;b\nloc\ty\tc\n"},
+        Case{"CombineLocQuoted", "loc x 'a b'\nloc x c\nloc z 'd e'\n", false, true, false,
+             "loc\tx\t\"a b;c\"\nloc\tz\t\"d e\"\n"},
         Case{"CombineLocSameDestination", "loc x a f,1\nloc x a f,2\n", true, true, false,
              "loc\tx\ta;a\n"},
         Case{"LocNotCombined", "loc x a f,1\nloc x a f,2\ncalls a b f,3\n", true, false, false,

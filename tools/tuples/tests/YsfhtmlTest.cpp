@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <random>
 
 #include <map>
 #include <regex>
@@ -223,6 +225,62 @@ TEST(Ysfhtml, PageNamesFromPaths) {
   EXPECT_EQ(Files(dir), (std::set<std::string>{"dir", "dir_sub_x.c_0001.html"}));
 }
 
+// Paths whose page names would not fit a file name: shortened, each apart, and the run goes on.
+TEST(Ysfhtml, PageNamesOfDeepPathsAreShortenedAndStayApart) {
+  TempDir dir;
+  std::string deep;
+  for (int i = 0; i < 11; ++i) deep += std::string(21, static_cast<char>('a' + i)) + "/";
+  std::vector<std::string> paths = {"x/" + deep + "m.c", "y/" + deep + "m.c", "z.c"};
+  std::string input;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    std::filesystem::create_directories(dir.File(paths[i]).substr(0, dir.File(paths[i]).rfind('/')));
+    std::string name = "f" + std::to_string(i);
+    dir.Write(paths[i], "int " + name + ";\n" + name + "();\n");
+    input += "type " + name + " F " + paths[i] + ",1\ncalls g " + name + " " + paths[i] + ",2\n";
+  }
+  RunResult r = Ysfhtml(dir, {"-a", "calls", "-b", "type"}, input);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::set<std::string> pages;
+  for (const std::string& f : Files(dir)) {
+    if (f.size() > 5 && f.substr(f.size() - 5) == ".html") pages.insert(f);
+  }
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages.count("z.c_0001.html"), 1u);
+  std::regex shortened("[0-9a-f]{16}_[a-k_]*m\\.c_0001\\.html");
+  for (const std::string& page : pages) {
+    EXPECT_LE(page.size(), 255u);
+    EXPECT_TRUE(page == "z.c_0001.html" || std::regex_match(page, shortened)) << page;
+    // Each page links to its own bookmark.
+    EXPECT_NE(dir.Read(page).find("<a href=\"" + page + "\">"), std::string::npos) << page;
+  }
+  for (const std::string& path : {paths[0], paths[1]}) {
+    EXPECT_NE(r.err.find("Page names of " + path + " are too long: using "), std::string::npos) << r.err;
+  }
+}
+
+// The data names the sources: what is not a regular file is refused as a missing one is,
+// without waiting on it, and the run goes on.
+TEST(Ysfhtml, SourcesThatAreNotRegularFilesAreRefused) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo.c").c_str(), 0600), 0);
+  ::mkdir(dir.File("dir.c").c_str(), 0755);
+  dir.Write("z.c", "int z;\n");
+  RunOptions options = RunOptions()
+                           .Input("type a V fifo.c,2\ntype b V /dev/zero,2\ntype c V dir.c,2\n"
+                                  "type z V z.c,1\n")
+                           .WorkDir(dir.path());
+  options.timeoutSeconds = 30;
+  RunResult r = RunProgram({ProgramPath("ysfhtml"), "-a", "calls", "-b", "type", "-p"}, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Open error on /dev/zero\nOpen error on dir.c\nOpen error on fifo.c\n");
+  const std::string top = "<html><head><body bgcolor=#ffffff><pre>";
+  const std::string end = "</pre></body></html>";
+  for (const char* page : {"_dev_zero_0001.html", "dir.c_0001.html", "fifo.c_0001.html"}) {
+    EXPECT_EQ(dir.Read(page), top + "\n<a name=2></a>\n" + end) << page;
+  }
+  EXPECT_EQ(dir.Read("z.c_0001.html"), top + "int z;\n" + end);
+}
+
 TEST(Ysfhtml, AnchorElementsAtBookmarks) {
   TempDir dir;
   dir.Write("a.c", "int f, g;\nint h, k;\n");
@@ -328,6 +386,59 @@ TEST(Ysfhtml, FindNameParts) {
   EXPECT_FALSE(HtmlPageWriter::FindName(line, "lt", &pos, &len));
 }
 
+// A line readied for its names links them where a search of the line would,
+// whatever the names: parts of others, repeated, of many parts, or found nowhere.
+TEST(Ysfhtml, ExpectedNamesAreLinkedWhereASearchLinksThem) {
+  std::mt19937 random(7);
+  auto pick = [&](const char* letters, size_t most) {
+    std::string text;
+    for (size_t n = 1 + random() % most; n > 0; --n) text += letters[random() % std::strlen(letters)];
+    return text;
+  };
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (int w = 0; w < 30; ++w) text += pick("ab", 3) + pick("(); .", 2);
+    std::vector<std::string> names;
+    for (int k = 0; k < 12; ++k) names.push_back(pick("ab.^", 5));
+    MarkedLine searched, readied;
+    searched.Assign(text + "\n", MarkedLine::kText);
+    readied.Assign(text + "\n", MarkedLine::kText);
+    std::vector<std::string_view> words;
+    for (const std::string& n : names) {
+      for (std::string_view part : HtmlPageWriter::NameParts(n)) words.push_back(part);
+    }
+    readied.ExpectWords(words);
+    for (size_t k = 0; k < names.size(); ++k) {
+      HtmlPageWriter::InsertLink(searched, names[k], "p" + std::to_string(k), 2);
+      HtmlPageWriter::InsertLink(readied, names[k], "p" + std::to_string(k), 2);
+      if (k == 5) {
+        HtmlPageWriter::InsertAnchorName(searched, 9);
+        HtmlPageWriter::InsertAnchorName(readied, 9);
+      }
+    }
+    std::string a, b;
+    searched.Convert(a, 0, false);
+    readied.Convert(b, 0, false);
+    ASSERT_EQ(a, b) << text;
+  }
+}
+
+// Markup added before the same byte keeps the order of a line that took it in place.
+TEST(Ysfhtml, MarkupAtOnePlaceKeepsItsOrder) {
+  MarkedLine line;
+  line.Assign("fg gf\n", MarkedLine::kText);
+  HtmlPageWriter::InsertLink(line, "g", "G", 1);
+  HtmlPageWriter::InsertLink(line, "f", "F", 1);
+  HtmlPageWriter::InsertLink(line, "gf", "H", 1);
+  HtmlPageWriter::InsertAnchorName(line, 3);
+  HtmlPageWriter::InsertAnchorName(line, 4);
+  std::string html;
+  line.Convert(html, 0, true);
+  EXPECT_EQ(html,
+            "<a name=4></a><a name=3></a><a href=\"F\">f</a><a href=\"G\">g</a> "
+            "<a href=\"H\">gf</a>\n");
+}
+
 TEST(Ysfhtml, EscapesTextAndKeepsBytes) {
   TempDir dir;
   dir.Write("a.c", "if (a<b && lt > amp) gt();\nk\xC3\xA4se caf\xE9 x\n");
@@ -416,11 +527,6 @@ TEST(Ysfhtml, Failures) {
   EXPECT_EQ(page.err, "Open error on a.c_0001.html\n");
   EXPECT_EQ(page.out, "");
 
-  ::mkdir(dir.File("d.c").c_str(), 0755);
-  RunResult source = Ysfhtml(dir, {"-a", "calls", "-b", "type"}, "type x V d.c,1\n");
-  EXPECT_EQ(source.status, 1);
-  EXPECT_EQ(source.err, "Read error on d.c\n");
-
   RunResult full =
       RunProgram({ProgramPath("ysfhtml"), "-a", "calls", "-b", "type"},
                  RunOptions().Input("type x V\n").StdoutPath("/dev/full").WorkDir(dir.path()));
@@ -435,12 +541,13 @@ TEST(Ysfhtml, FinishedPagesStayWhenALaterSourceFails) {
   TempDir dir;
   dir.Write("a.c", "int f;\nf();\n");
   dir.Write("a.c_0001.html", "old page");
-  ::mkdir(dir.File("b.c").c_str(), 0755);
+  dir.Write("b.c", "f();\n");
+  ::mkdir(dir.File("b.c_0001.html").c_str(), 0755);
   RunResult r = Ysfhtml(dir, {"-a", "calls", "-b", "type"}, "type f V a.c,1\ncalls f f b.c,1\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Read error on b.c\n");
+  EXPECT_EQ(r.err, "Open error on b.c_0001.html\n");
   EXPECT_NE(dir.Read("a.c_0001.html").find("f();"), std::string::npos);
-  EXPECT_EQ(Files(dir), (std::set<std::string>{"a.c", "a.c_0001.html", "b.c"}));
+  EXPECT_EQ(Files(dir), (std::set<std::string>{"a.c", "a.c_0001.html", "b.c", "b.c_0001.html"}));
 }
 
 // Ended by a signal while a page is half written, ysfhtml leaves no temporary file.
@@ -448,7 +555,16 @@ TEST(Ysfhtml, ASignalLeavesNoTemporaryFile) {
   for (int signal : {SIGTERM, SIGINT}) {
     TempDir dir;
     dir.Write("in.ysf", "type f V src.c,5\n");
-    ASSERT_EQ(::mkfifo(dir.File("src.c").c_str(), 0600), 0);
+    dir.Write("src.c", "line 1\n");
+    // The page is open when the source ends early; the message about it then waits
+    // on a full pipe.
+    int messages[2];
+    ASSERT_EQ(::pipe(messages), 0);
+    ::fcntl(messages[1], F_SETFL, O_NONBLOCK);
+    char fill[4096] = {};
+    while (::write(messages[1], fill, sizeof fill) > 0) {
+    }
+    ::fcntl(messages[1], F_SETFL, 0);
     int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_CREATE), 0);
@@ -457,16 +573,13 @@ TEST(Ysfhtml, ASignalLeavesNoTemporaryFile) {
     if (pid == 0) {
       int in = ::open(dir.File("in.ysf").c_str(), O_RDONLY);
       int null = ::open("/dev/null", O_WRONLY);
-      if (in < 0 || null < 0 || dup2(in, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 ||
+      if (in < 0 || null < 0 || dup2(in, 0) < 0 || dup2(null, 1) < 0 || dup2(messages[1], 2) < 0 ||
           chdir(dir.path().c_str()) != 0)
         _exit(120);
       execl(program.c_str(), program.c_str(), "-a", "calls", "-b", "type", nullptr);
       _exit(121);
     }
-    // The source's first line opens the page; the second never comes.
-    int source = ::open(dir.File("src.c").c_str(), O_WRONLY);
-    ASSERT_GE(source, 0);
-    ASSERT_EQ(::write(source, "line 1\n", 7), 7);
+    ::close(messages[1]);
     bool opened = false;
     alignas(inotify_event) char events[4096];
     pollfd ready{watch, POLLIN, 0};
@@ -482,7 +595,7 @@ TEST(Ysfhtml, ASignalLeavesNoTemporaryFile) {
     ::kill(pid, signal);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    ::close(source);
+    ::close(messages[0]);
     ::close(watch);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(Files(dir), (std::set<std::string>{"in.ysf", "src.c"})) << strsignal(signal);
