@@ -184,10 +184,7 @@ class Lexer {
       skipSpace();
       if (i < d.size() && d[i] == '"') {
         std::string name;
-        for (++i; i < d.size() && d[i] != '"'; ++i) {
-          if (d[i] == '\\' && i + 1 < d.size()) ++i;
-          name += d[i];
-        }
+        for (++i; i < d.size() && d[i] != '"';) name += Unescape(d, i);
         file_ = name;
         // Flag 3 marks text from a system header.
         systemHeader_ = false;
@@ -209,6 +206,41 @@ class Lexer {
       ++pos_;
       // The marker names the line that follows it.
       line_ = newLine >= 0 ? newLine : line_ + 1;
+    }
+  }
+
+  // One character of a quoted name, as the compiler escapes a line end, a quote, a
+  // backslash or another byte that it will not write as it is.
+  static char Unescape(std::string_view d, size_t& i) {
+    if (d[i] != '\\' || i + 1 >= d.size()) return d[i++];
+    char c = d[i + 1];
+    i += 2;
+    if (c >= '0' && c <= '7') {
+      int value = c - '0';
+      for (int n = 1; n < 3 && i < d.size() && d[i] >= '0' && d[i] <= '7'; ++n) {
+        value = value * 8 + (d[i++] - '0');
+      }
+      return static_cast<char>(value);
+    }
+    if (c == 'x') {
+      int value = 0;
+      for (int n = 0; n < 2 && i < d.size() && std::isxdigit(static_cast<unsigned char>(d[i])); ++n) {
+        char h = d[i++];
+        bool digit = std::isdigit(static_cast<unsigned char>(h));
+        value = value * 16 + (digit ? h - '0' : (h | 0x20) - 'a' + 10);
+      }
+      return static_cast<char>(value);
+    }
+    switch (c) {
+      case 'n': return '\n';
+      case 't': return '\t';
+      case 'r': return '\r';
+      case 'v': return '\v';
+      case 'f': return '\f';
+      case 'a': return '\a';
+      case 'b': return '\b';
+      case 'e': return '\x1b';
+      default: return c;
     }
   }
 

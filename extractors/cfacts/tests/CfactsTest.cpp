@@ -196,6 +196,40 @@ TEST(Cfacts, ColumnsAreThoseOfTheOriginalLine) {
             "type\td\tFunction\t" + dir.File("dir") + ",1\n");
 }
 
+TEST(Cfacts, LineMarkerNamesAreDecoded) {
+  TempDir dir;
+  dir.Write("nl\nx.c", "int f(void) { g(); }\n");
+  dir.Write("q\\\"\001.c", "int h(void) { }\n");
+  // As the compiler writes such names in its line markers.
+  std::string source = "# 1 \"" + dir.path() + "/nl\\nx.c\"\nint f(void) { g(); }\n"
+                       "# 1 \"" + dir.path() + "/q\\\\\\\"\\001.c\" 2\nint h(void) { }\n";
+  std::string facts, error;
+  ASSERT_TRUE(CfactsExtract(source, true, facts, error)) << error;
+  // The line end is written as the location rule of every extractor has it, and the
+  // columns show that the file was found.
+  EXPECT_EQ(facts, "type\tf\tFunction\t" + dir.path() + "/nl_x.c,1,5\n"
+                   "calls\tf\tg\t" + dir.path() + "/nl_x.c,1,15\n"
+                   "type\th\tFunction\t" + dir.path() + "/q\\\"\001.c,1,5\n");
+}
+
+// A name holding a line end gives the same location file through the system's
+// preprocessor and cfacts as through cobfacts.
+TEST(CfactsProgram, LineEndInAFileNameIsLocatedAsCobfactsLocatesIt) {
+  if (RunProgram({"/bin/sh", "-c", "command -v cc"}).status != 0) GTEST_SKIP() << "no cc on the PATH";
+  TempDir dir;
+  dir.Write("nl\nx.c", "int f(void) { g(); }\n");
+  dir.Write("nl\nx.cbl", ReadFile(std::string(YARL_SOURCE_DIR) + "/samples/cobol/payroll.cbl"));
+  RunResult c = RunProgram({"/bin/sh", "-c", "cc -E \"$1\" | \"$2\" -4", "sh", "nl\nx.c",
+                            ProgramPath("cfacts")},
+                           RunOptions().WorkDir(dir.path()));
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.out, "type\tf\tFunction\tnl_x.c,1,5\ncalls\tf\tg\tnl_x.c,1,15\n");
+  RunResult cobol =
+      RunProgram({ProgramPath("cobfacts"), "-4", "nl\nx.cbl"}, RunOptions().WorkDir(dir.path()));
+  EXPECT_EQ(cobol.status, 0) << cobol.err;
+  EXPECT_EQ(cobol.out.substr(0, cobol.out.find('\n')), "type\tPAYROLL\tProgram\tnl_x.cbl,4,27");
+}
+
 TEST(Cfacts, MalformedInputFailsKeepingFactsFound) {
   struct {
     const char* source;
