@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -408,6 +409,8 @@ class LineWords {
     for (const auto& [start, name] : found) starts_[next[name]++] = start;
   }
 
+  size_t Size() const { return line_.size(); }
+
   // The start columns (from 0) of a name, in the order of the line.
   std::pair<const uint32_t*, const uint32_t*> Of(std::string_view name) const {
     if (slots_.empty()) return {nullptr, nullptr};
@@ -503,17 +506,23 @@ class FactWriter {
     return static_cast<long>(there.first[k - here.first]) + 1;
   }
 
-  // The words of a line, kept for the few lines facts were last found on: most
-  // facts of a line follow one another, and a long line is read once.
+  // The words of a line. A short line's are kept among the few lines facts were
+  // last found on, since most facts of a line follow one another; a long line's
+  // for the whole run, since many short lines may take their columns from one
+  // long original and reading it again for each would grow with their product.
   template <class LineText>
   const LineWords& Words(const char* lineStart, LineText lineText) {
     for (auto& kept : words_) {
       if (kept.first == lineStart && kept.second) return *kept.second;
     }
+    auto long_ = longLines_.find(lineStart);
+    if (long_ != longLines_.end()) return *long_->second;
+    auto words = std::make_unique<LineWords>(lineText());
+    if (words->Size() >= kLongLine) return *(longLines_[lineStart] = std::move(words));
     auto& slot = words_[nextSlot_];
     nextSlot_ = (nextSlot_ + 1) % words_.size();
     slot.first = lineStart;
-    slot.second = std::make_unique<LineWords>(lineText());
+    slot.second = std::move(words);
     return *slot.second;
   }
 
@@ -543,8 +552,10 @@ class FactWriter {
   const char* comparedLine_ = nullptr;
   const char* comparedOriginal_ = nullptr;
   bool unchanged_ = false;
+  static constexpr size_t kLongLine = 4096;
   std::array<std::pair<const char*, std::unique_ptr<LineWords>>, 4> words_;
   size_t nextSlot_ = 0;
+  std::unordered_map<const char*, std::unique_ptr<LineWords>> longLines_;
 };
 
 // The tokens of the declaration or function body being read, each closing bracket
