@@ -95,6 +95,10 @@ void BM_ManyLinesOnOneLongOriginal(benchmark::State& state) {
   std::remove(path);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
 }
-BENCHMARK(BM_ManyLinesOnOneLongOriginal)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyLinesOnOneLongOriginal)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
