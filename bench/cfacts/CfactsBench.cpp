@@ -2,6 +2,7 @@
 // per byte should stay flat as such a line grows, with and without locations; with
 // locations every call's column is looked up in the original line, which is either
 // the preprocessed line itself or one that a macro expansion changed.
+// Many short lines may also take their columns from one long original line.
 // run-cfacts-bench.sh compares whole programs, an older build among them.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -66,6 +67,38 @@ void BM_CallsOnOneLine(benchmark::State& state) {
 BENCHMARK(BM_CallsOnOneLine)
     ->ArgsProduct({{kUnchanged, kExpanded, kSameName}, {16000, 32000, 128000}})
     ->ArgNames({"kind", "calls"})
+    ->Unit(benchmark::kMillisecond);
+
+// `lines` short lines with a call each, every one marked as line 1 of an original
+// whose first line is a table of 0.9 MB: the time per line should stay flat.
+void BM_ManyLinesOnOneLongOriginal(benchmark::State& state) {
+  size_t lines = static_cast<size_t>(state.range(0));
+  char path[] = "/tmp/cfacts-bench-XXXXXX";
+  int fd = mkstemp(path);
+  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "w");
+  if (file == nullptr) {
+    state.SkipWithError("cannot write a temporary file");
+    return;
+  }
+  std::string original = Table(450000);
+  std::fwrite(original.data(), 1, original.size(), file);
+  std::fclose(file);
+  std::string source;
+  for (size_t i = 0; i < lines; ++i) {
+    source += "# 1 \"" + std::string(path) + "\"\nvoid f" + std::to_string(i) + "(void) { g" +
+              std::to_string(i) + "(); }\n";
+  }
+  for (auto _ : state) {
+    std::string facts, error;
+    benchmark::DoNotOptimize(CfactsExtract(source, true, facts, error));
+  }
+  std::remove(path);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
+}
+BENCHMARK(BM_ManyLinesOnOneLongOriginal)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times cfacts programs side by side on generated C with very long lines: a table
-# of 1.2 MB on one line, and 16,000 and 32,000 calls on one line read with -4 (the
-# columns come from the original file, as it stands or before a macro expansion).
+# of 1.2 MB on one line, 16,000 and 32,000 calls on one line read with -4 (the
+# columns come from the original file, as it stands or before a macro expansion),
+# and 1,000 to 16,000 short lines that a line marker each places on the table's line.
 # The best of $RUNS runs (default 5) is shown. The facts of the programs before
 # "--" must equal those of the first, or the run fails; the programs after it
 # (builds that wrote no columns) are only timed.
@@ -31,6 +32,12 @@ done
 for f in "$work"/*.c; do
   { printf '# 1 "%s"\n' "$f"; cat "$f"; } > "${f%.c}.i"
 done
+# Short lines, each marked as line 1 of an original whose first line is the table.
+for lines in 1000 4000 16000; do
+  awk -v n=$lines -v f="$work/table.c" \
+    'BEGIN { for (i = 0; i < n; ++i) printf "# 1 \"%s\"\nvoid f%d(void) { g%d(); }\n", f, i, i }' \
+    > "$work/marked$lines.i"
+done
 # The original of a line that a macro expansion changed.
 for calls in 16000 32000; do
   { printf '# 1 "%s"\n' "$work/expanded$calls.c"; cat "$work/calls$calls.c"; } > "$work/expanded$calls.i"
@@ -55,7 +62,7 @@ printf '%-28s' input
 for p in "$@"; do printf ' %12s' "$(basename "$(dirname "$p")")"; done
 printf '\n'
 for case in "table.i" "-4 calls16000.i" "-4 calls32000.i" "-4 same16000.i" "-4 same32000.i" \
-  "-4 expanded16000.i" "-4 expanded32000.i"; do
+  "-4 expanded16000.i" "-4 expanded32000.i" "-4 marked1000.i" "-4 marked4000.i" "-4 marked16000.i"; do
   set -f
   words=($case)
   set +f

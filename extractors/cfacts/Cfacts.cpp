@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -184,10 +185,7 @@ class Lexer {
       skipSpace();
       if (i < d.size() && d[i] == '"') {
         std::string name;
-        for (++i; i < d.size() && d[i] != '"'; ++i) {
-          if (d[i] == '\\' && i + 1 < d.size()) ++i;
-          name += d[i];
-        }
+        for (++i; i < d.size() && d[i] != '"';) name += Unescape(d, i);
         file_ = name;
         // Flag 3 marks text from a system header.
         systemHeader_ = false;
@@ -212,6 +210,42 @@ class Lexer {
     }
   }
 
+  // One character of a quoted name, as the compiler escapes a line end, a quote, a
+  // backslash or another byte that it will not write as it is.
+  static char Unescape(std::string_view d, size_t& i) {
+    if (d[i] != '\\' || i + 1 >= d.size()) return d[i++];
+    char c = d[i + 1];
+    i += 2;
+    if (c >= '0' && c <= '7') {
+      int value = c - '0';
+      for (int n = 1; n < 3 && i < d.size() && d[i] >= '0' && d[i] <= '7'; ++n) {
+        value = value * 8 + (d[i++] - '0');
+      }
+      return static_cast<char>(value);
+    }
+    if (c == 'x') {
+      int value = 0;
+      for (int n = 0; n < 2 && i < d.size() && std::isxdigit(static_cast<unsigned char>(d[i]));
+           ++n) {
+        char h = d[i++];
+        bool digit = std::isdigit(static_cast<unsigned char>(h));
+        value = value * 16 + (digit ? h - '0' : (h | 0x20) - 'a' + 10);
+      }
+      return static_cast<char>(value);
+    }
+    switch (c) {
+      case 'n': return '\n';
+      case 't': return '\t';
+      case 'r': return '\r';
+      case 'v': return '\v';
+      case 'f': return '\f';
+      case 'a': return '\a';
+      case 'b': return '\b';
+      case 'e': return '\x1b';
+      default: return c;
+    }
+  }
+
   std::string_view text_;
   size_t pos_ = 0;
   size_t lineStart_ = 0;
@@ -233,7 +267,8 @@ const std::unordered_set<std::string_view>& Keywords() {
       "static_assert", "_Thread_local", "__inline", "__inline__", "__restrict", "__restrict__",
       "__const", "__volatile", "__volatile__", "__extension__", "__alignof__", "__signed__",
       "__label__", "__attribute__", "__attribute", "__asm__", "__asm", "asm", "__typeof__",
-      "__typeof", "typeof", "__declspec"};
+      "__typeof", "typeof", "__declspec", "__alignof", "__real__", "__real", "__imag__", "__imag",
+      "__thread", "typeof_unqual", "__typeof_unqual__", "alignas", "thread_local"};
   return words;
 }
 
@@ -241,19 +276,35 @@ const std::unordered_set<std::string_view>& Keywords() {
 bool OpensOpaqueParens(std::string_view word) {
   return word == "__attribute__" || word == "__attribute" || word == "__asm__" ||
          word == "__asm" || word == "asm" || word == "__typeof__" || word == "__typeof" ||
-         word == "typeof" || word == "__declspec" || word == "_Alignas";
+         word == "typeof" || word == "__declspec" || word == "_Alignas" || word == "alignas" ||
+         word == "typeof_unqual" || word == "__typeof_unqual__";
 }
 
-bool NamesFunction(std::string_view word) {
-  return Keywords().count(word) == 0 && word.compare(0, 10, "__builtin_") != 0;
+// A name of the families of types that the compiler knows without a declaration:
+// _Float32, _Float64x, _Decimal128 and the like.
+bool IsSizedTypeWord(std::string_view word) {
+  for (std::string_view family : {std::string_view("_Float"), std::string_view("_Decimal")}) {
+    if (word.size() <= family.size() || word.compare(0, family.size(), family) != 0) continue;
+    size_t i = family.size();
+    while (i < word.size() && word[i] >= '0' && word[i] <= '9') ++i;
+    return i > family.size() && (i == word.size() || (i + 1 == word.size() && word[i] == 'x'));
+  }
+  return false;
 }
 
-// The built-in type words.
+// The built-in type words, the compiler's own among them.
 bool IsBuiltinType(std::string_view word) {
   static const std::unordered_set<std::string_view> words = {
       "void", "char", "short", "int", "long", "float", "double", "signed", "unsigned", "_Bool",
-      "_Complex", "_Imaginary", "__signed__", "__int128", "_Float128"};
-  return words.count(word) != 0;
+      "_Complex", "_Imaginary", "__signed__", "__signed", "__int128", "__int128_t", "__uint128_t",
+      "__float128", "__float80", "__ibm128", "__bf16", "__fp16", "_BitInt", "__complex__",
+      "__complex", "__auto_type", "_Fract", "_Accum", "_Sat", "bool"};
+  return words.count(word) != 0 || IsSizedTypeWord(word);
+}
+
+bool NamesFunction(std::string_view word) {
+  return Keywords().count(word) == 0 && word.compare(0, 10, "__builtin_") != 0 &&
+         !IsBuiltinType(word);
 }
 
 // Words that begin a type name: a parenthesised group that starts with one is a cast.
@@ -265,80 +316,330 @@ bool BeginsTypeName(std::string_view word) {
   return IsBuiltinType(word) || words.count(word) != 0;
 }
 
-// The type names the translation unit declares with typedef, read from the tokens
-// as they come: the declarator's name, past the specifiers, a struct's body,
-// array bounds and parameter lists.
-class TypedefNames {
- public:
-  bool Has(std::string_view word) const { return names_.count(word) != 0; }
+// Words that begin a declaration where a statement may begin.
+bool BeginsDeclaration(std::string_view word) {
+  static const std::unordered_set<std::string_view> words = {
+      "typedef", "extern", "static", "auto", "register", "_Thread_local", "thread_local",
+      "__thread", "inline", "__inline", "__inline__", "_Noreturn", "__attribute__", "__attribute",
+      "__declspec", "_Alignas", "alignas", "typeof_unqual", "__typeof_unqual__"};
+  return BeginsTypeName(word) || words.count(word) != 0;
+}
 
-  void See(const Token& t) {
-    bool isIdent = t.kind == TokenKind::Identifier;
-    char c = t.kind == TokenKind::Punct ? t.text[0] : '\0';
-    if (!active_) {
-      active_ = isIdent && t.text == "typedef";
-      if (active_) {
-        haveSpecifier_ = tagNext_ = opaqueNext_ = false;
-        skip_ = 0;
-        group_ = 0;
-        candidate_ = {};
-        previous_ = Token{};
-      }
-      return;
-    }
-    if (skip_ > 0) {
-      // Inside a struct body, brackets, a parameter list or an attribute.
-      if (c == '{' || c == '(' || c == '[') ++skip_;
-      if ((c == '}' || c == ')' || c == ']') && --skip_ == 0 && c == '}') haveSpecifier_ = true;
-      previous_ = t;
-      return;
-    }
-    if (isIdent) {
-      if (OpensOpaqueParens(t.text)) {
-        opaqueNext_ = true;
-      } else if (t.text == "struct" || t.text == "union" || t.text == "enum") {
-        tagNext_ = true;
-      } else if (Keywords().count(t.text) != 0 || IsBuiltinType(t.text)) {
-        haveSpecifier_ = haveSpecifier_ || IsBuiltinType(t.text);
-      } else if (tagNext_ || (!haveSpecifier_ && Has(t.text))) {
-        tagNext_ = false;
-        haveSpecifier_ = true;
+// The names the unit declares as types, each in the scope that declares it: a
+// typedef name is a type in its block until a declaration of the same name as a
+// variable, a parameter or a function hides it, and not outside the block.
+class TypeScopes {
+ public:
+  bool Has(std::string_view word) const {
+    auto found = top_.find(word);
+    return found != top_.end() && entries_[found->second].type;
+  }
+
+  // A declaration of anything but a type counts only where it hides a type.
+  void Declare(std::string_view name, bool type) {
+    if (!type && !Has(name)) return;
+    auto found = top_.find(name);
+    size_t below = found == top_.end() ? kNone : found->second;
+    entries_.push_back(Entry{name, type, below});
+    top_[name] = entries_.size() - 1;
+  }
+
+  void Open() { marks_.push_back(entries_.size()); }
+
+  // File scope is never closed, whatever braces a malformed text holds.
+  void Close() {
+    if (marks_.empty()) return;
+    for (size_t mark = marks_.back(); entries_.size() > mark; entries_.pop_back()) {
+      const Entry& e = entries_.back();
+      if (e.below == kNone) {
+        top_.erase(e.name);
       } else {
-        candidate_ = t.text;
+        top_[e.name] = e.below;
       }
-    } else if (c == '{' || c == '[') {
-      tagNext_ = false;
-      skip_ = 1;
-    } else if (c == '(') {
-      bool afterName = previous_.kind == TokenKind::Identifier && previous_.text == candidate_;
-      bool afterClose = previous_.kind == TokenKind::Punct && previous_.text[0] == ')';
-      if (opaqueNext_ || afterName || afterClose) {
-        skip_ = 1;
-      } else {
-        ++group_;
-      }
-      opaqueNext_ = false;
-    } else if (c == ')') {
-      if (group_ > 0) --group_;
-    } else if ((c == ',' || c == ';') && group_ == 0) {
-      if (!candidate_.empty()) names_.emplace(candidate_);
-      candidate_ = {};
-      active_ = c == ',';
     }
-    previous_ = t;
+    marks_.pop_back();
   }
 
  private:
-  // Views of the source, which outlives the scan.
-  std::unordered_set<std::string_view> names_;
-  bool active_ = false;
-  bool haveSpecifier_ = false;
-  bool tagNext_ = false;
-  bool opaqueNext_ = false;
-  int skip_ = 0;
-  int group_ = 0;
-  std::string_view candidate_;
-  Token previous_;
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  struct Entry {
+    std::string_view name;  // a view of the source, which outlives the scan
+    bool type;
+    size_t below;  // the entry this one hides
+  };
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string_view, size_t> top_;
+  std::vector<size_t> marks_;
+};
+
+// Follows the statements and declarations as the tokens come, for the scopes of
+// type names: blocks, the declarators' names, and a function's parameters, which
+// belong to its body. It also tells whether a '(' belongs to a declarator (a
+// declared function's parameters), where no call is made.
+class Declarations {
+ public:
+  const TypeScopes& types() const { return scopes_; }
+  bool Has(std::string_view word) const { return scopes_.Has(word); }
+  bool DeclaratorParen() const { return declaratorParen_; }
+
+  void See(const Token& t) {
+    declaratorParen_ = false;
+    if (mode_ == Mode::Start) {
+      Begin(t);
+    } else if (mode_ == Mode::Other) {
+      OtherToken(t);
+    } else {
+      DeclarationToken(t);
+    }
+  }
+
+ private:
+  enum class Mode { Start, Declaration, Other };
+
+  // One declaration, or one parameter of the list that follows a declarator's name.
+  struct Frame {
+    bool parameter = false;
+    bool typedefSeen = false;
+    bool haveSpecifier = false;
+    bool tagNext = false;
+    bool opaqueNext = false;
+    bool initializer = false;
+    bool nameHasList = false;  // the parameters of the name were read
+    bool nameClosed = false;   // the last token closed `(name)`
+    std::string open;          // the brackets passed over, innermost last
+    int group = 0;             // the declarator's grouping parentheses
+    std::string_view candidate;
+    Token previous;
+    std::vector<std::string_view> parameters;
+  };
+
+  static char PunctOf(const Token& t) { return t.kind == TokenKind::Punct ? t.text[0] : '\0'; }
+
+  void Begin(const Token& t) {
+    char c = PunctOf(t);
+    if (c == '{') {
+      scopes_.Open();
+    } else if (c == '}') {
+      scopes_.Close();
+    } else if (c == ';' || (t.kind == TokenKind::Identifier && t.text == "__extension__")) {
+      // Still at the start of a statement.
+    } else if (t.kind == TokenKind::Identifier &&
+               (BeginsDeclaration(t.text) || scopes_.Has(t.text))) {
+      mode_ = Mode::Declaration;
+      frames_.assign(1, Frame{});
+      DeclarationToken(t);
+    } else {
+      mode_ = Mode::Other;
+      otherDepth_ = questions_ = 0;
+      otherPrevious_ = Token{};
+      OtherToken(t);
+    }
+  }
+
+  // A statement that declares nothing: a block inside it opens a scope, and a
+  // label ends it; a for loop's first clause may declare.
+  void OtherToken(const Token& t) {
+    char c = PunctOf(t);
+    bool afterFor = otherPrevious_.kind == TokenKind::Identifier && otherPrevious_.text == "for";
+    otherPrevious_ = t;
+    if (c == '(' && afterFor) {
+      mode_ = Mode::Start;
+    } else if (c == '(' || c == '[') {
+      ++otherDepth_;
+    } else if (c == ')' || c == ']') {
+      if (otherDepth_ > 0) --otherDepth_;
+    } else if (c == '{') {
+      scopes_.Open();
+      mode_ = Mode::Start;
+    } else if (c == '}') {
+      scopes_.Close();
+      mode_ = Mode::Start;
+    } else if (c == ';' && otherDepth_ == 0) {
+      mode_ = Mode::Start;
+    } else if (c == '?') {
+      ++questions_;
+    } else if (c == ':' && otherDepth_ == 0) {
+      if (questions_ == 0) {
+        mode_ = Mode::Start;
+      } else {
+        --questions_;
+      }
+    }
+  }
+
+  // The declarator's name is in scope from its end on, its initialiser included.
+  void EndDeclarator(Frame& f) {
+    if (!f.candidate.empty()) {
+      if (f.parameter) {
+        frames_[frames_.size() - 2].parameters.push_back(f.candidate);
+      } else {
+        scopes_.Declare(f.candidate, f.typedefSeen);
+      }
+    }
+    f.candidate = {};
+    f.group = 0;
+    f.nameHasList = f.initializer = false;
+  }
+
+  void EndStatement() {
+    frames_.clear();
+    mode_ = Mode::Start;
+  }
+
+  void DeclarationToken(const Token& t) {
+    Frame& f = frames_.back();
+    char c = PunctOf(t);
+    bool nameClosed = f.nameClosed;
+    f.nameClosed = false;
+    if (!f.open.empty()) {
+      // Inside a struct body, brackets, a parameter list, an attribute or an initialiser.
+      // Braces hold over other brackets: a brace that closes none opened here closes a
+      // block, and what was read is left; a ';' closes the brackets since the last brace.
+      declaratorParen_ = c == '(' && !f.initializer && f.open[0] != '[';
+      if (c == '{' || c == '(' || c == '[') {
+        f.open += c;
+      } else if (c == '}') {
+        size_t brace = f.open.rfind('{');
+        if (brace == std::string::npos) {
+          EndStatement();
+          scopes_.Close();
+          return;
+        }
+        f.open.resize(brace);
+        if (f.open.empty() && !f.initializer) f.haveSpecifier = true;
+      } else if ((c == ')' || c == ']') && f.open.back() != '{') {
+        f.open.pop_back();
+      } else if (c == ';' && f.open.back() != '{') {
+        // Only braces hold a ';': the brackets after the last brace were left open.
+        size_t brace = f.open.rfind('{');
+        if (brace == std::string::npos) {
+          EndStatement();
+          return;
+        }
+        f.open.resize(brace + 1);
+      }
+      f.previous = t;
+      return;
+    }
+    if (f.initializer) {
+      if (c == '{' || c == '(' || c == '[') {
+        f.open = c;
+      } else if (c == ',') {
+        EndDeclarator(f);
+      } else if (c == ';') {
+        EndStatement();
+      } else if (c == '}') {
+        EndStatement();
+        scopes_.Close();
+      }
+      return;
+    }
+    if (t.kind == TokenKind::Identifier) {
+      std::string_view word = t.text;
+      bool afterList = f.nameHasList && f.group == 0 && PunctOf(f.previous) == ')';
+      if (!f.parameter && afterList && !OpensOpaqueParens(word)) {
+        // An old-style definition: the declarations of its parameters follow.
+        EndDeclarator(f);
+        EndStatement();
+        Begin(t);
+        return;
+      }
+      if (OpensOpaqueParens(word)) {
+        f.opaqueNext = true;
+        f.haveSpecifier = f.haveSpecifier || word.find("typeof") != std::string_view::npos;
+      } else if (word == "typedef") {
+        f.typedefSeen = true;
+      } else if (word == "struct" || word == "union" || word == "enum") {
+        f.tagNext = true;
+      } else if (Keywords().count(word) != 0 || IsBuiltinType(word)) {
+        f.haveSpecifier = f.haveSpecifier || IsBuiltinType(word);
+      } else if (f.tagNext || (!f.haveSpecifier && f.candidate.empty() && scopes_.Has(word))) {
+        f.tagNext = false;
+        f.haveSpecifier = true;
+      } else {
+        f.candidate = word;
+      }
+    } else if (c == '{') {
+      if (!f.parameter && !f.candidate.empty() && f.nameHasList && f.group == 0) {
+        // A function's body, where its parameters hold.
+        std::vector<std::string_view> parameters = std::move(f.parameters);
+        EndDeclarator(f);
+        EndStatement();
+        scopes_.Open();
+        for (std::string_view name : parameters) scopes_.Declare(name, false);
+      } else if (f.parameter) {
+        // A list left open: the braces are those of the body.
+        frames_.pop_back();
+        DeclarationToken(t);
+        return;
+      } else {
+        f.tagNext = false;
+        f.open = c;
+      }
+    } else if (c == '[') {
+      f.open = c;
+    } else if (c == '(') {
+      declaratorParen_ = true;
+      bool afterName = (f.previous.kind == TokenKind::Identifier && !f.candidate.empty() &&
+                        f.previous.text.data() == f.candidate.data()) ||
+                       nameClosed;
+      if (f.opaqueNext || (PunctOf(f.previous) == ')' && !afterName) ||
+          (afterName && (f.parameter || f.nameHasList))) {
+        f.open = c;
+      } else if (afterName) {
+        f.nameHasList = true;
+        f.previous = t;
+        frames_.emplace_back().parameter = true;
+        return;
+      } else {
+        ++f.group;
+      }
+      f.opaqueNext = false;
+    } else if (c == ')') {
+      if (f.group > 0) {
+        --f.group;
+        f.nameClosed = f.previous.kind == TokenKind::Identifier && !f.candidate.empty() &&
+                       f.previous.text.data() == f.candidate.data() && f.group == 0;
+        f.previous = t;
+        return;
+      } else if (f.parameter) {
+        EndDeclarator(f);
+        frames_.pop_back();
+        frames_.back().previous = t;
+        return;
+      }
+    } else if (c == ',' && f.group == 0) {
+      EndDeclarator(f);
+      if (f.parameter) {
+        f = Frame();
+        f.parameter = true;
+      }
+    } else if (c == ';') {
+      EndDeclarator(frames_.back());
+      EndStatement();
+      return;
+    } else if (c == '=' && f.group == 0) {
+      EndDeclarator(f);
+      f.initializer = true;
+    } else if (c == '}') {
+      EndStatement();
+      scopes_.Close();
+      return;
+    } else if (c == ':' && f.group == 0 && f.candidate.empty() && !f.parameter) {
+      // A label named like a type.
+      EndStatement();
+      return;
+    }
+    f.previous = t;
+  }
+
+  TypeScopes scopes_;
+  Mode mode_ = Mode::Start;
+  std::vector<Frame> frames_;
+  int otherDepth_ = 0;
+  int questions_ = 0;
+  Token otherPrevious_;
+  bool declaratorParen_ = false;
 };
 
 // The whole-word occurrences of the names in one line, grouped by name in the
@@ -375,6 +676,8 @@ class LineWords {
     std::vector<uint32_t> next(first_.begin(), first_.end() - 1);
     for (const auto& [start, name] : found) starts_[next[name]++] = start;
   }
+
+  size_t Size() const { return line_.size(); }
 
   // The start columns (from 0) of a name, in the order of the line.
   std::pair<const uint32_t*, const uint32_t*> Of(std::string_view name) const {
@@ -471,17 +774,23 @@ class FactWriter {
     return static_cast<long>(there.first[k - here.first]) + 1;
   }
 
-  // The words of a line, kept for the few lines facts were last found on: most
-  // facts of a line follow one another, and a long line is read once.
+  // The words of a line. A short line's are kept among the few lines facts were
+  // last found on, since most facts of a line follow one another; a long line's
+  // for the whole run, since many short lines may take their columns from one
+  // long original and reading it again for each would grow with their product.
   template <class LineText>
   const LineWords& Words(const char* lineStart, LineText lineText) {
     for (auto& kept : words_) {
       if (kept.first == lineStart && kept.second) return *kept.second;
     }
+    auto long_ = longLines_.find(lineStart);
+    if (long_ != longLines_.end()) return *long_->second;
+    auto words = std::make_unique<LineWords>(lineText());
+    if (words->Size() >= kLongLine) return *(longLines_[lineStart] = std::move(words));
     auto& slot = words_[nextSlot_];
     nextSlot_ = (nextSlot_ + 1) % words_.size();
     slot.first = lineStart;
-    slot.second = std::make_unique<LineWords>(lineText());
+    slot.second = std::move(words);
     return *slot.second;
   }
 
@@ -511,8 +820,10 @@ class FactWriter {
   const char* comparedLine_ = nullptr;
   const char* comparedOriginal_ = nullptr;
   bool unchanged_ = false;
+  static constexpr size_t kLongLine = 4096;
   std::array<std::pair<const char*, std::unique_ptr<LineWords>>, 4> words_;
   size_t nextSlot_ = 0;
+  std::unordered_map<const char*, std::unique_ptr<LineWords>> longLines_;
 };
 
 // The tokens of the declaration or function body being read, each closing bracket
@@ -522,7 +833,7 @@ class History {
  public:
   static constexpr size_t kNone = static_cast<size_t>(-1);
 
-  explicit History(const TypedefNames& types) : types_(types) {}
+  explicit History(const TypeScopes& types) : types_(types) {}
 
   void Push(const Token& t) {
     size_t match = kNone;
@@ -637,13 +948,20 @@ class History {
             return false;
           }
         }
-        size_t k = open + 1;
-        while (k < e && Is(k, '*')) ++k;
         // (T) with T a type is a cast.
-        if (k + 1 == e && open + 1 == k && types_.Has(tokens_[k].text)) return false;
+        if (open + 2 == e && types_.Has(tokens_[open + 1].text)) return false;
         size_t innerStart;
-        if (k >= e || !Postfix(e - 1, innerStart, nameAt, depth + 1) || innerStart != k) {
-          return false;
+        if (open + 1 >= e || !Postfix(e - 1, innerStart, nameAt, depth + 1)) return false;
+        // Before the callee only a '*', a '&' or a cast may stand: a parenthesised
+        // group right before a name is a cast whatever it names.
+        for (size_t k = innerStart; k > open + 1;) {
+          if (Is(k - 1, '*') || Is(k - 1, '&')) {
+            --k;
+          } else if (Is(k - 1, ')') && matches_[k - 1] != kNone && matches_[k - 1] > open) {
+            k = matches_[k - 1];
+          } else {
+            return false;
+          }
         }
         start = open;
         return true;
@@ -653,7 +971,7 @@ class History {
     }
   }
 
-  const TypedefNames& types_;
+  const TypeScopes& types_;
   std::vector<Token> tokens_;
   std::vector<size_t> matches_;
   std::vector<size_t> opens_;
@@ -664,8 +982,8 @@ class History {
 bool CfactsExtract(std::string_view source, bool locations, std::string& facts, std::string& error) {
   Lexer lexer(source);
   FactWriter writer(locations, source, facts);
-  TypedefNames types;
-  History history(types);
+  Declarations types;
+  History history(types.types());
 
   int braceDepth = 0;
   int parenDepth = 0;
@@ -696,7 +1014,8 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
   for (Token t = lexer.Next(); t.kind != TokenKind::End; previous = t, t = lexer.Next()) {
     types.See(t);
     bool opensParen = t.kind == TokenKind::Punct && t.text == "(";
-    if (namesClosed) {
+    if (namesClosed && parenDepth == 0 && t.text != "(") {
+      // Past the rest of the declarator, as in `int (*pick(n))() int n; {`.
       oldStyle = t.kind == TokenKind::Identifier && !OpensOpaqueParens(t.text);
       namesClosed = false;
     } else if (namesOnly && parenDepth == nameParenDepth + 1) {
@@ -719,7 +1038,8 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
       }
       nameParenDepth = parenDepth;
       namesOnly = haveName;
-    } else if (opensParen && opaqueDepth < 0 && braceDepth > 0 && !function.empty()) {
+    } else if (opensParen && opaqueDepth < 0 && braceDepth > 0 && !function.empty() &&
+               !types.DeclaratorParen()) {
       // A call through a member, a pointer or an element counts as a call of the
       // member's or the pointer's name.
       size_t nameAt = History::kNone;

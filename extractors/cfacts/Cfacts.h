@@ -11,7 +11,10 @@
 // the preprocessor's line markers give them ("<stdin>" before any marker; the
 // name as YsfLocationFile writes it), and every call is written; without, each
 // call pair once per function body. Old-style definitions count, and a call
-// through a pointer, a member or an element is one of that name.
+// through a pointer, a member, an element or an address is one of that name. A
+// typedef name is a type, never a callee, in the block that declares it until a
+// declaration of the name as a variable, a parameter or a function hides it; a
+// function declared in a body is not called there.
 // Functions defined in system headers (line-marker flag 3) are left out.
 // False with a message in `error` when the text is not well formed C (an
 // unmatched brace, an unterminated comment); the facts found so far are kept.

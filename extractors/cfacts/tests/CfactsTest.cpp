@@ -115,6 +115,44 @@ INSTANTIATE_TEST_SUITE_P(
                  "int w(void) { return f(1, 0); }\n",
                  "type\tf\tFunction\ncalls\tf\tg\ntype\th\tFunction\ncalls\th\tk\n"
                  "type\tw\tFunction\ncalls\tw\tf\n"},
+        ScanCase{"ATypeNameHoldsInItsScopeUntilHidden",
+                 "typedef int (*handler)(int);\n"
+                 "int run(int (*handler)(int)) { return handler(1); }\n"
+                 "typedef int (*cb)(int);\n"
+                 "int local(cb h) { cb cb = h; return cb(2); }\n"
+                 "int shut(int k) { if (k) { extern int handler(int); return handler(3); }"
+                 " return (handler)(k) + (cb)(k); }\n"
+                 "void a(void) { typedef int helper; helper (x); }\n"
+                 "int helper(int x) { return x; }\n"
+                 "int b(void) { return helper(1); }\n",
+                 "type\trun\tFunction\ncalls\trun\thandler\n"
+                 "type\tlocal\tFunction\ncalls\tlocal\tcb\n"
+                 "type\tshut\tFunction\ncalls\tshut\thandler\n"
+                 "type\ta\tFunction\ntype\thelper\tFunction\n"
+                 "type\tb\tFunction\ncalls\tb\thelper\n"},
+        ScanCase{"TheCompilersOwnTypeWordsAreTypes",
+                 "double f(double x) { return (_Float64)(x) + (_Float32x)(x) + (_Float128x)(x) +\n"
+                 "  (_Float16)(x) + (_Decimal64)(x) + (_Decimal128x)(x) + (__int128)(x) +\n"
+                 "  (unsigned __int128)(x) + (__float128)(x) + (__bf16)(x) + (_BitInt(7))(x) +\n"
+                 "  __real__ (x) + __imag__ (x) + _Float32_like(x); }\n",
+                 "type\tf\tFunction\ncalls\tf\t_Float32_like\n"},
+        ScanCase{"FunctionsDeclaredInABodyAreNotCalled",
+                 "int f(void) { char *getenv(); extern int k(int); static int s(void), t;\n"
+                 "  int (*fp)(int) = g(1), n = h(2); struct { int (*cb)(int); } v = { m(3) };\n"
+                 "  return 0; }\n",
+                 "type\tf\tFunction\ncalls\tf\tg\ncalls\tf\th\ncalls\tf\tm\n"},
+        ScanCase{"OldStyleFunctionReturningAFunctionPointer",
+                 "int (*pick(n))() int n; { return choose(n); }\n"
+                 "int (*(*deeper(a, b))())() char *a, *b; { return 0; }\n"
+                 "int use(void) { return pick(1)(2); }\n",
+                 "type\tpick\tFunction\ncalls\tpick\tchoose\ntype\tdeeper\tFunction\n"
+                 "type\tuse\tFunction\ncalls\tuse\tpick\n"},
+        ScanCase{"CallsThroughAnAddressOrACastPointer",
+                 "typedef int (*fn)(int);\n"
+                 "void f(T *t) { (&g)(1); (*(fn)h)(2); (*(int (*)(int))k)(3); (&t->cb)(4);\n"
+                 "  (*(fn)t->m)(5); (*(unknown_t)&u)(6); (a * v)(7); (b & w)(8); }\n",
+                 "type\tf\tFunction\ncalls\tf\tg\ncalls\tf\th\ncalls\tf\tk\ncalls\tf\tcb\n"
+                 "calls\tf\tm\ncalls\tf\tu\n"},
         ScanCase{"EachCallOncePerBody",
                  "void a(void) { b(); b(); }\nvoid c(void) { b(); }\n",
                  "type\ta\tFunction\ncalls\ta\tb\ntype\tc\tFunction\ncalls\tc\tb\n"}),
@@ -194,6 +232,42 @@ TEST(Cfacts, ColumnsAreThoseOfTheOriginalLine) {
             "calls\trun\tgo\t" + m + ",4,3\n"
             "calls\trun\tgo\t" + m + ",4,9\n"
             "type\td\tFunction\t" + dir.File("dir") + ",1\n");
+}
+
+TEST(Cfacts, LineMarkerNamesAreDecoded) {
+  TempDir dir;
+  dir.Write("nl\nx.c", "int f(void) { g(); }\n");
+  dir.Write("q\\\"\001.c", "int h(void) { }\n");
+  // As the compiler writes such names in its line markers.
+  std::string source = "# 1 \"" + dir.path() + "/nl\\nx.c\"\nint f(void) { g(); }\n"
+                       "# 1 \"" + dir.path() + "/q\\\\\\\"\\001.c\" 2\nint h(void) { }\n";
+  std::string facts, error;
+  ASSERT_TRUE(CfactsExtract(source, true, facts, error)) << error;
+  // The line end is written as the location rule of every extractor has it, and the
+  // columns show that the file was found.
+  EXPECT_EQ(facts, "type\tf\tFunction\t" + dir.path() + "/nl_x.c,1,5\n"
+                   "calls\tf\tg\t" + dir.path() + "/nl_x.c,1,15\n"
+                   "type\th\tFunction\t" + dir.path() + "/q\\\"\001.c,1,5\n");
+}
+
+// A name holding a line end gives the same location file through the system's
+// preprocessor and cfacts as through cobfacts.
+TEST(CfactsProgram, LineEndInAFileNameIsLocatedAsCobfactsLocatesIt) {
+  if (RunProgram({"/bin/sh", "-c", "command -v cc"}).status != 0) {
+    GTEST_SKIP() << "no cc on the PATH";
+  }
+  TempDir dir;
+  dir.Write("nl\nx.c", "int f(void) { g(); }\n");
+  dir.Write("nl\nx.cbl", ReadFile(std::string(YARL_SOURCE_DIR) + "/samples/cobol/payroll.cbl"));
+  RunResult c = RunProgram({"/bin/sh", "-c", "cc -E \"$1\" | \"$2\" -4", "sh", "nl\nx.c",
+                            ProgramPath("cfacts")},
+                           RunOptions().WorkDir(dir.path()));
+  EXPECT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(c.out, "type\tf\tFunction\tnl_x.c,1,5\ncalls\tf\tg\tnl_x.c,1,15\n");
+  RunResult cobol =
+      RunProgram({ProgramPath("cobfacts"), "-4", "nl\nx.cbl"}, RunOptions().WorkDir(dir.path()));
+  EXPECT_EQ(cobol.status, 0) << cobol.err;
+  EXPECT_EQ(cobol.out.substr(0, cobol.out.find('\n')), "type\tPAYROLL\tProgram\tnl_x.cbl,4,27");
 }
 
 TEST(Cfacts, MalformedInputFailsKeepingFactsFound) {
