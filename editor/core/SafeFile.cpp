@@ -133,8 +133,11 @@ sigset_t OutsideEndings() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                     SIGIO, SIGPWR, SIGXCPU, SIGSTKFLT})
+                     SIGIO, SIGPWR, SIGXCPU})
     sigaddset(&set, signal);
+#ifdef SIGSTKFLT
+  sigaddset(&set, SIGSTKFLT);
+#endif
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
   return set;
 }
