@@ -1,6 +1,7 @@
 #include "SafeFile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -126,26 +127,63 @@ bool CopyAttributes(int from, int to) {
 constexpr int kMaxTemporaries = 16;
 std::atomic<const char*> temporaries[kMaxTemporaries];
 
+// The signals that end a program by default and come from outside, at any moment: held
+// while a file is being put in place, so that it ends whole.
+sigset_t OutsideEndings() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                     SIGIO, SIGPWR, SIGXCPU})
+    sigaddset(&set, signal);
+#ifdef SIGSTKFLT
+  sigaddset(&set, SIGSTKFLT);
+#endif
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  return set;
+}
+
+// Holds the outside endings while it lives; one held meanwhile arrives when it ends.
+class EndingsHeld {
+ public:
+  EndingsHeld() {
+    sigset_t ending = OutsideEndings();
+    pthread_sigmask(SIG_BLOCK, &ending, &before_);
+  }
+  ~EndingsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  EndingsHeld(const EndingsHeld&) = delete;
+  EndingsHeld& operator=(const EndingsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
 void EndBySignal(int signal) {
   SafeFile::RemoveTemporaries();
   std::signal(signal, SIG_DFL);
   raise(signal);
 }
 
-// Once, at the first temporary file: exit removes what is left, and so do SIGINT and
-// SIGTERM where nothing else handles them. A program with handlers of its own calls
-// RemoveTemporaries itself before it ends.
+// Once, at the first temporary file: exit removes what is left, and so does every signal
+// that would end the program where nothing else handles it. A program with handlers of
+// its own calls RemoveTemporaries itself before it ends. SIGPIPE and SIGXFSZ are left
+// out: a SafeFile ignores them while it lives.
 void WatchTemporaries() {
   static bool watching = false;
   if (watching) return;
   watching = true;
   std::atexit(SafeFile::RemoveTemporaries);
-  for (int signal : {SIGINT, SIGTERM}) {
+  sigset_t outside = OutsideEndings();
+  struct sigaction end {};
+  end.sa_handler = EndBySignal;
+  end.sa_mask = outside;
+  std::vector<int> endings = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS};
+  for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+    if (sigismember(&outside, signal) == 1) endings.push_back(signal);
+  }
+  for (int signal : endings) {
     struct sigaction now;
-    if (sigaction(signal, nullptr, &now) != 0 || now.sa_handler != SIG_DFL) continue;
-    struct sigaction end {};
-    end.sa_handler = EndBySignal;
-    sigemptyset(&end.sa_mask);
+    if (sigaction(signal, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL)
+      continue;
     sigaction(signal, &end, nullptr);
   }
 }
@@ -261,14 +299,8 @@ bool SafeFile::OpenTemporary() {
   std::string stem = target_.substr(folder.size(), kMaxTempStem);
   WatchTemporaries();
   // A signal that ends the program finds the file only once it is listed.
-  sigset_t ending, before;
-  sigemptyset(&ending);
-  sigaddset(&ending, SIGINT);
-  sigaddset(&ending, SIGTERM);
-  sigprocmask(SIG_BLOCK, &ending, &before);
-  bool opened = CreateTemporary(folder, stem);
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  return opened;
+  EndingsHeld held;
+  return CreateTemporary(folder, stem);
 }
 
 bool SafeFile::CreateTemporary(const std::string& folder, const std::string& stem) {
@@ -345,27 +377,40 @@ bool SafeFile::CommitInPlace() {
   bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
   int from = fileno(file_);
   off_t size = ok ? lseek(from, 0, SEEK_END) : -1;
-  ok = ok && size >= 0;
-  // The space is taken before the first byte of the old text is overwritten; without it
-  // the old text stays.
-  if (ok && size > oldSize_ && posix_fallocate(targetFd_, 0, size) != 0) {
-    ok = false;
-    // The old text is whole; only its length may have grown.
-    while (ftruncate(targetFd_, oldSize_) != 0 && errno == EINTR) {
-    }
-  }
-  std::vector<char> buffer(65536);
-  for (off_t at = 0; ok && at < size;) {
-    ssize_t n = pread(from, buffer.data(), buffer.size(), at);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0 && WriteAllAt(targetFd_, buffer.data(), static_cast<size_t>(n), at);
-    at += n;
-  }
-  ok = ok && (size >= oldSize_ || ftruncate(targetFd_, size) == 0);
+  ok = ok && size >= 0 && CopyInPlace(from, size);
   ok = ok && fsync(targetFd_) == 0;
   std::fclose(file_);
   file_ = nullptr;
   return ok;
+}
+
+// Signals from outside wait from the first byte written to the length set, and the part
+// past the old end, which takes new space, goes first, before any old byte is overwritten:
+// the file holds its old text whole or the new one, never NUL bytes.
+bool SafeFile::CopyInPlace(int from, off_t size) {
+  EndingsHeld held;
+  // Space reserved without a change of length, where the file system can.
+  if (size > oldSize_ && fallocate(targetFd_, FALLOC_FL_KEEP_SIZE, oldSize_, size - oldSize_) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS)
+    return false;
+  std::vector<char> buffer(65536);
+  auto copy = [&](off_t at, off_t end) {
+    while (at < end) {
+      size_t want = static_cast<size_t>(std::min<off_t>(end - at, static_cast<off_t>(buffer.size())));
+      ssize_t n = pread(from, buffer.data(), want, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || !WriteAllAt(targetFd_, buffer.data(), static_cast<size_t>(n), at)) return false;
+      at += n;
+    }
+    return true;
+  };
+  if (size > oldSize_ && !copy(oldSize_, size)) {
+    // The old text is whole; only its length may have grown.
+    while (ftruncate(targetFd_, oldSize_) != 0 && errno == EINTR) {
+    }
+    return false;
+  }
+  return copy(0, std::min(size, oldSize_)) && (size >= oldSize_ || ftruncate(targetFd_, size) == 0);
 }
 
 FILE* OpenForReading(const char* path) {

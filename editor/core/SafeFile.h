@@ -36,8 +36,9 @@ class WriteSignalGuard {
 // cannot be done whole (another's file, attributes the user may not set), or the file has
 // other hard links, or its folder takes no new file or refuses the rename (a sticky
 // folder), the file is rewritten in place instead, so that every name sees the new text
-// (the text is staged whole first and the space for it reserved, so only a failure while
-// copying it in, such as an I/O error, can leave the file mixed).
+// (the text is staged whole first, its new space taken before an old byte is overwritten,
+// and the terminating signals held meanwhile, so only a failure while copying it in, such
+// as an I/O error, can leave the file mixed).
 //
 // The links under /proc (/dev/stdout, /dev/fd/N) stand for open descriptors; their texts
 // are no paths. What such a path leads to is judged by opening it: a regular file is
@@ -47,8 +48,8 @@ class WriteSignalGuard {
 // regular file stands, never through a link and never into a pipe; a regular file there
 // is saved over as above.
 //
-// A signal that ends the program, or its exit, takes the temporary files of unfinished
-// SafeFiles with it.
+// Every signal that ends the program where it has no handler of its own, and its exit, take
+// the temporary files of unfinished SafeFiles with them.
 class SafeFile {
  public:
   enum Kind { kNamedByUser, kOwnFile };
@@ -77,6 +78,7 @@ class SafeFile {
   bool CreateTemporary(const std::string& folder, const std::string& stem);
   bool CommitReplace();
   bool CommitInPlace();
+  bool CopyInPlace(int from, off_t size);
 
   WriteSignalGuard guard_;
   std::string target_;

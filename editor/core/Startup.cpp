@@ -16,6 +16,7 @@
 #include "ClipBoard.h"
 #include "EditorState.h"
 #include "Mem.h"
+#include "ProgramStart.h"
 #include "SafeFile.h"
 #include "Signal.h"
 #include "YarlDomain.h"
@@ -131,6 +132,7 @@ void TraceCounters() {
 StartupOptions& GetStartupOptions() { return options; }
 
 int StartupMain(int argc, char** argv) {
+  ProgramStart();
   SignalInstall();
   SetProgramName(argv[0]);
   for (int i = 1; i < argc; ++i) {

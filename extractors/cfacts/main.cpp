@@ -6,6 +6,7 @@
 
 #include "Cfacts.h"
 #include "ProgramEnd.h"
+#include "ProgramStart.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ void Usage(const char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProgramStart();
   const char* program = argc > 0 ? argv[0] : "cfacts";
   ExitOnOutOfMemory(program);
   bool locations = false;

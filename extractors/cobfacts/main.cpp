@@ -2,8 +2,10 @@
 
 #include "Cobfacts.h"
 #include "ProgramEnd.h"
+#include "ProgramStart.h"
 
 int main(int argc, char** argv) {
+  ProgramStart();
   ExitOnOutOfMemory("cobfacts");
   int status = cobfacts_main(argc, argv);
   // Facts that never reached the output fail the run, also when only the close shows it.

@@ -2,9 +2,11 @@
 #include <cstdlib>
 
 #include "ProgramEnd.h"
+#include "ProgramStart.h"
 #include "Yarlparse.h"
 
 int main(int argc, char** argv) {
+  ProgramStart();
   const char* program = argc > 0 ? argv[0] : "yarlparse";
   ExitOnOutOfMemory(program);
   YarlparseOptions options;

@@ -5,9 +5,11 @@
 #include "GraphRead.h"
 #include "GraphWrite.h"
 #include "ProgramEnd.h"
+#include "ProgramStart.h"
 #include "LayerLayout.h"
 
 int main(int, char** argv) {
+  ProgramStart();
   ExitOnOutOfMemory(argv[0]);
   MemoryUse use("the graph");
   Graph* graph = graph_read();

@@ -82,6 +82,9 @@ RunResult RunProgram(const std::vector<std::string>& argv, const RunOptions& opt
     dup2(fout, 1);
     dup2(ferr, 2);
     if (options.closedStdout) close(1);
+    for (int fd = 0; fd <= 2; ++fd) {
+      if ((options.closedStreams >> fd & 1u) != 0) close(fd);
+    }
     if (options.memoryLimit != 0) {
       struct rlimit limit = {options.memoryLimit, options.memoryLimit};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);

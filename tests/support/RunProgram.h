@@ -20,6 +20,7 @@ struct RunOptions {
   std::map<std::string, std::string> env;  // set in the child; an empty value unsets
   int timeoutSeconds = 120;
   bool closedStdout = false;  // the child starts with its standard output closed
+  unsigned closedStreams = 0;  // bit n: the child starts with descriptor n (0 to 2) closed
   size_t memoryLimit = 0;     // when set, the child's address space in bytes
 
   RunOptions& Input(std::string text) { input = std::move(text); return *this; }
@@ -27,6 +28,7 @@ struct RunOptions {
   RunOptions& StdoutPath(std::string path) { stdoutPath = std::move(path); return *this; }
   RunOptions& WorkDir(std::string path) { workDir = std::move(path); return *this; }
   RunOptions& ClosedStdout() { closedStdout = true; return *this; }
+  RunOptions& Closed(int fd) { closedStreams |= 1u << fd; return *this; }
   RunOptions& MemoryLimit(size_t bytes) { memoryLimit = bytes; return *this; }
   RunOptions& Env(const std::string& name, std::string value) {
     env[name] = std::move(value);

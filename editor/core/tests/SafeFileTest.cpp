@@ -1,13 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -400,6 +405,86 @@ TEST_F(SafeFileTest, DescriptorPathsWriteWhatTheDescriptorLeadsTo) {
   EXPECT_EQ(Entries(a_), 0);
   EXPECT_EQ(Entries(b_), 1);
   EXPECT_FALSE(Save("/dev/fd/999", "no such descriptor\n"));
+}
+
+// Lines of one letter, exactly `size` bytes long.
+std::string TextOf(char letter, size_t size) {
+  std::string text(size, letter);
+  for (size_t at = 99; at < size; at += 100) text[at] = '\n';
+  return text;
+}
+
+// A save that rewrites the file in place, ended by a signal as soon as the file changes:
+// the file holds its old text whole or the new one, never a mix and never NUL bytes. A
+// handler that ends the program, as the editor's dialogue does, runs after the copy.
+TEST_F(SafeFileTest, ASignalDuringAnInPlaceSaveLeavesOneWholeText) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool handled;
+    size_t before, after;
+  } cases[] = {
+      {"longer, SIGTERM", SIGTERM, false, 4096, 24 << 20},
+      {"shorter, SIGHUP", SIGHUP, false, 24 << 20, 12 << 20},
+      {"longer, SIGINT with a handler that ends", SIGINT, true, 1 << 20, 24 << 20},
+  };
+  for (const Case& c : cases) {
+    std::string path = a_ + "/f.ysf";
+    unlink(path.c_str());
+    unlink((b_ + "/f2.ysf").c_str());
+    const std::string before = TextOf('o', c.before), after = TextOf('n', c.after);
+    dir_.Write("a/f.ysf", before);
+    ASSERT_EQ(link(path.c_str(), (b_ + "/f2.ysf").c_str()), 0);
+    // Long ago, so that the first write shows in the time of change.
+    struct timeval old[2] = {{1000000, 0}, {1000000, 0}};
+    utimes(path.c_str(), old);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (c.handled) std::signal(c.signal, [](int) { _exit(100); });
+      SafeFile out(path.c_str());
+      if (out.Get() == nullptr) _exit(1);
+      std::fwrite(after.data(), 1, after.size(), out.Get());
+      _exit(out.Commit() ? 0 : 2);
+    }
+    ASSERT_GT(pid, 0);
+    auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < bound) {
+      struct stat st = Lstat(path);
+      if (st.st_size != static_cast<off_t>(c.before) || st.st_mtime != 1000000) break;
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+    }
+    kill(pid, c.signal);
+    if (!ended) waitpid(pid, &status, 0);
+    std::string now = ReadFile(path);
+    EXPECT_TRUE(now == after || now == before)
+        << c.name << ": " << now.size() << " bytes, " << std::count(now.begin(), now.end(), '\0') << " NUL, "
+        << std::count(now.begin(), now.end(), 'o') << " old";
+    EXPECT_EQ(Entries(a_), 1) << c.name;
+  }
+}
+
+// Where the program has no handler of its own, every signal that ends it takes the
+// temporary files with it; so does abort.
+TEST_F(SafeFileTest, EverySignalThatEndsTheProgramTakesItsTemporaries) {
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGABRT}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      // No core file of SIGQUIT or SIGABRT.
+      prctl(PR_SET_DUMPABLE, 0);
+      SafeFile out((a_ + "/hup.ysf").c_str());
+      if (out.Get() == nullptr) _exit(1);
+      std::fputs("half", out.Get());
+      std::fflush(out.Get());
+      raise(signal);
+      _exit(2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal) << " " << status;
+    EXPECT_EQ(Entries(a_), 0) << strsignal(signal);
+  }
 }
 
 }  // namespace

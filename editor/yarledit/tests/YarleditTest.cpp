@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "YarleditSession.h"
@@ -359,6 +363,51 @@ TEST(Yarledit, SavesToItsStandardOutput) {
     EXPECT_FALSE(Has(r.err, "cannot")) << piped << r.err;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s.WorkDir()), std::filesystem::directory_iterator()), 0) << piped;
   }
+}
+
+// A file with a second name is saved in place; SIGTERM comes as soon as it changes. The
+// dialogue, given no answer on the console, quits only once the copy is done: the file
+// holds the whole new text, as a save into a fresh file writes it.
+TEST(Yarledit, ATerminationDuringAnInPlaceSaveLeavesTheNewTextWhole) {
+  YarleditSession s;
+  std::string graph = "n!type\t\"1!Root\"\t\"Unknown\"\n";
+  const std::string note(160, 'x');
+  for (int i = 10; i < 40010; ++i) {
+    graph += "a!level\t1!" + std::to_string(100000 + i) + "\t\"" + std::to_string(i) + "!f" + std::to_string(i) + "\"\n";
+    graph += "n!type\t\"" + std::to_string(i) + "!f" + std::to_string(i) + "\"\t\"Function\"\n";
+    graph += "n!file\t\"" + std::to_string(i) + "!f" + std::to_string(i) + "\"\t\"" + note + "\"\n";
+  }
+  std::string big = s.WriteFile("big.ysf", graph);
+  std::string target = s.WriteFile("f.ysf", "old\n");
+  std::string pidFile = s.Dir().File("root/pid");
+  ASSERT_EQ(link(target.c_str(), (target + "2").c_str()), 0);
+  struct timeval old[2] = {{1000000, 0}, {1000000, 0}};
+  utimes(target.c_str(), old);
+  std::thread watcher([&] {
+    auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(200);
+    pid_t pid = 0;
+    while (std::chrono::steady_clock::now() < bound) {
+      if (pid == 0) {
+        std::string text = ReadFile(pidFile);
+        if (!text.empty() && text.back() == '\n') pid = std::stoi(text);
+        continue;
+      }
+      struct stat st;
+      if (stat(target.c_str(), &st) == 0 && (st.st_size != 4 || st.st_mtime != 1000000)) {
+        kill(pid, SIGTERM);
+        return;
+      }
+    }
+  });
+  RunResult r = s.RunScript("__file 10\n__operation 9 {" + big + "}\n__operation 10 {" + s.Dir().File("root/ref.ysf") +
+                            "}\nset f [open {" + pidFile + "} w]\nputs $f [pid]\nclose $f\nputs saved=[__operation 10 {" +
+                            target + "}]\nexit 0\n");
+  watcher.join();
+  std::string saved = ReadFile(target);
+  EXPECT_EQ(r.status, SIGTERM) << r.out << r.err;
+  EXPECT_EQ(saved.size(), ReadFile(s.Dir().File("root/ref.ysf")).size()) << std::count(saved.begin(), saved.end(), '\0');
+  EXPECT_TRUE(saved == ReadFile(s.Dir().File("root/ref.ysf")));
+  EXPECT_TRUE(Has(saved, "\"40009!f40009\"\t\"Function\"\n"));
 }
 
 }  // namespace

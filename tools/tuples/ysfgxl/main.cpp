@@ -8,6 +8,7 @@
 #include "GxlElements.h"
 #include "OutBuffer.h"
 #include "ProgramEnd.h"
+#include "ProgramStart.h"
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
 
@@ -39,6 +40,7 @@ int Run(const ConverterOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProgramStart();
   ExitOnOutOfMemory(argv[0]);
   ConverterOptions o = ParseConverterOptions(argc, argv);
   if (o.help || o.error) {

@@ -8,6 +8,7 @@
 #include "HtmlPageWriter.h"
 #include "HtmlYsfTuple.h"
 #include "ProgramEnd.h"
+#include "ProgramStart.h"
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
 
@@ -133,6 +134,7 @@ void Usage(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProgramStart();
   ExitOnOutOfMemory(argv[0]);
   HtmlPageWriter writer;
   Options o = ParseOptions(argc, argv, writer);

@@ -7,6 +7,7 @@
 #include "OutBuffer.h"
 #include "PrologFacts.h"
 #include "ProgramEnd.h"
+#include "ProgramStart.h"
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
 
@@ -35,6 +36,7 @@ int Run(const ConverterOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProgramStart();
   ExitOnOutOfMemory(argv[0]);
   ConverterOptions o = ParseConverterOptions(argc, argv);
   if (o.help || o.error) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ProgramEnd.h"
+#include "ProgramStart.h"
 #include "StringPool.h"
 #include "TupleSet.h"
 #include "YsfReadWrite.h"
@@ -53,6 +54,7 @@ void Usage(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProgramStart();
   ExitOnOutOfMemory(argv[0]);
   Options o = ParseOptions(argc, argv);
   if (o.help) {
