@@ -80,6 +80,7 @@ proc word {} {
 # of a node are written in an order of their ends' addresses, so lines are compared as
 # sorted lists.
 proc saveAndReload {n} {
+    set before [yarltest model]
     set db [__info 61 DBDIR]/ysf
     set domain [__info 61 YARLDOMAIN]
     set first $::scratch/round1.ysf
@@ -90,6 +91,7 @@ proc saveAndReload {n} {
     catch {__file 10 $domain}
     catch {__file 4}
     check "reload at $n"
+    compareModel $n $before
     file delete -force $db
     catch {__file 3}
     set a [read [set f [open $first]]]; close $f
@@ -169,12 +171,16 @@ proc shape {lines} {
     set nameless {}
     foreach line $lines {
         if {[regexp {^a!type-[0-9]+\t[^!\t]*!([0-9]+)\t} $line -> arc]} { lappend nameless $arc }
+        if {[regexp {^a!([^\t]*)\t[^!\t]*!([0-9]+)\t} $line -> type arc] && $type ni [freshTypes 24 22]} {
+            lappend nameless $arc
+        }
     }
     set ::names {}
     foreach line $lines {
         if {$line eq ""} continue
         lassign [split $line \t] relation source destination
         if {[string match a!type-* $relation]} continue
+        if {[unknownTyped $relation $source $destination]} continue
         if {[string match n!* $relation]} {
             if {[string range $relation 2 end] ni $declared} continue
             set value [unquote $destination]
@@ -182,6 +188,7 @@ proc shape {lines} {
             lappend kept "$relation\t[nodeId $source]\t$value"
         } elseif {[string first ! $source] >= 0} {
             lassign [split $source !] from arc
+            if {$arc in $nameless} continue
             lappend kept "$relation\t$from!$arc\t[nodeId $destination]"
         } else {
             if {$source in $nameless} continue
@@ -269,6 +276,184 @@ proc sequence {} {
     return "__info 23 $victim; __edit 11 0 $victim; $reader"
 }
 
+# Type names and hierarchy edits of their own, every 50 calls at 10 and 40, from the
+# sequences' generator: new and renamed types (names with blanks, digits first, "any"
+# prefixes, names in use, and sound ones, which the level, composite and Collapse types
+# are spared), a level arc cut in the overview or a parent deleted raw, an expand under
+# a level cycle, an arc deletion followed by the reads of a composite arc's attributes.
+set ::typeCalls 0
+set ::hierarchyState [expr {$seed * 104729 + 3}]
+proc hierarchyPick {list} {
+    set ::hierarchyState [expr {($::hierarchyState * 1103515245 + 12345) % 2147483648}]
+    lindex $list [expr {($::hierarchyState >> 8) % [llength $list]}]
+}
+proc typeName {} {
+    set odd [list "is used by" 9refs 3vars anyuse anything "a b" "" "#x" "q\"t" \
+        calls Function level]
+    if {[hierarchyPick {0 1}]} { return [hierarchyPick $odd] }
+    return fresh[incr ::typeCalls]
+}
+proc ordinaryType {arc} {
+    set names {}
+    set count [__yarlparam 18 [expr {$arc ? 24 : 23}]]
+    set spared [list [__yarlparam 18 45] [__yarlparam 18 46]]
+    for {set t 0} {$t < $count} {incr t} {
+        if {$arc && $t in $spared} continue
+        if {!$arc && $t == [__yarlparam 18 47]} continue
+        lappend names [__yarlparam 18 [expr {$arc ? 22 : 20}] $t]
+    }
+    hierarchyPick [concat $names [list nope]]
+}
+proc hierarchyCall {} {
+    set node [hierarchyPick [concat [lindex $::ids 0] 0]]
+    set other [hierarchyPick [concat [lindex $::ids 0] 0]]
+    set arc [hierarchyPick [concat [lindex $::ids 1] 0]]
+    switch [hierarchyPick {0 1 2 3 4 5 6}] {
+        0 { return [list __yarlparam 18 [hierarchyPick {25 26}] [typeName]] }
+        1 { return [list __yarlparam 18 36 [ordinaryType 1] [typeName]] }
+        2 { return [list __yarlparam 18 35 [ordinaryType 0] [typeName]] }
+        3 {
+            set level [catch {__info 23 $arc} type]
+            if {$level || $type ne [__yarlparam 18 45]} { set arc 0 }
+            return "__select 18 0 1; __node 2; __select 18 0 $arc; __edit 0; __window 0 0"
+        }
+        4 { return "__edit 12 1 $node" }
+        5 {
+            return "__edit 10 $node $other level; __edit 10 $other $node level;\
+                __select 18 1 $node; __edit 3; __select 18 1 $other; __edit 3"
+        }
+        6 {
+            if {[catch {__operation 14 $arc} named]} { set named {} }
+            set victim [hierarchyPick [concat [lsearch -all -inline -regexp $named {^[0-9]+$}] 0]]
+            return "__edit 11 0 $victim; __info 24 $arc NumContribs; __info 24 $arc C0;\
+                __info 24 $arc C1; __operation 14 $arc"
+        }
+    }
+}
+
+# Arc and node type names of the domain that a reload reads into: a type the session
+# added or renamed is not among them, and what the file gives of it reads back otherwise.
+proc freshTypes {count name} {
+    if {[info exists ::fresh($count)]} { return $::fresh($count) }
+    set names {}
+    for {set t 0} {$t < [__yarlparam 18 $count]} {incr t} { lappend names [__yarlparam 18 $name $t] }
+    set ::fresh($count) $names
+}
+# A node whose saved type the fresh domain lacks takes another on reading: its type tuples
+# are compared in neither file.
+proc unknownTyped {relation source destination} {
+    if {$relation ne "n!type"} { return 0 }
+    set id [lindex [split [unquote $source] !] 0]
+    if {[info exists ::untyped($id)]} { return 1 }
+    if {[unquote $destination] in [freshTypes 23 20]} { return 0 }
+    set ::untyped($id) 1
+    return 1
+}
+
+# The model before a save and after its reload, compared whole: every node with its id,
+# type, name and attributes, every arc with its id, type, ends, attributes, strength and
+# contributors. Left out of the comparison is what the file format or the fresh domain
+# cannot carry, each of which the save or the load reports: names the save writes in
+# their nearest form (compared in that form), names and values longer than the readers'
+# buffers, attributes the domain does not declare or that would not read back, values
+# holding both quotes or ending in a backslash, types the fresh domain lacks (arcs of
+# such types go, with the lists that named them); and the level arcs from Root that the
+# load gives the tops of parts nothing reaches (new ids, to nodes without a parent).
+proc declaredAttributes {first next} {
+    set names {}
+    for {set a [__yarlparam 18 $first]} {$a ne ""} {set a [__yarlparam 18 $next]} { lappend names $a }
+    return $names
+}
+proc writtenLabel {label} {
+    set label [string map {! |} $label]
+    if {[string first \" $label] >= 0 && [string first ' $label] >= 0} { set label [string map {\" '} $label] }
+    if {[string index $label end] eq "\\"} { set label [string range $label 0 end-1]/ }
+    return $label
+}
+proc keptAttributes {attrs declared arc} {
+    set kept {}
+    foreach {name value} $attrs {
+        if {$name ni $declared || $name in {type id name ""} || [string length $name] > 124} continue
+        if {[regexp {[ \t\n\r\f\v]} $name]} continue
+        if {$arc && [__yarlparam 18 21 $name] != -1} continue
+        if {[string index $value end] eq "\\" || $value eq ""} continue
+        if {[string first \" $value] >= 0 && [string first ' $value] >= 0} continue
+        if {[string length $value] > 500} { set value <cut> }
+        lappend kept $name $value
+    }
+    return $kept
+}
+proc comparable {lines} {
+    set arcTypes [freshTypes 24 22]
+    set nodeTypes [freshTypes 23 20]
+    set nodeAttrs [declaredAttributes 27 28]
+    set arcAttrs [declaredAttributes 30 31]
+    set kept {}
+    set gone 0
+    foreach line $lines {
+        if {[lindex $line 0] eq "N"} {
+            lassign $line - id type label attrs
+            if {$type ni $nodeTypes} { set type ? }
+            set label [expr {[string length $label] > 200 ? "<long>" : [writtenLabel $label]}]
+            lappend kept [list N $id $type $label [keptAttributes $attrs $nodeAttrs 0]]
+        } else {
+            lassign $line - id type from to attrs strength contribs
+            if {$type ni $arcTypes} { incr gone; continue }
+            lappend kept [list A $id $type $from $to [keptAttributes $attrs $arcAttrs 1] $strength $contribs]
+        }
+    }
+    # Lists are recomputed from what reads back: with arcs gone they are not compared.
+    if {$gone} {
+        set all $kept
+        set kept {}
+        foreach line $all { lappend kept [lrange $line 0 5] }
+    }
+    list $gone $kept
+}
+proc compareModel {n before} {
+    array unset ::fresh
+    array unset ::untyped
+    set after [yarltest model]
+    lassign [comparable $before] gone a
+    lassign [comparable $after] - b
+    if {$gone} {
+        set all $b
+        set b {}
+        foreach line $all { lappend b [expr {[lindex $line 0] eq "A" ? [lrange $line 0 5] : $line}] }
+    }
+    set parentless {}
+    foreach line $a {
+        if {[lindex $line 0] eq "N"} { dict set parentless [lindex $line 1] 1 }
+    }
+    set arcIds {}
+    foreach line $a {
+        if {[lindex $line 0] eq "A"} {
+            dict set arcIds [lindex $line 1] 1
+            if {[lindex $line 2] eq "level"} { dict unset parentless [lindex $line 4] }
+        }
+    }
+    # A node whose type the fresh domain lacks may read back with any type.
+    set untypedNodes {}
+    foreach line $a {
+        if {[lindex $line 0] eq "N" && [lindex $line 2] eq "?"} { dict set untypedNodes [lindex $line 1] 1 }
+    }
+    set kept {}
+    foreach line $b {
+        if {[lindex $line 0] eq "A" && [lindex $line 2] eq "level" && [lindex $line 3] eq [__yarlparam 18 49]
+                && ![dict exists $arcIds [lindex $line 1]] && [dict exists $parentless [lindex $line 4]]} continue
+        if {[lindex $line 0] eq "N" && [dict exists $untypedNodes [lindex $line 1]]} { lset line 2 ? }
+        lappend kept $line
+    }
+    set la [lsort $a]
+    set lb [lsort $kept]
+    if {$la ne $lb} {
+        foreach x $la { if {$x ni $lb} { puts "FAULT at $n: the model after a save and reload lost {$x}"; exit 3 } }
+        foreach x $lb { if {$x ni $la} { puts "FAULT at $n: the model after a save and reload gained {$x}"; exit 3 } }
+        puts "FAULT at $n: the model after a save and reload differs"
+        exit 3
+    }
+}
+
 file mkdir $scratch
 file copy -force $samples/structured.ysf $samples/payroll.ysf $scratch
 # Ids that files give: the session's own copy of the domain declares the node attribute
@@ -311,6 +496,7 @@ for {set n 1} {$n <= $calls} {incr n} {
     set count [expr {$call eq {__file 10} || [lrange $call 0 2] eq {__yarlparam 18 26} ? 0 : int(rand() * 6)}]
     for {set w 0} {$w < $count} {incr w} { lappend call [word] }
     if {$n % 50 == 25} { set call [sequence] }
+    if {$n % 50 == 10 || $n % 50 == 40} { set call [hierarchyCall] }
     puts "CALL $n: [string range $call 0 200]"
     flush stdout
     if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} {
