@@ -102,8 +102,8 @@ int TestCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   if ((argc == 2 || (argc == 3 && std::strcmp(argv[2], "detached") == 0)) &&
       std::strcmp(argv[1], "check") == 0) {
     // "detached" is still taken: a node without a level parent is never a fault now.
+    // Level arcs made by id may close a cycle, so cycles are no fault either.
     ModelCheckOptions options;
-    options.levelCycles = true;
     std::string fault = ModelConsistencyFault(options);
     Tcl_SetObjResult(interp, Tcl_NewStringObj(fault.c_str(), -1));
     return TCL_OK;

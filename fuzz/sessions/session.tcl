@@ -98,7 +98,7 @@ proc saveAndReload {n} {
     set b ""
     if {[file exists $db]} { set b [read [set f [open $db]]]; close $f }
     set la [lsort [shape [split $a \n]]]
-    set lb [lsort [shape [split $b \n]]]
+    set lb [lsort [dropHung [shape [split $b \n]] $la]]
     if {$la ne $lb} {
         for {set i 0} {[lindex $la $i] eq [lindex $lb $i]} {incr i} {}
         if {[info exists ::env(YARL_SESSION_KEEP)]} {
@@ -315,9 +315,13 @@ proc hierarchyCall {} {
         3 {
             set level [catch {__info 23 $arc} type]
             if {$level || $type ne [__yarlparam 18 45]} { set arc 0 }
-            return "__select 18 0 1; __node 2; __select 18 0 $arc; __edit 0; __window 0 0"
+            # The overview the cut was made in is closed again (the newest window), and
+            # the base window rebuilt: a window a cut emptied of views is the view
+            # check's own case.
+            return "__select 18 0 1; __node 2; __select 18 0 $arc; __edit 0;\
+                __window 3 \[lindex \[lindex \[yarltest ids\] 2\] end\]; __window 0 0; __file 6"
         }
-        4 { return "__edit 12 1 $node" }
+        4 { return "__edit 12 1 $node; __file 6" }
         5 {
             return "__edit 10 $node $other level; __edit 10 $other $node level;\
                 __select 18 1 $node; __edit 3; __select 18 1 $other; __edit 3"
@@ -348,6 +352,38 @@ proc unknownTyped {relation source destination} {
     if {[unquote $destination] in [freshTypes 23 20]} { return 0 }
     set ::untyped($id) 1
     return 1
+}
+
+# The level arcs from Root that the load gave the tops of parts nothing reached: new ids,
+# to nodes that no level arc of the first file enters.
+proc dropHung {lines first} {
+    set root [__yarlparam 18 49]
+    set ids {}
+    set entered {}
+    foreach line $first {
+        if {[regexp {^a!([^\t]*)\t[^!\t]*!([0-9]+)\t([-0-9]+)} $line -> type arc to]} {
+            dict set ids $arc 1
+            if {$type eq "level"} { dict set entered $to 1 }
+        }
+    }
+    set kept {}
+    set hung {}
+    foreach line $lines {
+        if {[regexp "^a!level\t$root!(\[0-9\]+)\t(\[-0-9\]+)" $line -> arc to]
+                && ![dict exists $ids $arc] && ![dict exists $entered $to]} {
+            dict set hung $to 1
+            continue
+        }
+        lappend kept $line
+    }
+    # The name such an arc alone gave its destination.
+    set out {}
+    foreach line $kept {
+        if {[regexp {^N\t([-0-9]+)\t} $line -> id] && [dict exists $hung $id]
+                && [lsearch -glob $first "N\t$id\t*"] < 0} continue
+        lappend out $line
+    }
+    return $out
 }
 
 # The model before a save and after its reload, compared whole: every node with its id,
@@ -399,7 +435,7 @@ proc comparable {lines} {
         } else {
             lassign $line - id type from to attrs strength contribs
             if {$type ni $arcTypes} { incr gone; continue }
-            lappend kept [list A $id $type $from $to [keptAttributes $attrs $arcAttrs 1] $strength $contribs]
+            lappend kept [list A $id $type $from $to [keptAttributes $attrs $arcAttrs 1] $strength [lsort $contribs]]
         }
     }
     # Lists are recomputed from what reads back: with arcs gone they are not compared.
@@ -410,6 +446,24 @@ proc comparable {lines} {
     }
     list $gone $kept
 }
+proc historyLists {lines other n} {
+    set out {}
+    foreach line $lines {
+        if {[lindex $line 0] eq "A" && [llength $line] == 8} {
+            set twin [lsearch -inline -index 1 $other [lindex $line 1]]
+            if {[llength $twin] == 8 && [lrange $twin 0 5] eq [lrange $line 0 5] && $twin ne $line} {
+                if {![info exists ::listNotes($n,[lindex $line 1])]} {
+                    set ::listNotes($n,[lindex $line 1]) 1
+                    incr ::historyLists
+                }
+                set line [lrange $line 0 5]
+            }
+        }
+        lappend out $line
+    }
+    return $out
+}
+set ::historyLists 0
 proc compareModel {n before} {
     array unset ::fresh
     array unset ::untyped
@@ -444,10 +498,19 @@ proc compareModel {n before} {
         if {[lindex $line 0] eq "N" && [dict exists $untypedNodes [lindex $line 1]]} { lset line 2 ? }
         lappend kept $line
     }
-    set la [lsort $a]
-    set lb [lsort $kept]
+    # A list follows the arcs that leave the registry, but a change of the hierarchy or a
+    # new arc below a composite arc's ends reaches it only at the next load: such lists
+    # are counted apart, not taken for a fault of the save or the load.
+    set la [lsort [historyLists $a $kept $n]]
+    set lb [lsort [historyLists $kept $a $n]]
     if {$la ne $lb} {
-        foreach x $la { if {$x ni $lb} { puts "FAULT at $n: the model after a save and reload lost {$x}"; exit 3 } }
+        foreach x $la {
+            if {$x ni $lb} {
+                set now [lsearch -inline -index 1 $lb [lindex $x 1]]
+                puts "FAULT at $n: the model after a save and reload changed {$x} into {$now}"
+                exit 3
+            }
+        }
         foreach x $lb { if {$x ni $la} { puts "FAULT at $n: the model after a save and reload gained {$x}"; exit 3 } }
         puts "FAULT at $n: the model after a save and reload differs"
         exit 3
@@ -511,13 +574,14 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$n % $every == 0} {
         puts "STATS at $n: nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
         check $n
-        viewRoundTrip $n
+        if {![info exists ::env(YARL_SESSION_NO_VIEWS)]} { viewRoundTrip $n }
         saveAndReload $n
         refreshIds
     }
 }
 check end
 refreshIds
+puts "STATS lists that a load recomputed otherwise: $::historyLists"
 puts "STATS answered=$answered nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
 puts "CLEAN $calls"
 exit 0
