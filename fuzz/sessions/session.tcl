@@ -355,15 +355,25 @@ proc unknownTyped {relation source destination} {
 }
 
 # The level arcs from Root that the load gave the tops of parts nothing reached: new ids,
-# to nodes that no level arc of the first file enters.
+# to nodes that no arc of the first file reaches from Root.
 proc dropHung {lines first} {
     set root [__yarlparam 18 49]
     set ids {}
-    set entered {}
+    set out {}
     foreach line $first {
-        if {[regexp {^a!([^\t]*)\t[^!\t]*!([0-9]+)\t([-0-9]+)} $line -> type arc to]} {
+        if {[regexp {^a!([^\t]*)\t([-0-9]+)!([0-9]+)\t([-0-9]+)} $line -> type from arc to]} {
             dict set ids $arc 1
-            if {$type eq "level"} { dict set entered $to 1 }
+            dict lappend out $from $to
+        }
+    }
+    # Nodes an arc of the first file reaches from Root are no tops to hang.
+    set entered [dict create $root 1]
+    set queue [list $root]
+    while {[llength $queue]} {
+        set queue [lassign $queue node]
+        if {![dict exists $out $node]} continue
+        foreach next [dict get $out $node] {
+            if {![dict exists $entered $next]} { dict set entered $next 1; lappend queue $next }
         }
     }
     set kept {}
@@ -475,16 +485,28 @@ proc compareModel {n before} {
         set b {}
         foreach line $all { lappend b [expr {[lindex $line 0] eq "A" ? [lrange $line 0 5] : $line}] }
     }
-    set parentless {}
-    foreach line $a {
-        if {[lindex $line 0] eq "N"} { dict set parentless [lindex $line 1] 1 }
-    }
+    # What nothing reached from Root along any arc before the save.
     set arcIds {}
+    set out {}
     foreach line $a {
         if {[lindex $line 0] eq "A"} {
             dict set arcIds [lindex $line 1] 1
-            if {[lindex $line 2] eq "level"} { dict unset parentless [lindex $line 4] }
+            dict lappend out [lindex $line 3] [lindex $line 4]
         }
+    }
+    set root [__yarlparam 18 49]
+    set reached [dict create $root 1]
+    set queue [list $root]
+    while {[llength $queue]} {
+        set queue [lassign $queue node]
+        if {![dict exists $out $node]} continue
+        foreach next [dict get $out $node] {
+            if {![dict exists $reached $next]} { dict set reached $next 1; lappend queue $next }
+        }
+    }
+    set parentless {}
+    foreach line $a {
+        if {[lindex $line 0] eq "N" && ![dict exists $reached [lindex $line 1]]} { dict set parentless [lindex $line 1] 1 }
     }
     # A node whose type the fresh domain lacks may read back with any type.
     set untypedNodes {}
