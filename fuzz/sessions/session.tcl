@@ -308,7 +308,11 @@ proc hierarchyCall {} {
     set node [hierarchyPick [concat [lindex $::ids 0] 0]]
     set other [hierarchyPick [concat [lindex $::ids 0] 0]]
     set arc [hierarchyPick [concat [lindex $::ids 1] 0]]
-    switch [hierarchyPick {0 1 2 3 4 5 6}] {
+    # A cut and a raw deletion empty windows of views that a view file reads back filled
+    # from their roots, which the view check does not take yet: they join the pool when
+    # that check is left out (YARL_SESSION_NO_VIEWS).
+    set kinds [expr {[info exists ::env(YARL_SESSION_NO_VIEWS)] ? {0 1 2 3 4 5 6} : {0 1 2 5 6}}]
+    switch [hierarchyPick $kinds] {
         0 { return [list __yarlparam 18 [hierarchyPick {25 26}] [typeName]] }
         1 { return [list __yarlparam 18 36 [ordinaryType 1] [typeName]] }
         2 { return [list __yarlparam 18 35 [ordinaryType 0] [typeName]] }
