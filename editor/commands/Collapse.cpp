@@ -254,7 +254,7 @@ int EditExpand(int) {
   // Children with no other parent, newest first as the list takes them.
   std::vector<GraphNode*> orphans;
   for (GraphNode* child : children) {
-    if (child->NumArcs(level, 0) == 1) orphans.insert(orphans.begin(), child);
+    if (child->NumArcs(level, 0) == 1 && !IsPermanentNode(child)) orphans.insert(orphans.begin(), child);
   }
 
   // Every arc of the node, whatever its type number: entering first, then leaving;
@@ -270,9 +270,12 @@ int EditExpand(int) {
     GraphArc* arc = static_cast<GraphArc*>(a);
     if (arc->GetType() != level && arc->GetDestination() != node) doomed.push_back(arc);
   }
+  // Root and the clipboard node take no parent and no node its own: a child on a level
+  // cycle through the node keeps only the parents it may have.
   for (GraphArc* up : parents) {
     GraphNode* p = up->GetSource();
-    for (GraphNode* child : orphans) GutilCreateArc(MakeArc(p, child, up->GetType()));
+    for (GraphNode* child : orphans)
+      if (!LevelArcRefused(p, child, up->GetType())) GutilCreateArc(MakeArc(p, child, up->GetType()));
   }
   for (GraphArc* arc : doomed) WindowDeleteArc(arc);
   while (GraphArc* arc = node->AnyAdj(3)) WindowDeleteArc(arc);
@@ -335,8 +338,9 @@ void AddOnce(std::vector<int>& list, int value) {
 // One walk gathers the hierarchy below the node with every node's ordinary arcs; one pass
 // over the leaves' arcs then hands each arc to every composite arc between a node above
 // its source and a node above its destination, which gives each list that order.
-void reset_composite_arcs(GraphNode* node) {
-  if (node == nullptr) return;
+namespace {
+
+void ResetBelow(GraphNode* node) {
   EditorState* state = GetEditorState();
   int level = state->GetLevelType();
   int composite = state->GetCompositeType();
@@ -489,4 +493,36 @@ void reset_composite_arcs(GraphNode* node) {
     for (int id : contribs[i]) composites[i]->AddContrib(id);
   }
   GraphArc::EndContribPass();
+}
+
+}  // namespace
+
+// From Root, the composite arcs of nodes the hierarchy below it does not hold (a node cut
+// loose, what it reaches) are recomputed too, so that a load leaves no list as the file's
+// lack of them made it.
+void reset_composite_arcs(GraphNode* node) {
+  if (node == nullptr) return;
+  ResetBelow(node);
+  if (node != GetRootNode()) return;
+  EditorState* state = GetEditorState();
+  int composite = state->GetCompositeType();
+  NodeIndex below;
+  std::vector<GraphNode*> stack{node};
+  below.Emplace(node, 1);
+  while (!stack.empty()) {
+    GraphNode* n = stack.back();
+    stack.pop_back();
+    AvlIter iter = nullptr;
+    for (GraphArc* a = n->FirstAdj(iter, 3); a != nullptr; a = n->NextAdj(iter, 3))
+      if (below.Emplace(a->GetDestination(), 1).second) stack.push_back(a->GetDestination());
+  }
+  std::vector<GraphArc*> outside;
+  AvlIter iter = nullptr;
+  for (GraphNode* n = state->FirstNode(iter); n != nullptr; n = EditorState::NextNode(iter)) {
+    if (below.Find(n) >= 0) continue;
+    AvlIter arcs = nullptr;
+    for (void* a = n->OutArcs().First(arcs); a != nullptr; a = AvlSet::Next(arcs))
+      if (static_cast<GraphArc*>(a)->GetType() == composite) outside.push_back(static_cast<GraphArc*>(a));
+  }
+  for (GraphArc* arc : outside) arc->ComputeContribs();
 }

@@ -68,6 +68,27 @@ int KnownArcType(const char* name) {
   return type;
 }
 
+// A type name the files could not carry back as the same type is refused with a posted
+// error, before the domain is asked; so is a second type of a name in use, which would
+// take the first one's nodes or arcs in the next load of a saved graph.
+bool TypeNamePosted(YarlDomain* domain, const char* name, bool arc, bool made) {
+  const char* kind = arc ? "arctype" : "nodetype";
+  if (const char* fault = YarlDomain::TypeNameFault(name, arc)) {
+    YarlError(YARL_ERROR, "%s name \"%.60s\" %s: refused", kind, name != nullptr ? name : "", fault);
+    return true;
+  }
+  if (made && (arc ? domain->ArcType(name) : domain->NodeType(name)) >= 0) {
+    YarlError(YARL_ERROR, "%s name \"%s\" is in use: refused", kind, name);
+    return true;
+  }
+  return false;
+}
+
+int NewTypeNamed(YarlDomain* domain, const char* name, bool arc) {
+  if (domain == nullptr || TypeNamePosted(domain, name, arc, true)) return -1;
+  return arc ? domain->NewArcType(name) : domain->NewNodeType(name);
+}
+
 int KnownNodeType(const char* name) {
   YarlDomain* domain = YinitGetDomain();
   int type = domain != nullptr ? domain->NodeType(name) : -1;
@@ -157,8 +178,8 @@ int ParamGetOp(int op, char* buffer, int length, const char* second) {
     case 22: answerText(domain != nullptr ? domain->ArcTypeName(std::atoi(name)) : nullptr); break;
     case 23: number = domain != nullptr ? domain->NumNodeTypes() : 0; break;
     case 24: number = NumArcTypes(); break;
-    case 25: number = domain != nullptr ? domain->NewNodeType(name) : -1; break;
-    case 26: number = domain != nullptr ? domain->NewArcType(name) : -1; break;
+    case 25: number = NewTypeNamed(domain, name, false); break;
+    case 26: number = NewTypeNamed(domain, name, true); break;
     case 27: answerText(NextAttr(true, true)); break;
     case 28: answerText(NextAttr(true, false)); break;
     case 29: number = domain != nullptr ? domain->NumNodeAttrs() : 0; break;
@@ -167,13 +188,13 @@ int ParamGetOp(int op, char* buffer, int length, const char* second) {
     case 32: number = domain != nullptr ? domain->NumArcAttrs() : 0; break;
     case 34: answerText(ConfigGet("YARLDOMAIN")); break;
     case 35:
-      if (name[0] != '\0' && second != nullptr && domain != nullptr)
+      if (name[0] != '\0' && second != nullptr && domain != nullptr && !TypeNamePosted(domain, second, false, false))
         domain->ChangeNodeTypeName(name, second);
       answerText("");
       break;
     case 36:
       if (name[0] != '\0' && second != nullptr && domain != nullptr)
-        number = domain->ChangeArcTypeName(name, second);
+        number = TypeNamePosted(domain, second, true, false) ? -1 : domain->ChangeArcTypeName(name, second);
       else
         answerText("");
       break;

@@ -1,23 +1,109 @@
 #include "TestCommands.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "ClipBoard.h"
+#include "EditorRoot.h"
 #include "EditorState.h"
 #include "GraphArc.h"
 #include "GraphNode.h"
 #include "ItemList.h"
 #include "ModelCheck.h"
+#include "YarlDomain.h"
 #include "YarlWindow.h"
 
 namespace {
 
+// The nodes below the top along level arcs, the top included.
+void Below(GraphNode* top, std::unordered_set<const GraphNode*>& reached) {
+  if (top == nullptr || !reached.insert(top).second) return;
+  std::vector<GraphNode*> stack{top};
+  while (!stack.empty()) {
+    GraphNode* n = stack.back();
+    stack.pop_back();
+    AvlIter it = nullptr;
+    for (GraphArc* a = n->FirstAdj(it, 3); a != nullptr; a = n->NextAdj(it, 3))
+      if (reached.insert(a->GetDestination()).second) stack.push_back(a->GetDestination());
+  }
+}
+
+std::string TypeText(const char* name, int type) { return name != nullptr ? name : "#" + std::to_string(type); }
+
+bool IsContribName(const char* name) {
+  return std::strcmp(name, "NumContribs") == 0 || (name[0] == 'C' && std::isdigit(static_cast<unsigned char>(name[1])));
+}
+
+// What a save from Root holds of the model, one list per node and arc, types by name:
+// {N id type label attributes} and {A id type source destination attributes strength
+// contributors}, attributes as a name-value list in name order, contributors only for
+// composite arcs. What the clipboard alone holds is left out, as the save leaves it.
+Tcl_Obj* ModelLines(Tcl_Interp* interp) {
+  EditorState* state = GetEditorState();
+  YarlDomain* domain = YinitGetDomain();
+  std::unordered_set<const GraphNode*> underRoot, clip;
+  Below(GetRootNode(), underRoot);
+  Below(GetClipNode(), clip);
+  auto clipOnly = [&](const GraphNode* n) { return clip.count(n) != 0 && underRoot.count(n) == 0; };
+  Tcl_Obj* lines = Tcl_NewListObj(0, nullptr);
+  auto add = [&](std::vector<std::string> words) {
+    Tcl_Obj* line = Tcl_NewListObj(0, nullptr);
+    for (const std::string& w : words) Tcl_ListObjAppendElement(interp, line, Tcl_NewStringObj(w.data(), static_cast<int>(w.size())));
+    Tcl_ListObjAppendElement(interp, lines, line);
+  };
+  auto listOf = [](const std::vector<std::string>& words) {
+    Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
+    for (const std::string& w : words) Tcl_ListObjAppendElement(nullptr, list, Tcl_NewStringObj(w.data(), static_cast<int>(w.size())));
+    Tcl_IncrRefCount(list);
+    std::string text = Tcl_GetString(list);
+    Tcl_DecrRefCount(list);
+    return text;
+  };
+  int composite = state->GetCompositeType();
+  AvlIter it = nullptr;
+  for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) {
+    if (clipOnly(n)) continue;
+    std::vector<std::string> attrs;
+    AvlIter a = nullptr;
+    for (const char* name = n->FirstAttr(a); name != nullptr; name = GraphNode::NextAttr(a)) {
+      attrs.push_back(name);
+      attrs.push_back(n->GetAttr(name));
+    }
+    add({"N", std::to_string(n->GetId()), TypeText(domain != nullptr ? domain->NodeTypeName(n->GetType()) : nullptr, n->GetType()),
+         n->GetLabel() != nullptr ? n->GetLabel() : "", listOf(attrs)});
+    AvlIter o = nullptr;
+    for (void* e = n->OutArcs().First(o); e != nullptr; e = AvlSet::Next(o)) {
+      GraphArc* arc = static_cast<GraphArc*>(e);
+      if (clipOnly(arc->GetDestination())) continue;
+      std::vector<std::string> arcAttrs;
+      AvlIter b = nullptr;
+      for (const char* name = arc->FirstAttr(b); name != nullptr; name = GraphArc::NextAttr(b)) {
+        if (IsContribName(name)) continue;
+        arcAttrs.push_back(name);
+        arcAttrs.push_back(arc->GetAttr(name));
+      }
+      std::vector<std::string> contribs;
+      int strength = arc->GetNumContribs();
+      if (arc->GetType() == composite)
+        for (int i = 0; i < strength; ++i) contribs.push_back(std::to_string(arc->GetContrib(i)));
+      add({"A", std::to_string(arc->GetId()),
+           TypeText(domain != nullptr ? domain->ArcTypeName(arc->GetType()) : nullptr, arc->GetType()),
+           std::to_string(n->GetId()), std::to_string(arc->GetDestination()->GetId()), listOf(arcAttrs),
+           std::to_string(strength), listOf(contribs)});
+    }
+  }
+  return lines;
+}
+
 int TestCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
   if ((argc == 2 || (argc == 3 && std::strcmp(argv[2], "detached") == 0)) &&
       std::strcmp(argv[1], "check") == 0) {
+    // "detached" is still taken: a node without a level parent is never a fault now.
+    // Level arcs made by id may close a cycle, so cycles are no fault either.
     ModelCheckOptions options;
-    options.levelCycles = true;
-    options.detachedTops = argc == 3;
     std::string fault = ModelConsistencyFault(options);
     Tcl_SetObjResult(interp, Tcl_NewStringObj(fault.c_str(), -1));
     return TCL_OK;
@@ -41,7 +127,11 @@ int TestCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
     Tcl_SetObjResult(interp, Tcl_NewListObj(3, all));
     return TCL_OK;
   }
-  Tcl_SetResult(interp, const_cast<char*>("usage: yarltest check ?detached?|ids"), TCL_STATIC);
+  if (argc == 2 && std::strcmp(argv[1], "model") == 0) {
+    Tcl_SetObjResult(interp, ModelLines(interp));
+    return TCL_OK;
+  }
+  Tcl_SetResult(interp, const_cast<char*>("usage: yarltest check ?detached?|ids|model"), TCL_STATIC);
   return TCL_ERROR;
 }
 

@@ -124,6 +124,8 @@ constexpr uint32_t kStale = 1u << 8;
 struct ContribFiling {
   std::unordered_map<int, std::vector<const GraphArc*>> namers;
   std::unordered_set<GraphArc*> stale;
+  // Ids gone from the registry since the lists last settled.
+  std::unordered_set<int> departed;
 };
 
 ContribFiling& Filing() {
@@ -319,10 +321,18 @@ void GraphArc::FileContribs(bool file) const {
   });
 }
 
+// A composite arc's list that named an arc now gone is recomputed as a load recomputes it,
+// so that every read gives what a save and reload would give: with no contributor left
+// the arc has no list and stands for itself, as every arc without one does. Any other
+// arc's list is struck of the ids the registry no longer holds.
 void GraphArc::Settle() {
   if ((packed_ & kStale) == 0) return;
   packed_ &= ~kStale;
   Filing().stale.erase(this);
+  if (GetType() == GetEditorState()->GetCompositeType()) {
+    ComputeContribs();
+    return;
+  }
   if (attrs_ == nullptr) return;
   FileContribs(false);
   const char* count = GetAttr("NumContribs");
@@ -365,11 +375,13 @@ void GraphArc::ContributorGone(int id) {
     filing.stale.insert(arc);
   }
   filing.namers.erase(found);
+  filing.departed.insert(id);
 }
 
 void GraphArc::SettleContribs() {
   ContribFiling& filing = Filing();
   while (!filing.stale.empty()) (*filing.stale.begin())->Settle();
+  filing.departed.clear();
 }
 
 bool GraphArc::ContribsFiled() const {
@@ -425,11 +437,15 @@ void GraphArc::ComputeContribs() {
   LeafList from = LeavesOf(source_);
   LeafList to = LeavesOf(destination_);
   std::vector<int> found;
+  // An arc that left the registry may still be in its ends' sets when the lists that
+  // named it settle: it is no contributor.
+  const std::unordered_set<int>& departed = Filing().departed;
   for (GraphNode* leaf : from) {
     AvlIter it = nullptr;
     for (GraphArc* arc = leaf->FirstAdj(it, 1); arc != nullptr; arc = leaf->NextAdj(it, 1)) {
       GraphNode* end = arc->GetDestination();
-      if (end != nullptr && HoldsId(to, end->GetId())) found.push_back(arc->GetId());
+      if (end != nullptr && HoldsId(to, end->GetId()) && departed.count(arc->GetId()) == 0)
+        found.push_back(arc->GetId());
     }
   }
   for (int id : found) AddContrib(id);

@@ -47,7 +47,7 @@ class GraphArc {
   int PrintAttrs() const;
 
   void AddContrib(int id);
-  // A list that named an arc gone from the registry is struck of it before it is read.
+  // A list that named an arc gone from the registry is recomputed before it is read.
   int GetNumContribs() const;
   int GetContrib(int index) const;
   void ClearContribs();
@@ -64,8 +64,8 @@ class GraphArc {
   static void EndContribPass();
 
   // The contributor lists are filed under the ids they name. An arc leaving the registry
-  // marks the lists naming it; each is settled (struck of every id the registry does not
-  // hold) before it is next read, and all of them before another arc is registered, so
+  // marks the lists naming it; each is settled (recomputed from the leaves, as a load
+  // does) when the deletion ends, and before it is read or another arc is registered, so
   // no id a list names is handed to another arc.
   static void ContributorGone(int id);
   static void SettleContribs();

@@ -43,6 +43,19 @@ void MapRemove(AttrPairSet& map, const char* name) {
 
 int ArcTypeCount() { return globalDomain != nullptr ? globalDomain->NumArcTypes() : -1; }
 
+// True, with an error line, when the files could not carry the name back as the same
+// type: a saved graph and the domain files would then give its nodes and arcs another
+// type, or none.
+bool TypeNameRefused(const char* name, bool arc) {
+  const char* fault = YarlDomain::TypeNameFault(name, arc);
+  if (fault == nullptr) return false;
+  if (name == nullptr || name[0] == '\0' || BeginsWithDigit(name))
+    LogError(arc ? "must use an alpha id for arctype names" : "NewNodeType, nodetype names must be alphabetic");
+  else
+    LogError("%s name \"%.*s\" %s: refused", arc ? "arctype" : "nodetype", 60, name, fault);
+  return true;
+}
+
 }  // namespace
 
 YarlDomain::YarlDomain(const char* name)
@@ -148,11 +161,21 @@ int YarlDomain::ArcDstType(int type) const {
   return arcDstTypes_.GetValue(type);
 }
 
-int YarlDomain::NewNodeType(const char* name) {
-  if (name == nullptr || name[0] == '\0' || BeginsWithDigit(name)) {
-    LogError("NewNodeType, nodetype names must be alphabetic");
-    return -1;
+const char* YarlDomain::TypeNameFault(const char* name, bool arc) {
+  if (name == nullptr || name[0] == '\0') return "is empty";
+  if (BeginsWithDigit(name)) return "begins with a digit, which reads as a type number";
+  if (arc && std::strncmp(name, "any", 3) == 0) return "begins with \"any\", which reads as the any type";
+  if (name[0] == '#') return "begins with '#', which starts a comment";
+  for (const char* p = name; *p != '\0'; ++p) {
+    if (std::isspace(static_cast<unsigned char>(*p)) != 0) return "holds a blank, which ends a token";
+    if (*p == '"' || *p == '\'') return "holds a quote, which ends a token";
   }
+  if (std::strlen(name) > kTypeNameMax) return "is longer than a file's token holds";
+  return nullptr;
+}
+
+int YarlDomain::NewNodeType(const char* name) {
+  if (TypeNameRefused(name, false)) return -1;
   int type = static_cast<int>(nodeTypeNames_.Count());
   if (MapStore(nodeTypeMap_, name, type)) LogError("repeat nodetype name \"%s\", for type %d", name, type);
   nodeTypeNames_.Append(name);
@@ -161,10 +184,7 @@ int YarlDomain::NewNodeType(const char* name) {
 }
 
 int YarlDomain::NewArcType(const char* name) {
-  if (name == nullptr || name[0] == '\0' || BeginsWithDigit(name)) {
-    LogError("must use an alpha id for arctype names");
-    return -1;
-  }
+  if (TypeNameRefused(name, true)) return -1;
   int type = static_cast<int>(arcTypeNames_.Count());
   if (MapStore(arcTypeMap_, name, type)) LogError("arctype name \"%s\" repeated", name);
   arcTypeNames_.Append(name);
@@ -185,7 +205,8 @@ int YarlDomain::ChangeArcTypeName(const char* oldName, const char* newName) {
     LogError("problem in ChangeArcTypeName: %d %s %s", type, oldName, newName != nullptr ? newName : "");
     return -1;
   }
-  if (newName == nullptr || arcTypeMap_.Find(newName, compare_name) != nullptr) {
+  if (TypeNameRefused(newName, true)) return -1;
+  if (arcTypeMap_.Find(newName, compare_name) != nullptr) {
     LogError("repeat arctype, name %s for type %d", newName != nullptr ? newName : "", type);
     return -1;
   }
@@ -202,7 +223,8 @@ int YarlDomain::ChangeNodeTypeName(const char* oldName, const char* newName) {
     LogTrace("can't change name of unknown nodetype \"%s\"", oldName != nullptr ? oldName : "");
     return -1;
   }
-  if (newName == nullptr || nodeTypeMap_.Find(newName, compare_name) != nullptr) {
+  if (TypeNameRefused(newName, false)) return -1;
+  if (nodeTypeMap_.Find(newName, compare_name) != nullptr) {
     LogError("repeat nodetype, name %s for type %d", newName != nullptr ? newName : "", type);
     return -1;
   }

@@ -51,6 +51,11 @@ class YarlDomain : public YarlObject {
   int NewArcType(const char* name);
   int ChangeNodeTypeName(const char* oldName, const char* newName);
   int ChangeArcTypeName(const char* oldName, const char* newName);
+  // Why a file could not carry the name back as the same node or arc type (null when it
+  // can): every way of naming a type goes through this one check. A relation token
+  // holds 127 characters, "a!" among them, and a full buffer counts as cut.
+  static constexpr std::size_t kTypeNameMax = 124;
+  static const char* TypeNameFault(const char* name, bool arc);
 
   int IsNodeAttr(const char* name) const;
   int IsArcAttr(const char* name) const;

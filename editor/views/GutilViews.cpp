@@ -56,7 +56,7 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
     return nullptr;
   }
   if (GraphArc* existing = src->FindArc(dst, 1)) return existing;
-  if (RefuseLevelArcInto(dst, type)) return nullptr;
+  if (RefuseLevelArcInto(src, dst, type)) return nullptr;
   // The nodes' sets hold one level arc between two nodes: a second would push the first
   // out of them while it stays registered.
   if (type == GetEditorState()->GetLevelType()) {
@@ -78,9 +78,17 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
   return nullptr;
 }
 
-bool RefuseLevelArcInto(const GraphNode* destination, int type) {
-  if (type != GetEditorState()->GetLevelType() || !IsPermanentNode(destination)) return false;
-  YarlError(YARL_ERROR, "Node %s cannot have a parent", destination->GetLabel());
+bool LevelArcRefused(const GraphNode* source, const GraphNode* destination, int type) {
+  if (type != GetEditorState()->GetLevelType()) return false;
+  return IsPermanentNode(destination) || (destination != nullptr && destination == source);
+}
+
+bool RefuseLevelArcInto(const GraphNode* source, const GraphNode* destination, int type) {
+  if (!LevelArcRefused(source, destination, type)) return false;
+  if (IsPermanentNode(destination))
+    YarlError(YARL_ERROR, "Node %s cannot have a parent", destination->GetLabel());
+  else
+    YarlError(YARL_ERROR, "Node %s cannot be its own parent", destination->GetLabel());
   return true;
 }
 

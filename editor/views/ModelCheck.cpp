@@ -18,8 +18,9 @@ namespace {
 
 std::string Named(const GraphNode* n) { return std::string(n->GetLabel()) + " (" + std::to_string(n->GetId()) + ")"; }
 
-// Walks the level arcs down from Root and the clipboard node; with cycles asked for, the
-// first level arc back onto the walk's own path is the fault.
+// Walks the level arcs down from Root, the clipboard node and then every node not yet
+// reached; with cycles asked for, the first level arc back onto the walk's own path is
+// the fault.
 std::string Reach(std::unordered_set<const GraphNode*>& reached, bool cycles,
                   const std::vector<GraphNode*>& tops) {
   std::unordered_set<const GraphNode*> onPath;
@@ -136,8 +137,13 @@ std::string ModelConsistencyFault(const ModelCheckOptions& options) {
   }
   if (static_cast<int>(arcs.size()) != state->ArcCount()) return "arc count differs from the nodes' sets";
   int composite = state->GetCompositeType();
+  int level = state->GetLevelType();
   for (const GraphArc* arc : arcs) {
     std::string where = "arc " + std::to_string(arc->GetId());
+    if (arc->GetType() == level && IsPermanentNode(arc->GetDestination()))
+      return where + ": a level arc into " + Named(arc->GetDestination());
+    if (arc->GetType() == level && arc->GetSource() == arc->GetDestination())
+      return where + ": a level arc from " + Named(arc->GetSource()) + " to itself";
     if (arc->GetDestination()->InArcs().Find(arc, compare_arcs) != arc) return where + ": missing at its destination";
     if (!arc->ContribsFiled()) return where + ": a contributor is not filed under its id";
     if (arc->GetType() != composite) continue;
@@ -148,15 +154,7 @@ std::string ModelConsistencyFault(const ModelCheckOptions& options) {
     }
   }
   std::unordered_set<const GraphNode*> reached;
-  std::vector<GraphNode*> tops;
-  if (options.detachedTops) {
-    for (GraphNode* n : nodes)
-      if (n->AnyAdj(2) == nullptr) tops.push_back(n);
-  }
-  std::string fault = Reach(reached, options.levelCycles, tops);
+  std::string fault = Reach(reached, options.levelCycles, nodes);
   if (!fault.empty()) return fault;
-  for (GraphNode* n : nodes) {
-    if (reached.count(n) == 0) return "unreachable node " + Named(n);
-  }
   return CheckWindows(state);
 }

@@ -258,6 +258,11 @@ GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int 
     LogError("NULL src or dst in new_grapharc()");
     return nullptr;
   }
+  if (LevelArcRefused(source, destination, type)) {
+    LogError("level arc %s of the file into %s left out: that node takes no such parent",
+             idText != nullptr ? idText : std::to_string(id).c_str(), LabelOf(destination));
+    return nullptr;
+  }
   EditorState* state = GetEditorState();
   GraphArc* arc = new GraphArc(source, destination, type);
   // The nodes' sets hold one arc of a type between two nodes: a second one would push
@@ -323,36 +328,56 @@ void LoadArcAttr(const char* name, const char* arcIdText, const char* value) {
 
 namespace {
 
-// Nodes of a file that no level arc from Root reaches (a hand-written file, or one whose
-// level arcs are of a type this domain lacks) would hang below nothing: the top of each
-// such part takes a level arc from Root, in the order the file made them.
+// Nodes of a file that nothing reaches from Root along any arc (a node cut loose from the
+// hierarchy, a hand-written file's part) would be out of the user's reach: the top of
+// each such part (a node without a level parent; on a level cycle without one, its
+// first node in the file) takes a level arc from Root, with an alert. A node without a
+// level parent that an arc from Root's side reaches stays as the file holds it.
 void HangBelowRoot(GraphNode* root, const std::vector<GraphNode*>& made) {
   EditorState* state = GetEditorState();
   NodeIndex reached;
-  std::deque<GraphNode*> queue;
-  // Breadth first, so that each node's level follows its parents' within the part.
-  auto reach = [&](GraphNode* top, bool relevel) {
+  std::vector<GraphNode*> stack;
+  auto reach = [&](GraphNode* top) {
     if (!reached.Emplace(top, 1).second) return;
-    queue.push_back(top);
+    stack.assign(1, top);
+    while (!stack.empty()) {
+      GraphNode* node = stack.back();
+      stack.pop_back();
+      AvlIter iter = nullptr;
+      for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
+        GraphNode* end = static_cast<GraphArc*>(a)->GetDestination();
+        if (end != nullptr && reached.Emplace(end, 1).second) stack.push_back(end);
+      }
+    }
+  };
+  // Breadth first down the level arcs, so each node's level follows its parents'.
+  auto relevel = [](GraphNode* top) {
+    NodeIndex seen;
+    std::deque<GraphNode*> queue{top};
+    seen.Emplace(top, 1);
     while (!queue.empty()) {
       GraphNode* node = queue.front();
       queue.pop_front();
-      if (relevel) node->UpdateLevel();
+      node->UpdateLevel();
       AvlIter iter = nullptr;
       for (GraphArc* a = node->FirstAdj(iter, 3); a != nullptr; a = node->NextAdj(iter, 3))
-        if (reached.Emplace(a->GetDestination(), 1).second) queue.push_back(a->GetDestination());
+        if (seen.Emplace(a->GetDestination(), 1).second) queue.push_back(a->GetDestination());
     }
   };
-  reach(root, false);
+  reach(root);
   int hung = 0;
-  for (GraphNode* node : made) {
-    if (reached.Find(node) >= 0) continue;
-    if (new_grapharc(state->GetLevelType(), root, node, 0) == nullptr) continue;
+  auto hang = [&](GraphNode* node) {
+    if (new_grapharc(state->GetLevelType(), root, node, 0) == nullptr) return;
     ++hung;
-    reach(node, true);
-  }
+    reach(node);
+    relevel(node);
+  };
+  for (GraphNode* node : made)
+    if (reached.Find(node) < 0 && node->AnyAdj(2) == nullptr) hang(node);
+  for (GraphNode* node : made)
+    if (reached.Find(node) < 0) hang(node);
   if (hung != 0)
-    LogAlert("%d node%s of the file that no level arc reaches, put below Root", hung, Plural(hung));
+    LogAlert("%d node%s of the file that nothing reaches from Root, put below Root", hung, Plural(hung));
 }
 
 }  // namespace

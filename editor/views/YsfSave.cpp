@@ -10,6 +10,7 @@
 #include "Config.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
+#include "EditorState.h"
 #include "GraphArc.h"
 #include "GraphNode.h"
 #include "NodeIndex.h"
@@ -135,6 +136,47 @@ void PutNodeToken(const GraphNode* node, const NodeToken& token) {
 // the tools that read them, and counted, since a load into this domain passes over them.
 int undeclared = 0;
 
+// What the save under way changed or left out, for the one alert that tells the user:
+// names written in their nearest form, values and attributes left out, the first few
+// of each named.
+struct SaveLosses {
+  static constexpr std::size_t kNamed = 3;
+  int changed = 0;
+  int leftOut = 0;
+  std::vector<std::string> changedNamed;
+  std::vector<std::string> leftOutNamed;
+  void Changed(std::string what) {
+    if (changedNamed.size() < kNamed) changedNamed.push_back(std::move(what));
+    ++changed;
+  }
+  void LeftOut(std::string what) {
+    if (leftOutNamed.size() < kNamed) leftOutNamed.push_back(std::move(what));
+    ++leftOut;
+  }
+};
+SaveLosses losses;
+
+std::string Listed(const std::vector<std::string>& named, int count) {
+  std::string text;
+  for (const std::string& what : named) text += (text.empty() ? "" : ", ") + what;
+  if (count > static_cast<int>(named.size())) text += ", ...";
+  return text;
+}
+
+// One posted alert per save, so a save from a menu is not silent about what it lost.
+void PostLosses() {
+  if (losses.changed == 0 && losses.leftOut == 0 && undeclared == 0) return;
+  std::string text = "The save changed " + std::to_string(losses.changed) + " name" +
+                     (losses.changed == 1 ? "" : "s") + " to the nearest form a file holds";
+  if (losses.changed != 0) text += " (" + Listed(losses.changedNamed, losses.changed) + ")";
+  text += " and left out " + std::to_string(losses.leftOut) + " value" + (losses.leftOut == 1 ? "" : "s");
+  if (losses.leftOut != 0) text += " (" + Listed(losses.leftOutNamed, losses.leftOut) + ")";
+  if (undeclared != 0)
+    text += "; a load into this domain passes over " + std::to_string(undeclared) +
+            " attribute tuple" + (undeclared == 1 ? "" : "s") + " of undeclared names";
+  YarlError(YARL_ALERT, "%s", text.c_str());
+}
+
 // Whether the reader takes an attribute tuple back as the same attribute. A name must be
 // one unquoted relation token that its buffer holds with room to spare (a full buffer is
 // reported as cut); an arc's must not read as an arc type,
@@ -153,6 +195,8 @@ bool AttrNameReadsBack(const GraphNode* node, const GraphArc* arc, const char* n
                Label(node));
     else
       LogAlert("attribute \"%s\" of arc %d would not read back, left out", name, arc->GetId());
+    losses.LeftOut("attribute \"" + std::string(name).substr(0, 40) + "\" of " +
+                   (node != nullptr ? "node " + std::to_string(node->GetId()) : "arc " + std::to_string(arc->GetId())));
     return false;
   }
   bool declared = domain == nullptr || (node != nullptr ? domain->IsNodeAttr(name) : domain->IsArcAttr(name));
@@ -183,6 +227,7 @@ int PutNodeTuple(GraphNode* node, const char* name, const char* value) {
   if (valueQuote == 0) {
     LogAlert("%s of node %d!%s cannot be written as YSF tokens, left out: %s", name,
              node->GetId(), Label(node), value);
+    losses.LeftOut(std::string(name).substr(0, 40) + " of node " + std::to_string(node->GetId()));
     return 0;
   }
   out.Put("n!", 2);
@@ -224,6 +269,7 @@ int DumpArcAttr(GraphArc* arc, const char* name) {
   if (quote == 0) {
     LogAlert("%s of arc %d cannot be written as a YSF token, left out: %s", name, arc->GetId(),
              value);
+    losses.LeftOut(std::string(name).substr(0, 40) + " of arc " + std::to_string(arc->GetId()));
     return 0;
   }
   out.Put("a!", 2);
@@ -269,8 +315,8 @@ namespace {
 // A node's state in a save: below Root or the walk's own root by level arcs and not
 // written yet, written, or held by the clipboard alone (a copy, a cut node). Those stay
 // out although arcs of the graph reach them: written, they would read back as nodes the
-// graph never held. Any other node an arc reaches is written, a node below nothing too
-// (its parent deleted by id), which the loader hangs below Root: nothing is lost.
+// graph never held. Any other node is written, a node below nothing too (its level arc
+// cut), which the loader hangs below Root when nothing else reaches it: nothing is lost.
 enum SaveState { kToWrite = 0, kWritten = 1, kClipboardOnly = 2 };
 
 void Mark(GraphNode* top, SaveState state, NodeIndex& nodes) {
@@ -288,9 +334,11 @@ void Mark(GraphNode* top, SaveState state, NodeIndex& nodes) {
 // Writes one node's type and attributes.
 void DumpNodeTuples(GraphNode* node) {
   std::string mended;
-  if (MendLabel(Label(node), mended))
+  if (MendLabel(Label(node), mended)) {
     LogAlert("node %d!%s would not read back whole, written as %s", node->GetId(), Label(node),
              mended.c_str());
+    losses.Changed("node " + std::to_string(node->GetId()) + " as " + mended.substr(0, 40));
+  }
   DumpNodeAttr(node, "type");
   AvlIter iter = nullptr;
   for (const char* name = node->FirstAttr(iter); name != nullptr; name = GraphNode::NextAttr(iter))
@@ -302,34 +350,50 @@ void DumpNodeTuples(GraphNode* node) {
 // Depth first along leaving arcs, each node once, with its tuples and then every leaving
 // arc whose destination the save writes too; an explicit stack, so long chains do not
 // exhaust the call stack. Destinations are pushed in reverse, so they come off in the
-// order of the out-arc set.
+// order of the out-arc set. A save from Root then writes, by id, whatever that walk did
+// not reach (a node cut loose from the hierarchy, what only such a node reaches): the
+// graph the user still has is written whole, but for what the clipboard alone holds.
 int DumpTree(GraphNode* root) {
   NodeIndex nodes;
   Mark(GetRootNode(), kToWrite, nodes);
   Mark(root, kToWrite, nodes);
   Mark(GetClipNode(), kClipboardOnly, nodes);
-  std::vector<GraphNode*> stack{root};
+  std::vector<GraphNode*> stack;
   std::vector<GraphNode*> children;
-  while (!stack.empty()) {
-    GraphNode* node = stack.back();
-    stack.pop_back();
-    const auto [state, fresh] = nodes.Emplace(node, kWritten);
-    if (!fresh) {
-      if (state != kToWrite) continue;
-      nodes.Set(node, kWritten);
+  auto walk = [&](GraphNode* start) {
+    stack.assign(1, start);
+    while (!stack.empty()) {
+      GraphNode* node = stack.back();
+      stack.pop_back();
+      const auto [state, fresh] = nodes.Emplace(node, kWritten);
+      if (!fresh) {
+        if (state != kToWrite) continue;
+        nodes.Set(node, kWritten);
+      }
+      DumpNodeTuples(node);
+      children.clear();
+      AvlIter iter = nullptr;
+      for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
+        GraphArc* arc = static_cast<GraphArc*>(a);
+        const int reached = nodes.Find(arc->GetDestination());
+        if (reached == kClipboardOnly) continue;
+        DumpArc(arc);
+        if (reached != kWritten) children.push_back(arc->GetDestination());
+      }
+      stack.insert(stack.end(), children.rbegin(), children.rend());
     }
-    DumpNodeTuples(node);
-    children.clear();
-    AvlIter iter = nullptr;
-    for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
-      GraphArc* arc = static_cast<GraphArc*>(a);
-      const int reached = nodes.Find(arc->GetDestination());
-      if (reached == kClipboardOnly) continue;
-      DumpArc(arc);
-      if (reached != kWritten) children.push_back(arc->GetDestination());
-    }
-    stack.insert(stack.end(), children.rbegin(), children.rend());
+  };
+  walk(root);
+  if (root != GetRootNode()) return 0;
+  std::vector<GraphNode*> unreached;
+  AvlIter iter = nullptr;
+  EditorState* state = GetEditorState();
+  for (GraphNode* node = state->FirstNode(iter); node != nullptr; node = EditorState::NextNode(iter)) {
+    int at = nodes.Find(node);
+    if (at != kWritten && at != kClipboardOnly) unreached.push_back(node);
   }
+  for (GraphNode* node : unreached)
+    if (nodes.Find(node) != kWritten) walk(node);
   return 0;
 }
 
@@ -348,6 +412,7 @@ int SaveYSF(const char* path, YarlWindow* window) {
   }
   out.Open(file.Get());
   undeclared = 0;
+  losses = SaveLosses();
   DumpTree(root);
   out.Close();
   if (undeclared != 0)
@@ -357,6 +422,7 @@ int SaveYSF(const char* path, YarlWindow* window) {
     LogError("cannot write file %s", path);
     return -1;
   }
+  PostLosses();
   return 0;
 }
 

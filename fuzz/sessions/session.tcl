@@ -80,6 +80,7 @@ proc word {} {
 # of a node are written in an order of their ends' addresses, so lines are compared as
 # sorted lists.
 proc saveAndReload {n} {
+    set before [yarltest model]
     set db [__info 61 DBDIR]/ysf
     set domain [__info 61 YARLDOMAIN]
     set first $::scratch/round1.ysf
@@ -90,13 +91,14 @@ proc saveAndReload {n} {
     catch {__file 10 $domain}
     catch {__file 4}
     check "reload at $n"
+    compareModel $n $before
     file delete -force $db
     catch {__file 3}
     set a [read [set f [open $first]]]; close $f
     set b ""
     if {[file exists $db]} { set b [read [set f [open $db]]]; close $f }
     set la [lsort [shape [split $a \n]]]
-    set lb [lsort [shape [split $b \n]]]
+    set lb [lsort [dropHung [shape [split $b \n]] $la]]
     if {$la ne $lb} {
         for {set i 0} {[lindex $la $i] eq [lindex $lb $i]} {incr i} {}
         if {[info exists ::env(YARL_SESSION_KEEP)]} {
@@ -169,12 +171,16 @@ proc shape {lines} {
     set nameless {}
     foreach line $lines {
         if {[regexp {^a!type-[0-9]+\t[^!\t]*!([0-9]+)\t} $line -> arc]} { lappend nameless $arc }
+        if {[regexp {^a!([^\t]*)\t[^!\t]*!([0-9]+)\t} $line -> type arc] && $type ni [freshTypes 24 22]} {
+            lappend nameless $arc
+        }
     }
     set ::names {}
     foreach line $lines {
         if {$line eq ""} continue
         lassign [split $line \t] relation source destination
         if {[string match a!type-* $relation]} continue
+        if {[unknownTyped $relation $source $destination]} continue
         if {[string match n!* $relation]} {
             if {[string range $relation 2 end] ni $declared} continue
             set value [unquote $destination]
@@ -182,6 +188,7 @@ proc shape {lines} {
             lappend kept "$relation\t[nodeId $source]\t$value"
         } elseif {[string first ! $source] >= 0} {
             lassign [split $source !] from arc
+            if {$arc in $nameless} continue
             lappend kept "$relation\t$from!$arc\t[nodeId $destination]"
         } else {
             if {$source in $nameless} continue
@@ -269,6 +276,273 @@ proc sequence {} {
     return "__info 23 $victim; __edit 11 0 $victim; $reader"
 }
 
+# Type names and hierarchy edits of their own, every 50 calls at 10 and 40, from the
+# sequences' generator: new and renamed types (names with blanks, digits first, "any"
+# prefixes, names in use, and sound ones, which the level, composite and Collapse types
+# are spared), a level arc cut in the overview or a parent deleted raw, an expand under
+# a level cycle, an arc deletion followed by the reads of a composite arc's attributes.
+set ::typeCalls 0
+set ::hierarchyState [expr {$seed * 104729 + 3}]
+proc hierarchyPick {list} {
+    set ::hierarchyState [expr {($::hierarchyState * 1103515245 + 12345) % 2147483648}]
+    lindex $list [expr {($::hierarchyState >> 8) % [llength $list]}]
+}
+proc typeName {} {
+    set odd [list "is used by" 9refs 3vars anyuse anything "a b" "" "#x" "q\"t" \
+        calls Function level]
+    if {[hierarchyPick {0 1}]} { return [hierarchyPick $odd] }
+    return fresh[incr ::typeCalls]
+}
+proc ordinaryType {arc} {
+    set names {}
+    set count [__yarlparam 18 [expr {$arc ? 24 : 23}]]
+    set spared [list [__yarlparam 18 45] [__yarlparam 18 46]]
+    for {set t 0} {$t < $count} {incr t} {
+        if {$arc && $t in $spared} continue
+        if {!$arc && $t == [__yarlparam 18 47]} continue
+        lappend names [__yarlparam 18 [expr {$arc ? 22 : 20}] $t]
+    }
+    hierarchyPick [concat $names [list nope]]
+}
+proc hierarchyCall {} {
+    set node [hierarchyPick [concat [lindex $::ids 0] 0]]
+    set other [hierarchyPick [concat [lindex $::ids 0] 0]]
+    set arc [hierarchyPick [concat [lindex $::ids 1] 0]]
+    # A cut and a raw deletion empty windows of views that a view file reads back filled
+    # from their roots, which the view check does not take yet: they join the pool when
+    # that check is left out (YARL_SESSION_NO_VIEWS).
+    set kinds [expr {[info exists ::env(YARL_SESSION_NO_VIEWS)] ? {0 1 2 3 4 5 6} : {0 1 2 5 6}}]
+    switch [hierarchyPick $kinds] {
+        0 { return [list __yarlparam 18 [hierarchyPick {25 26}] [typeName]] }
+        1 { return [list __yarlparam 18 36 [ordinaryType 1] [typeName]] }
+        2 { return [list __yarlparam 18 35 [ordinaryType 0] [typeName]] }
+        3 {
+            set level [catch {__info 23 $arc} type]
+            if {$level || $type ne [__yarlparam 18 45]} { set arc 0 }
+            # The overview the cut was made in is closed again (the newest window), and
+            # the base window rebuilt: a window a cut emptied of views is the view
+            # check's own case.
+            return "__select 18 0 1; __node 2; __select 18 0 $arc; __edit 0;\
+                __window 3 \[lindex \[lindex \[yarltest ids\] 2\] end\]; __window 0 0; __file 6"
+        }
+        4 { return "__edit 12 1 $node; __file 6" }
+        5 {
+            return "__edit 10 $node $other level; __edit 10 $other $node level;\
+                __select 18 1 $node; __edit 3; __select 18 1 $other; __edit 3"
+        }
+        6 {
+            if {[catch {__operation 14 $arc} named]} { set named {} }
+            set victim [hierarchyPick [concat [lsearch -all -inline -regexp $named {^[0-9]+$}] 0]]
+            return "__edit 11 0 $victim; __info 24 $arc NumContribs; __info 24 $arc C0;\
+                __info 24 $arc C1; __operation 14 $arc"
+        }
+    }
+}
+
+# Arc and node type names of the domain that a reload reads into: a type the session
+# added or renamed is not among them, and what the file gives of it reads back otherwise.
+proc freshTypes {count name} {
+    if {[info exists ::fresh($count)]} { return $::fresh($count) }
+    set names {}
+    for {set t 0} {$t < [__yarlparam 18 $count]} {incr t} { lappend names [__yarlparam 18 $name $t] }
+    set ::fresh($count) $names
+}
+# A node whose saved type the fresh domain lacks takes another on reading: its type tuples
+# are compared in neither file.
+proc unknownTyped {relation source destination} {
+    if {$relation ne "n!type"} { return 0 }
+    set id [lindex [split [unquote $source] !] 0]
+    if {[info exists ::untyped($id)]} { return 1 }
+    if {[unquote $destination] in [freshTypes 23 20]} { return 0 }
+    set ::untyped($id) 1
+    return 1
+}
+
+# The level arcs from Root that the load gave the tops of parts nothing reached: new ids,
+# to nodes that no arc of the first file reaches from Root.
+proc dropHung {lines first} {
+    set root [__yarlparam 18 49]
+    set ids {}
+    set out {}
+    foreach line $first {
+        if {[regexp {^a!([^\t]*)\t([-0-9]+)!([0-9]+)\t([-0-9]+)} $line -> type from arc to]} {
+            dict set ids $arc 1
+            dict lappend out $from $to
+        }
+    }
+    # Nodes an arc of the first file reaches from Root are no tops to hang.
+    set entered [dict create $root 1]
+    set queue [list $root]
+    while {[llength $queue]} {
+        set queue [lassign $queue node]
+        if {![dict exists $out $node]} continue
+        foreach next [dict get $out $node] {
+            if {![dict exists $entered $next]} { dict set entered $next 1; lappend queue $next }
+        }
+    }
+    set kept {}
+    set hung {}
+    foreach line $lines {
+        if {[regexp "^a!level\t$root!(\[0-9\]+)\t(\[-0-9\]+)" $line -> arc to]
+                && ![dict exists $ids $arc] && ![dict exists $entered $to]} {
+            dict set hung $to 1
+            continue
+        }
+        lappend kept $line
+    }
+    # The name such an arc alone gave its destination.
+    set out {}
+    foreach line $kept {
+        if {[regexp {^N\t([-0-9]+)\t} $line -> id] && [dict exists $hung $id]
+                && [lsearch -glob $first "N\t$id\t*"] < 0} continue
+        lappend out $line
+    }
+    return $out
+}
+
+# The model before a save and after its reload, compared whole: every node with its id,
+# type, name and attributes, every arc with its id, type, ends, attributes, strength and
+# contributors. Left out of the comparison is what the file format or the fresh domain
+# cannot carry, each of which the save or the load reports: names the save writes in
+# their nearest form (compared in that form), names and values longer than the readers'
+# buffers, attributes the domain does not declare or that would not read back, values
+# holding both quotes or ending in a backslash, types the fresh domain lacks (arcs of
+# such types go, with the lists that named them); and the level arcs from Root that the
+# load gives the tops of parts nothing reaches (new ids, to nodes without a parent).
+proc declaredAttributes {first next} {
+    set names {}
+    for {set a [__yarlparam 18 $first]} {$a ne ""} {set a [__yarlparam 18 $next]} { lappend names $a }
+    return $names
+}
+proc writtenLabel {label} {
+    set label [string map {! |} $label]
+    if {[string first \" $label] >= 0 && [string first ' $label] >= 0} { set label [string map {\" '} $label] }
+    if {[string index $label end] eq "\\"} { set label [string range $label 0 end-1]/ }
+    return $label
+}
+proc keptAttributes {attrs declared arc} {
+    set kept {}
+    foreach {name value} $attrs {
+        if {$name ni $declared || $name in {type id name ""} || [string length $name] > 124} continue
+        if {[regexp {[ \t\n\r\f\v]} $name]} continue
+        if {$arc && [__yarlparam 18 21 $name] != -1} continue
+        if {[string index $value end] eq "\\" || $value eq ""} continue
+        if {[string first \" $value] >= 0 && [string first ' $value] >= 0} continue
+        if {[string length $value] > 500} { set value <cut> }
+        lappend kept $name $value
+    }
+    return $kept
+}
+proc comparable {lines} {
+    set arcTypes [freshTypes 24 22]
+    set nodeTypes [freshTypes 23 20]
+    set nodeAttrs [declaredAttributes 27 28]
+    set arcAttrs [declaredAttributes 30 31]
+    set kept {}
+    set gone 0
+    foreach line $lines {
+        if {[lindex $line 0] eq "N"} {
+            lassign $line - id type label attrs
+            if {$type ni $nodeTypes} { set type ? }
+            set label [expr {[string length $label] > 200 ? "<long>" : [writtenLabel $label]}]
+            lappend kept [list N $id $type $label [keptAttributes $attrs $nodeAttrs 0]]
+        } else {
+            lassign $line - id type from to attrs strength contribs
+            if {$type ni $arcTypes} { incr gone; continue }
+            lappend kept [list A $id $type $from $to [keptAttributes $attrs $arcAttrs 1] $strength [lsort $contribs]]
+        }
+    }
+    # Lists are recomputed from what reads back: with arcs gone they are not compared.
+    if {$gone} {
+        set all $kept
+        set kept {}
+        foreach line $all { lappend kept [lrange $line 0 5] }
+    }
+    list $gone $kept
+}
+proc historyLists {lines other n} {
+    set out {}
+    foreach line $lines {
+        if {[lindex $line 0] eq "A" && [llength $line] == 8} {
+            set twin [lsearch -inline -index 1 $other [lindex $line 1]]
+            if {[llength $twin] == 8 && [lrange $twin 0 5] eq [lrange $line 0 5] && $twin ne $line} {
+                if {![info exists ::listNotes($n,[lindex $line 1])]} {
+                    set ::listNotes($n,[lindex $line 1]) 1
+                    incr ::historyLists
+                }
+                set line [lrange $line 0 5]
+            }
+        }
+        lappend out $line
+    }
+    return $out
+}
+set ::historyLists 0
+proc compareModel {n before} {
+    array unset ::fresh
+    array unset ::untyped
+    set after [yarltest model]
+    lassign [comparable $before] gone a
+    lassign [comparable $after] - b
+    if {$gone} {
+        set all $b
+        set b {}
+        foreach line $all { lappend b [expr {[lindex $line 0] eq "A" ? [lrange $line 0 5] : $line}] }
+    }
+    # What nothing reached from Root along any arc before the save.
+    set arcIds {}
+    set out {}
+    foreach line $a {
+        if {[lindex $line 0] eq "A"} {
+            dict set arcIds [lindex $line 1] 1
+            dict lappend out [lindex $line 3] [lindex $line 4]
+        }
+    }
+    set root [__yarlparam 18 49]
+    set reached [dict create $root 1]
+    set queue [list $root]
+    while {[llength $queue]} {
+        set queue [lassign $queue node]
+        if {![dict exists $out $node]} continue
+        foreach next [dict get $out $node] {
+            if {![dict exists $reached $next]} { dict set reached $next 1; lappend queue $next }
+        }
+    }
+    set parentless {}
+    foreach line $a {
+        if {[lindex $line 0] eq "N" && ![dict exists $reached [lindex $line 1]]} { dict set parentless [lindex $line 1] 1 }
+    }
+    # A node whose type the fresh domain lacks may read back with any type.
+    set untypedNodes {}
+    foreach line $a {
+        if {[lindex $line 0] eq "N" && [lindex $line 2] eq "?"} { dict set untypedNodes [lindex $line 1] 1 }
+    }
+    set kept {}
+    foreach line $b {
+        if {[lindex $line 0] eq "A" && [lindex $line 2] eq "level" && [lindex $line 3] eq [__yarlparam 18 49]
+                && ![dict exists $arcIds [lindex $line 1]] && [dict exists $parentless [lindex $line 4]]} continue
+        if {[lindex $line 0] eq "N" && [dict exists $untypedNodes [lindex $line 1]]} { lset line 2 ? }
+        lappend kept $line
+    }
+    # A list follows the arcs that leave the registry, but a change of the hierarchy or a
+    # new arc below a composite arc's ends reaches it only at the next load: such lists
+    # are counted apart, not taken for a fault of the save or the load.
+    set la [lsort [historyLists $a $kept $n]]
+    set lb [lsort [historyLists $kept $a $n]]
+    if {$la ne $lb} {
+        foreach x $la {
+            if {$x ni $lb} {
+                set now [lsearch -inline -index 1 $lb [lindex $x 1]]
+                puts "FAULT at $n: the model after a save and reload changed {$x} into {$now}"
+                exit 3
+            }
+        }
+        foreach x $lb { if {$x ni $la} { puts "FAULT at $n: the model after a save and reload gained {$x}"; exit 3 } }
+        puts "FAULT at $n: the model after a save and reload differs"
+        exit 3
+    }
+}
+
 file mkdir $scratch
 file copy -force $samples/structured.ysf $samples/payroll.ysf $scratch
 # Ids that files give: the session's own copy of the domain declares the node attribute
@@ -311,6 +585,7 @@ for {set n 1} {$n <= $calls} {incr n} {
     set count [expr {$call eq {__file 10} || [lrange $call 0 2] eq {__yarlparam 18 26} ? 0 : int(rand() * 6)}]
     for {set w 0} {$w < $count} {incr w} { lappend call [word] }
     if {$n % 50 == 25} { set call [sequence] }
+    if {$n % 50 == 10 || $n % 50 == 40} { set call [hierarchyCall] }
     puts "CALL $n: [string range $call 0 200]"
     flush stdout
     if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} {
@@ -325,13 +600,14 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$n % $every == 0} {
         puts "STATS at $n: nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
         check $n
-        viewRoundTrip $n
+        if {![info exists ::env(YARL_SESSION_NO_VIEWS)]} { viewRoundTrip $n }
         saveAndReload $n
         refreshIds
     }
 }
 check end
 refreshIds
+puts "STATS lists that a load recomputed otherwise: $::historyLists"
 puts "STATS answered=$answered nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
 puts "CLEAN $calls"
 exit 0

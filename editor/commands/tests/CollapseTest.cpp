@@ -10,6 +10,7 @@
 #include "EditorFixture.h"
 #include "Gutil.h"
 #include "GutilViews.h"
+#include "ModelCheck.h"
 #include "NodeViewList.h"
 #include "YclCommands.h"
 #include "YsfLoad.h"
@@ -246,6 +247,46 @@ TEST_F(Collapse, ExpandGivesSingleParentChildrenToEveryParentAndTakesEveryArc) {
   for (void* e = c->OutArcs().First(it); e != nullptr; e = AvlSet::Next(it))
     EXPECT_NE(static_cast<GraphArc*>(e)->GetType(), 9);
 }
+
+// A level cycle through the expanded node: its only-parent child keeps the parents it may
+// have. Root takes no parent and is not shown again; no node becomes its own parent.
+class ExpandUnderCycle : public Collapse, public testing::WithParamInterface<bool> {};
+
+TEST_P(ExpandUnderCycle, MakesNoLevelArcIntoRootOrFromANodeToItself) {
+  // Level arcs made past the commands' and the loader's refusal, as an older file held them.
+  auto raw = [&](GraphNode* from, GraphNode* to) {
+    GraphArc* arc = new GraphArc(from, to, kLevel);
+    from->AddArc(arc);
+    if (to != from) to->AddArc(arc);
+    GutilCreateArc(arc);
+  };
+  const bool throughRoot = GetParam();
+  {
+    CaptureStderr();
+    if (throughRoot) {
+      raw(x, root);
+    } else {
+      WindowDeleteArc(Between(root, a, kLevel));
+      Arc(kLevel, x, a);
+      raw(a, x);
+    }
+    base->Rebuild();
+    GetCapturedStderr();
+    Select({x});
+    EXPECT_EQ(Posting([] { return EditExpand(0); }), 1) << log;
+    EXPECT_EQ(ModelConsistencyFault(), "");
+    EXPECT_EQ(Parents(root), std::set<int>{});
+    if (throughRoot) {
+      EXPECT_EQ(base->GetYarlNode(root), nullptr);
+    } else {
+      EXPECT_EQ(Parents(a), std::set<int>{root->GetId()});
+      EXPECT_NE(base->GetYarlNode(a), nullptr);
+    }
+  }
+}
+
+// x -> Root, and the cycle x -> a -> x.
+INSTANTIATE_TEST_SUITE_P(Collapse, ExpandUnderCycle, testing::Bool());
 
 TEST_F(Collapse, ExpandErrorsChangeNothing) {
   auto before = Snapshot();

@@ -17,8 +17,10 @@
 #include "HashNodeList.h"
 #include "ModelCheck.h"
 #include "SelectCommands.h"
+#include "YarlDomain.h"
 #include "YclCommands.h"
 #include "YsfLoad.h"
+#include "YsfSave.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -455,6 +457,95 @@ TEST_P(ContributorGone, NoListNamesItNorAnArcGivenItsId) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, ContributorGone,
                          testing::Values("__edit 11 0 $s1p1", "__edit 12 0 $s1"));
+
+// S holds sa and sb, P holds px and py; sa calls px, sb calls py, and the composite arc
+// S -> P stands for both calls. An arc leaving the registry has each list naming it
+// recomputed at once, as a load recomputes it: a raw attribute read right after the
+// deletion sees the new list, and every read gives after a save and a load what it gave
+// before. With no contributor left, the composite arc stands for itself, like any arc.
+TEST_F(Commands, ContributorListsAreRecomputedAtOnceAsALoadDoes) {
+  CaptureStderr();
+  GraphNode* s = GutilCreateNode(root, "S", kModule);
+  GraphNode* p = GutilCreateNode(root, "P", kModule);
+  GraphNode* sa = GutilCreateNode(s, "sa", kFunction);
+  GraphNode* sb = GutilCreateNode(s, "sb", kFunction);
+  GraphNode* px = GutilCreateNode(p, "px", kFunction);
+  GraphNode* py = GutilCreateNode(p, "py", kFunction);
+  std::string ax = std::to_string(GutilCreate_arc(sa, px, kCall)->GetId());
+  std::string by = std::to_string(GutilCreate_arc(sb, py, kCall)->GetId());
+  std::string sp = std::to_string(GutilCreate_arc(s, p, kComposite)->GetId());
+  reset_composite_arcs(root);
+  GetCapturedStderr();
+  Run("__edit 11 0 " + ax);
+  Run("__info 24 " + sp + " NumContribs");
+  EXPECT_EQ(result, "1");
+  Run("__info 24 " + sp + " C0");
+  EXPECT_EQ(result, by);
+  auto reads = [&] {
+    std::vector<std::string> answers;
+    for (const char* read : {"__operation 14 ", "__info 24 {} NumContribs", "__info 24 {} C0"}) {
+      std::string command = read;
+      size_t at = command.find("{}");
+      if (at != std::string::npos)
+        command.replace(at, 2, sp);
+      else
+        command += sp;
+      Run(command);
+      answers.push_back(result);
+    }
+    return answers;
+  };
+  for (const std::string& gone : {by}) {
+    Run("__edit 11 0 " + gone);
+    std::vector<std::string> before = reads();
+    EXPECT_EQ(before, (std::vector<std::string>{" " + sp + " ", "", ""}));
+    std::string path = WriteFile("contribs.ysf", "");
+    CaptureStderr();
+    ASSERT_EQ(SaveYSF(path.c_str(), base), 0);
+    state->Reset();
+    LoadYSF(path.c_str());
+    root = GetRootNode();
+    reset_composite_arcs(root);
+    base->SetRootNode(root);
+    base->Rebuild();
+    GetCapturedStderr();
+    EXPECT_EQ(reads(), before);
+  }
+}
+
+// Every __yarlparam operation that names a type refuses, with an error, a name that the
+// files would give back as another type or as none; a new type refuses a name in use.
+TEST_F(Commands, TypeNamesTheFilesCannotCarryAreRefused) {
+  struct Case {
+    const char* command;
+    const char* posted;
+  } cases[] = {
+      {"__yarlparam 18 26 {is used by}", "arctype name 'is used by' holds a blank"},
+      {"__yarlparam 18 26 anyuse", "reads as the any type"},
+      {"__yarlparam 18 26 9refs", "begins with a digit"},
+      {"__yarlparam 18 26 call", "arctype name 'call' is in use"},
+      {"__yarlparam 18 25 {a b}", "holds a blank"},
+      {"__yarlparam 18 25 3vars", "nodetype name '3vars' begins with a digit"},
+      {"__yarlparam 18 25 Function", "is in use"},
+      {"__yarlparam 18 36 ref 9refs", "begins with a digit"},
+      {"__yarlparam 18 36 ref anyref", "reads as the any type"},
+      {"__yarlparam 18 35 Variable 3vars", "begins with a digit"},
+      {"__yarlparam 18 35 Variable {x y}", "holds a blank"},
+  };
+  YarlDomain* domain = YinitGetDomain();
+  int arcs = domain->NumArcTypes(), nodes = domain->NumNodeTypes();
+  for (const Case& c : cases) {
+    Run(c.command);
+    EXPECT_NE(posted.find(c.posted), std::string::npos) << c.command << ": " << posted;
+  }
+  EXPECT_EQ(domain->NumArcTypes(), arcs);
+  EXPECT_EQ(domain->NumNodeTypes(), nodes);
+  EXPECT_STREQ(domain->ArcTypeName(kRef), "ref");
+  EXPECT_STREQ(domain->NodeTypeName(kVariable), "Variable");
+  Run("__yarlparam 18 26 uses");
+  EXPECT_EQ(result, std::to_string(arcs));
+  EXPECT_EQ(posted, "");
+}
 
 TEST_F(Commands, ArcsBetweenSelectedNodesAndByIds) {
   Select({a});

@@ -282,8 +282,9 @@ TEST(EditorSession, FactsToSubsystemsReportsSavedAndRestored) {
 
 // Each case saves, starts a new graph, loads the file back, checks the model and saves
 // again: the second file must hold the lines of the first. A copy or a cut node that the
-// clipboard alone holds, reached by an arc from the graph, stays out of the file; a
-// hand-written file's nodes that no level arc reaches come back below Root.
+// clipboard alone holds, reached by an arc from the graph, stays out of the file; of a
+// hand-written file's nodes, the top of a part that nothing reaches from Root comes back
+// below Root.
 const char kReload[] = R"TCL(
 proc lines {path} { set f [open $path]; set t [read $f]; close $f; lsort [split $t \n] }
 set db [file join [__info 61 DBDIR] ysf]
@@ -321,7 +322,7 @@ puts "hand=[yarltest check] [llength [lindex [yarltest ids] 0]]"
 exit 0
 )TCL";
 
-TEST(EditorSession, SavesLeaveOutWhatOnlyTheClipboardHoldsAndLoadsHangStrayNodesBelowRoot) {
+TEST(EditorSession, SavesLeaveOutWhatOnlyTheClipboardHoldsAndLoadsHangUnreachedTopsBelowRoot) {
   YarleditSession s;
   RunResult r = s.RunScript(std::string(kReload) + kCallingTwo + kClipboardSaves);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
@@ -332,7 +333,7 @@ TEST(EditorSession, SavesLeaveOutWhatOnlyTheClipboardHoldsAndLoadsHangStrayNodes
   EXPECT_EQ(lines["cut"], " 3") << r.out;
   EXPECT_EQ(lines["cut.same"], "1") << r.out;
   EXPECT_EQ(lines["hand"], " 6") << r.out;
-  EXPECT_NE(r.err.find("alert: 2 nodes of the file that no level arc reaches, put below Root\n"),
+  EXPECT_NE(r.err.find("alert: 1 node of the file that nothing reaches from Root, put below Root\n"),
             std::string::npos)
       << r.err;
 }

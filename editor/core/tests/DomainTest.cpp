@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -400,6 +403,83 @@ TEST_F(Domain, RenamesRefuseNamesInUseAndChangeNothing) {
   EXPECT_EQ(domain->ChangeNodeTypeName("A", "Z"), 0);
   EXPECT_STREQ(domain->NodeTypeName(0), "Z");
   EXPECT_EQ(domain->NodeType("A"), -1);
+}
+
+// A name the files would give back as another type, or as none, is refused wherever a
+// type gets a name: new types, renames, and the type files.
+TEST_F(Domain, TypeNamesTheFilesCannotCarryAreRefusedEverywhere) {
+  struct Case {
+    const char* name;
+    bool arcOnly;
+    const char* why;
+  } cases[] = {
+      {"is used by", false, "holds a blank"},
+      {"9refs", false, "alpha"},
+      {"3vars", false, "alpha"},
+      {"anyuse", true, "reads as the any type"},
+      {"#x", false, "starts a comment"},
+      {"a\"b", false, "holds a quote"},
+      {"it's", false, "holds a quote"},
+      {"", false, "alpha"},
+  };
+  std::string tooLong(YarlDomain::kTypeNameMax + 1, 'x');
+  Write("Yarlnode", "A\nCollapse\n");
+  Write("Yarlarc", "level\ncomposite\ncall\nanyuse\n");
+  std::string err = Load();
+  EXPECT_EQ(ArcNames(), (std::vector<std::string>{"level", "composite", "call"}));
+  EXPECT_TRUE(Contains(err, "arctype name \"anyuse\" begins with \"any\"")) << err;
+  for (const Case& c : cases) {
+    for (bool arc : {false, true}) {
+      if (c.arcOnly && !arc) {
+        EXPECT_EQ(YarlDomain::TypeNameFault(c.name, arc), nullptr) << c.name;
+        continue;
+      }
+      int arcs = domain->NumArcTypes(), nodes = domain->NumNodeTypes();
+      CaptureStderr();
+      int made = arc ? domain->NewArcType(c.name) : domain->NewNodeType(c.name);
+      int renamed = arc ? domain->ChangeArcTypeName("call", c.name) : domain->ChangeNodeTypeName("A", c.name);
+      err = GetCapturedStderr();
+      EXPECT_EQ(made, -1) << c.name;
+      EXPECT_EQ(renamed, -1) << c.name;
+      EXPECT_TRUE(Contains(err, "error: ")) << c.name << err;
+      EXPECT_TRUE(Contains(err, c.why)) << c.name << err;
+      EXPECT_EQ(domain->NumArcTypes(), arcs);
+      EXPECT_EQ(domain->NumNodeTypes(), nodes);
+    }
+  }
+  CaptureStderr();
+  EXPECT_EQ(domain->NewArcType(tooLong.c_str()), -1);
+  EXPECT_NE(domain->NewArcType(tooLong.substr(1).c_str()), -1);
+  GetCapturedStderr();
+  EXPECT_STREQ(domain->ArcTypeName(2), "call");
+  EXPECT_STREQ(domain->NodeTypeName(0), "A");
+}
+
+// Every statement that gives a type its name (an entry of a name table or of a name map)
+// lies in a function that asks the one name check first.
+TEST(TypeNameCheck, NoWriteOfATypeNameGoesAroundIt) {
+  const std::regex writes(R"((node|arc)TypeNames_\.(Append|CharArray::SetAt)|MapStore\((node|arc)TypeMap_)");
+  int seen = 0;
+  for (const char* file : {"/editor/core/YarlDomain.cpp", "/editor/core/YarlDomainFiles.cpp"}) {
+    std::ifstream in(std::string(YARL_SOURCE_DIR) + file);
+    ASSERT_TRUE(in.good()) << file;
+    std::string line, body, function;
+    int number = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      if (!line.empty() && line[0] != ' ' && line[0] != '}' && line.find('(') != std::string::npos) {
+        function = line;
+        body.clear();
+      }
+      if (std::regex_search(line, writes)) {
+        ++seen;
+        EXPECT_NE(body.find("TypeNameRefused("), std::string::npos)
+            << file << ":" << number << " in " << function << ": " << line;
+      }
+      body += line + "\n";
+    }
+  }
+  EXPECT_GE(seen, 6);
 }
 
 TEST_F(Domain, NodeAttributesThroughTheDomain) {

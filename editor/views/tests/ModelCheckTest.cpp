@@ -4,6 +4,8 @@
 #include <string>
 
 #include "EditorFixture.h"
+#include "GraphArc.h"
+#include "Gutil.h"
 #include "GutilViews.h"
 #include "ModelCheck.h"
 #include "YsfLoad.h"
@@ -12,6 +14,14 @@ namespace {
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
+
+// A level arc made past the loader's and the commands' refusal.
+GraphArc* MakeLevelArc(GraphNode* from, GraphNode* to) {
+  GraphArc* arc = new GraphArc(from, to, EditorFixture::kLevel);
+  from->AddArc(arc);
+  if (to != from) to->AddArc(arc);
+  return arc;
+}
 
 // Root holds a and b; a calls b. Each case breaks the model one way and names the start of
 // the fault the check must report; the fixture's reset frees what the case left.
@@ -49,7 +59,8 @@ TEST_F(ModelCheck, FindsEachKindOfFault) {
     bool levelCycles;
   };
   const Case cases[] = {
-      {"a registered node below nothing", [&] { new_graphnode("lonely", kFunction, 0); }, "unreachable node lonely", false},
+      {"a level arc into Root", [&] { GutilCreateArc(MakeLevelArc(a, root)); }, "a level arc into Root", false},
+      {"a level arc from a node to itself", [&] { GutilCreateArc(MakeLevelArc(a, a)); }, "to itself", false},
       {"a contributor naming no arc",
        [&] {
          GraphArc* c = new_grapharc(kComposite, a, b, 0);
@@ -58,7 +69,12 @@ TEST_F(ModelCheck, FindsEachKindOfFault) {
          c->SetAttr("C1", "999999");
        },
        "contributor 999999 names no live arc", false},
-      {"a level cycle, when asked for", [&] { new_grapharc(kLevel, a, root, 0); }, "level cycle through", true},
+      {"a level cycle, when asked for",
+       [&] {
+         new_grapharc(kLevel, a, b, 0);
+         new_grapharc(kLevel, b, a, 0);
+       },
+       "level cycle through", true},
       {"a node id held twice",
        [&] {
          GraphNode* twin = new GraphNode("twin");
@@ -82,27 +98,17 @@ TEST_F(ModelCheck, FindsEachKindOfFault) {
     std::string fault = ModelConsistencyFault({c.levelCycles});
     EXPECT_NE(fault.find(c.fault), std::string::npos) << c.name << ": " << fault;
   }
-  // A node left without its parent, and what hangs below it, pass as a detached top only
-  // when asked for; a node whose parent is itself unreachable still counts.
+  // A node left without its parent, what hangs below it and a level cycle that nothing
+  // reaches are states the editor makes: no fault. A level cycle alone passes when cycles
+  // are not asked for.
   Restart();
   CaptureStderr();
   GraphNode* top = new_graphnode("top", kFunction, 0);
   new_grapharc(kLevel, top, new_graphnode("below", kFunction, 0), 0);
-  GetCapturedStderr();
-  EXPECT_NE(ModelConsistencyFault().find("unreachable node"), std::string::npos);
-  ModelCheckOptions detached;
-  detached.detachedTops = true;
-  EXPECT_EQ(ModelConsistencyFault(detached), "");
-  CaptureStderr();
   GraphNode* ring = new_graphnode("ring", kFunction, 0);
-  new_grapharc(kLevel, ring, ring, 0);
-  GetCapturedStderr();
-  EXPECT_NE(ModelConsistencyFault(detached).find("unreachable node ring"),
-            std::string::npos);
-  // A level cycle alone passes when cycles are not asked for: loaded files may hold one.
-  Restart();
-  CaptureStderr();
-  new_grapharc(kLevel, a, root, 0);
+  GraphNode* round = new_graphnode("round", kFunction, 0);
+  new_grapharc(kLevel, ring, round, 0);
+  new_grapharc(kLevel, round, ring, 0);
   GetCapturedStderr();
   EXPECT_EQ(ModelConsistencyFault(), "");
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"MissingDestinationAtTheEnd", "n!type \"1!Root\" Unknown\na!level 1!5", 0,
                  {"error: YSF parse error on dst"}, 0, 0},
         LoadCase{"AnyTypeMakesNoArc", "n!type \"1!Root\" Unknown\na!any 1!5 \"3!a\"\n", 1,
-                 {"error: invalid arctype -2 in new_grapharc()", "alert: 1 node of the file that no level arc reaches, put below Root"}, 1, 1},
+                 {"error: invalid arctype -2 in new_grapharc()", "alert: 1 node of the file that nothing reaches from Root, put below Root"}, 1, 1},
         LoadCase{"DuplicateArcAttributeKeepsTheOld",
                  "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\na!weight 5 \"1\"\na!weight 5 \"2\"\n",
                  1, {"error: Duplicate attribute weight for arc id 5"}, 1, 1},
@@ -137,15 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"error: Arc 77-->? missing - attribute weight = 1 omitted"}, 0, 0},
         LoadCase{"NodeTypeClash",
                  "n!type \"1!Root\" Unknown\na!ref 3!5 \"4!b\"\na!call 4!6 \"5!c\"\n", 3,
-                 {"alert: 3 nodes of the file that no level arc reaches, put below Root",
+                 {"alert: 1 node of the file that nothing reaches from Root, put below Root",
                   "error: nodetype clash (Function vs old Variable) for b, resetting"},
                  3,
-                 5},
+                 3},
         LoadCase{"UndefinedNodeTypeAttribute", "n!type \"1!Root\" Unknown\nn!type \"3!a\" Nope\n", 1,
-                 {"error: nodetype \"Nope\" undefined", "alert: 1 node of the file that no level arc reaches, put below Root"}, 1, 1},
+                 {"error: nodetype \"Nope\" undefined", "alert: 1 node of the file that nothing reaches from Root, put below Root"}, 1, 1},
         LoadCase{"IdTextsAreKeys",
                  "n!type \"1!Root\" Unknown\nn!file \"007!x\" a\nn!file \"7!y\" b\n", 2,
-                 {"alert: 2 nodes of the file that no level arc reaches, put below Root", "alert: 1 id of the file already in use, given fresh ones"},
+                 {"alert: 2 nodes of the file that nothing reaches from Root, put below Root", "alert: 1 id of the file already in use, given fresh ones"},
                  2,
                  2},
         LoadCase{"FourthTokenShiftsTheTuples",
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1, {}, 1, 1},
         LoadCase{"ANodeThatOnlyAnUnknownArcTypeWouldReach",
                  "n!type \"1!Root\" Unknown\na!bogus 1!10 \"2!x\"\nn!type \"2!x\" Function\n", 1,
-                 {"alert: Unknown arc type (bogus)", "alert: 1 node of the file that no level arc reaches, put below Root",
+                 {"alert: Unknown arc type (bogus)", "alert: 1 node of the file that nothing reaches from Root, put below Root",
                   "alert: 1 arctype and 1 arc ignored"},
                  1,
                  1}),
@@ -642,23 +643,32 @@ TEST_F(EditorFixture, AttributesOfAnArcMetTwiceReachTheFirst) {
   EXPECT_EQ(state->ArcById(8), nullptr);
 }
 
-// The first node of each part of a file that no level arc from Root reaches takes a
-// level arc from Root, in file order; what hangs below it follows, with its levels (a
-// level cycle, x and y, takes one arc).
-TEST_F(EditorFixture, NodesNoLevelArcReachesHangBelowRoot) {
+// Only the nodes that nothing reaches from Root along any arc come back below Root, and
+// of those only the tops of their parts, in file order: a node without a level parent (a
+// child before its parent in the file keeps its one parent), then, on a level cycle
+// without one, its first node. f, which a call reaches, stays without a parent.
+TEST_F(EditorFixture, OnlyTopsOfPartsNothingReachesHangBelowRoot) {
   std::string path = WriteFile("ysf",
                                "n!type \"1!Root\" Unknown\na!level 1!500 \"10!s\"\n"
                                "a!call 10!501 \"11!f\"\na!level 11!502 \"12!g\"\n"
                                "n!type \"13!lone\" Function\nn!type \"14!x\" Module\n"
-                               "a!level 14!503 \"15!y\"\na!level 15!504 \"14!x\"\n");
+                               "a!level 14!503 \"15!y\"\na!level 15!504 \"14!x\"\n"
+                               "n!type \"16!kid\" Function\nn!type \"17!mom\" Module\n"
+                               "a!level 17!505 \"16!kid\"\n");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(LoadYSF(path.c_str()), 6);
+  EXPECT_EQ(LoadYSF(path.c_str()), 8);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "yarledit alert: 3 nodes of the file that no level arc reaches, put below Root\n");
+  EXPECT_EQ(err, "yarledit alert: 3 nodes of the file that nothing reaches from Root, put below Root\n");
   EXPECT_EQ(ModelConsistencyFault(), "") << err;
-  EXPECT_EQ(root->NumArcsAllTypes(3), 4);
+  std::set<std::string> hung;
+  AvlIter it = nullptr;
+  for (GraphArc* a = root->FirstAdj(it, 3); a != nullptr; a = root->NextAdj(it, 3))
+    hung.insert(a->GetDestination()->GetLabel());
+  EXPECT_EQ(hung, (std::set<std::string>{"s", "lone", "mom", "x"}));
+  EXPECT_EQ(Named("kid")->NumArcs(kLevel, 0), 1);
+  EXPECT_EQ(Named("f")->NumArcs(kLevel, 0), 0);
   for (const auto& [name, level] : std::vector<std::pair<const char*, int>>{
-           {"s", 1}, {"f", 1}, {"g", 2}, {"lone", 1}}) {
+           {"s", 1}, {"f", 0}, {"g", 1}, {"lone", 1}, {"kid", 2}}) {
     ASSERT_NE(Named(name), nullptr) << name;
     EXPECT_EQ(Named(name)->GetLevel(), level) << name;
   }

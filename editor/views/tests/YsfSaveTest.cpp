@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iterator>
 #include <map>
@@ -169,6 +170,81 @@ TEST_F(YsfSave, WritesWhatHangsBelowRootOrBelowTheWindowRoot) {
   text = ReadFile(path);
   EXPECT_TRUE(written(text, c) && written(text, d) && written(text, b) && entered(text, b)) << text;
   EXPECT_FALSE(written(text, a)) << text;
+}
+
+// A node cut loose from the hierarchy (its level arc deleted) is written by a save from
+// Root with its attribute and its arcs. When an arc from Root's side reaches it, the load
+// gives back the same graph, no level arc added; when nothing reaches it, it comes back
+// below Root by one new level arc, with the alert.
+TEST_F(YsfSave, ANodeCutLooseIsWrittenAndReadsBackAsTheFileHoldsIt) {
+  for (bool reached : {true, false}) {
+    SCOPED_TRACE(reached ? "reached by an arc" : "reached by nothing");
+    CaptureStderr();
+    state->Reset();
+    root = EnsureRootNode();
+    base->SetRootNode(root);
+    GraphNode* alpha = Child(root, "alpha", kModule);
+    GraphNode* b = Child(root, "b", kFunction);
+    GraphNode* kid = Child(alpha, "kid", kFunction);
+    alpha->SetAttr("file", "alpha.c");
+    Arc(kCall, alpha, b);
+    Arc(kCall, kid, b);
+    if (reached) Arc(kRef, b, alpha);
+    WindowDeleteArc(alpha->FindArc(root, 2));
+    GetCapturedStderr();
+    if (reached) {
+      RoundTrip();
+      continue;
+    }
+    auto before = Snapshot();
+    std::string text = Save();
+    EXPECT_NE(text.find("n!file\t\"" + std::to_string(alpha->GetId()) + "!alpha\"\t\"alpha.c\"\n"),
+              std::string::npos) << text;
+    int alphaId = alpha->GetId();
+    CaptureStderr();
+    state->Reset();
+    LoadYSF(dir_.File("saved.ysf").c_str());
+    std::string loadLog = GetCapturedStderr();
+    base->SetRootNode(GetRootNode());
+    EXPECT_EQ(loadLog, "yarledit alert: 1 node of the file that nothing reaches from Root, put below Root\n");
+    auto after = Snapshot();
+    EXPECT_EQ(after.first, before.first);
+    // Every arc back with its id; one level arc from Root to alpha more.
+    std::set<ArcRow> added;
+    std::set_difference(after.second.begin(), after.second.end(), before.second.begin(),
+                        before.second.end(), std::inserter(added, added.end()));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(std::get<1>(*added.begin()), kLevel);
+    EXPECT_EQ(std::get<2>(*added.begin()), 1);
+    EXPECT_EQ(std::get<3>(*added.begin()), alphaId);
+    EXPECT_EQ(after.second.size(), before.second.size() + 1);
+  }
+}
+
+// One alert per save tells what the save changed or left out, naming the first few.
+TEST_F(YsfSave, OneAlertSaysWhatTheSaveChangedAndLeftOut) {
+  GraphNode* x = Child(root, "x!1", kFunction);
+  Child(root, "y!2", kFunction);
+  Child(root, "z!3", kFunction);
+  Child(root, "w!4", kFunction);
+  x->SetAttr("file", "both\"'");
+  Save();
+  size_t alerts = 0;
+  for (size_t at = 0; (at = log.find("alert: The save ", at)) != std::string::npos; ++at) ++alerts;
+  EXPECT_EQ(alerts, 1u) << log;
+  EXPECT_NE(log.find("alert: The save changed 4 names to the nearest form a file holds (node "), std::string::npos) << log;
+  EXPECT_NE(log.find(", ...) and left out 1 value (file of node " + std::to_string(x->GetId()) + ")\n"),
+            std::string::npos) << log;
+  x->DelAttr("file");
+  for (GraphNode* n : {x}) n->SetLabel("x");
+  CaptureStderr();
+  state->Reset();
+  root = EnsureRootNode();
+  base->SetRootNode(root);
+  Child(root, "plain", kFunction);
+  GetCapturedStderr();
+  Save();
+  EXPECT_EQ(log.find("The save"), std::string::npos) << log;
 }
 
 TEST_F(YsfSave, LeavesOutContributionsAndQuotesEachTokenSoItReadsBack) {
