@@ -386,7 +386,9 @@ int FontChanged(ClientData, Tcl_Interp*, int argc, const char** argv) {
   Tcl_Free(reinterpret_cast<char*>(words));
   if (!changed) return TCL_OK;
   textWidths.Clear();
-  if (gc != nullptr && font != nullptr && Tk_FontId(font) != None) XSetFont(display, gc, Tk_FontId(font));
+  if (gc != nullptr && font != nullptr && Tk_FontId(font) != None) {
+    XSetFont(display, gc, Tk_FontId(font));
+  }
   return TCL_OK;
 }
 
