@@ -75,6 +75,10 @@ void SetPressed(YarlWindow* window, YarlNode* view) {
   gesture.pressedNode = view != nullptr && view->GetNode() != nullptr ? view->GetNode()->GetId() : 0;
 }
 
+// Drags and the release are judged in the window the gesture began in: the pointer's
+// grab sends them to its canvas wherever the pointer is, and its pressed view lives there.
+YarlWindow* GestureWindow() { return GetEditorState()->WindowById(gesture.pressedWindow); }
+
 YarlPoint WorldPoint(YarlWindow* window, int x, int y) {
   YarlPoint canvas{x, y, 0};
   if (BaseWindow* surface = window->GetSurface()) canvas = surface->Window2Canvas(x, y, 0);
@@ -174,7 +178,7 @@ void PressSelect(YarlWindow* window, int x, int y) {
 }
 
 void DragSelect(YarlWindow* window, int x, int y) {
-  if (!EventGesture(1, 2, x, y, 0)) return;
+  if (!EventGesture(1, 2, x, y, 0) || (window = GestureWindow()) == nullptr) return;
   YarlPoint p = WorldPoint(window, x, y);
   if (PressedView() != nullptr) {
     if (p.x != gesture.move.x || p.y != gesture.move.y) {
@@ -199,7 +203,7 @@ void DragSelect(YarlWindow* window, int x, int y) {
 }
 
 void ReleaseSelect(YarlWindow* window, int x, int y) {
-  if (!EventGesture(1, 3, x, y, 0)) return;
+  if (!EventGesture(1, 3, x, y, 0) || (window = GestureWindow()) == nullptr) return;
   YarlPoint p = WorldPoint(window, x, y);
   EditorState* state = GetEditorState();
   if (YarlNode* view = PressedView()) {
@@ -242,7 +246,7 @@ void RubberLine(YarlWindow* window, YarlNode* from, const YarlPoint& to, int typ
 void DragAdjust(YarlWindow* window, int x, int y) {
   YarlNode* pressed = PressedView();
   if (pressed == nullptr) return;
-  if (!EventGesture(2, 2, x, y, 0)) return;
+  if (!EventGesture(2, 2, x, y, 0) || (window = GestureWindow()) == nullptr) return;
   YarlPoint p = WorldPoint(window, x, y);
   EditorState* state = GetEditorState();
   int type = state->GetArcType();
@@ -261,6 +265,7 @@ void DragAdjust(YarlWindow* window, int x, int y) {
 
 void ReleaseAdjust(YarlWindow* window, int x, int y) {
   if (!EventGesture(2, 3, x, y, 0) || !gesture.dragged) return;
+  if ((window = GestureWindow()) == nullptr) return;
   YarlPoint p = WorldPoint(window, x, y);
   YarlNode* pressed = PressedView();
   if (pressed == nullptr || !IsSet(gesture.move)) return;
@@ -358,6 +363,24 @@ bool EventGesture(int button, int kind, int x, int y, int z) {
     return true;
   }
   return false;
+}
+
+void EventEndGesture() {
+  int button = tracker.button;
+  if (button == 0) return;
+  tracker.button = 0;
+  tracker.phase = 0;
+  // Feedback drawn in exclusive-or would stay on the canvas: it is drawn once more.
+  YarlWindow* window = GestureWindow();
+  if (window == nullptr) return;
+  YarlNode* pressed = PressedView();
+  if (button == 1 && pressed == nullptr && IsSet(gesture.bandEnd)) {
+    DrawBand(window, gesture.bandEnd);
+    Unset(gesture.bandEnd);
+  } else if (button == 2 && pressed != nullptr && IsSet(gesture.move)) {
+    RubberLine(window, pressed, gesture.move, GetEditorState()->GetArcType());
+    Unset(gesture.move);
+  }
 }
 
 bool EventGetLastBox(int first[3], int second[3]) {

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "CanvasEvents.h"
 #include "CharType.h"
 #include "Collapse.h"
+#include "CommandScope.h"
 #include "CommandOps.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
@@ -226,6 +228,13 @@ const CommandRow kCommands[] = {
     {nullptr, nullptr},
 };
 
+// Every command passes through here, so that one nested in another (from a posting's
+// event loop or a script the editor runs) is known as such.
+int RunCommand(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
+  CommandScope scope;
+  return static_cast<const CommandRow*>(data)->proc(nullptr, interp, argc, argv);
+}
+
 }  // namespace
 
 YclOperations& YclOps() { return ops; }
@@ -233,9 +242,10 @@ void ResetYclOps() { ops = DefaultOps(); }
 
 void ycl_register_commands(Tcl_Interp* interp) {
   for (const CommandRow* row = kCommands; row->name != nullptr; ++row)
-    Tcl_CreateCommand(interp, row->name, row->proc,
-                      const_cast<ClientData>(static_cast<const void*>(row->name)), nullptr);
+    Tcl_CreateCommand(interp, row->name, RunCommand,
+                      const_cast<ClientData>(static_cast<const void*>(row)), nullptr);
   if (std::getenv("YCL_TEST") != nullptr) RegisterTestCommands(interp);
+  SetPostingHook(EventEndGesture);
 }
 
 int Yarlcommands_Init(Tcl_Interp* interp) {

@@ -11,3 +11,8 @@ yarl_test(yarl_commands_gestures_tk_tests
 target_include_directories(yarl_commands_gestures_tk_tests PRIVATE
   ${CMAKE_SOURCE_DIR}/editor/views/tests)
 add_dependencies(yarl_commands_gestures_tk_tests yarledit ycl_library)
+# Postings with the script library's real dialogs, gestures and fonts in the real editor.
+yarl_test(yarl_commands_posting_tk_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PostingTkTest.cpp
+  LIBS yarl_editor_testsupport yarl_testsupport)
+add_dependencies(yarl_commands_posting_tk_tests yarledit ycl_library)

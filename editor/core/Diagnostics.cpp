@@ -15,6 +15,7 @@ bool traceFlag = false;
 bool lineOpen = false;
 Tcl_Interp* yclInterp = nullptr;
 int errorLevel = 0;
+void (*postingHook)() = nullptr;
 char messageBuffer[1024];
 
 void LogLine(const char* kind, const char* format, va_list args) {
@@ -114,7 +115,10 @@ int YarlError(int level, const char* format, ...) {
   return 0;
 }
 
+void SetPostingHook(void (*hook)()) { postingHook = hook; }
+
 int YarlErrorDialog(int level, char* text) {
+  if (postingHook != nullptr) postingHook();
   const char* kind = level == YARL_ALERT ? "Alert" : level == YARL_ERROR ? "Error" : "";
   for (char* p = text; *p != '\0'; ++p) {
     if (*p == '"') *p = '\'';

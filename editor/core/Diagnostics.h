@@ -32,6 +32,9 @@ enum { YARL_ALERT = 0, YARL_ERROR = 1, YARL_FATAL = 2 };
 int YarlError(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Shows the text through the script procedure w_yarlerr and returns its answer.
 int YarlErrorDialog(int level, char* text);
+// Called before each dialog: the dialog takes the pointer, so no button held on a canvas
+// is released there any more (the gestures end through it).
+void SetPostingHook(void (*hook)());
 // 1 when a dialog answer of 2 or more was given since the last call; clears the level.
 int YarlErrorStatus();
 // The highest dialog answer of the current command.

@@ -281,6 +281,7 @@ int CodeSize(const uint8_t* ep) {
 // with them may need more steps than the machine can take.
 long stepBudget = 100000000;
 long stepsLeft = 0;
+bool budgetShared = false;
 
 bool Advance(const unsigned char* lp, const uint8_t* ep) {
   for (;;) {
@@ -585,7 +586,7 @@ int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
   current = &expression;
   textStart = s;
-  stepsLeft = stepBudget;
+  if (!budgetShared) stepsLeft = stepBudget;
   const uint8_t* code = expression.code;
   // The answer of one start; once the budget is spent no later start is tried.
   auto tried = [&](const unsigned char* p) { return Advance(p, code) ? 1 : stepsLeft < 0 ? -1 : 0; };
@@ -609,6 +610,13 @@ int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
     if (*p == '\0') return 0;
   }
 }
+
+void RegexBeginCommandBudget() {
+  stepsLeft = stepBudget;
+  budgetShared = true;
+}
+
+void RegexEndCommandBudget() { budgetShared = false; }
 
 long RegexSetStepBudget(long steps) {
   long old = stepBudget;

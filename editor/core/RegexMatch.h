@@ -34,6 +34,12 @@ int RegexStepBacktracking(const char* text, const RegexExpression& expression);
 // budget before. Tests lower it to reach the limit quickly.
 long RegexSetStepBudget(long steps);
 
+// Between these two calls every backtracking search draws on one budget, so that a command
+// matching a pattern against many texts is bounded as a whole; outside them each search
+// has a budget of its own.
+void RegexBeginCommandBudget();
+void RegexEndCommandBudget();
+
 // 1 when the pattern matches somewhere in the text, -1 when the search ran past its step
 // budget. A pattern that does not compile is reported and matches nothing; an empty
 // pattern reuses the last expression that compiled.

@@ -14,6 +14,7 @@
 #include "Config.h"
 #include "Diagnostics.h"
 #include "ClipBoard.h"
+#include "CommandScope.h"
 #include "EditorState.h"
 #include "Mem.h"
 #include "ProgramStart.h"
@@ -328,6 +329,12 @@ void PollLoop() {
 }
 
 int QuitOp(int ask) {
+  // Asked from within a running command (the window manager's close of the main window
+  // while a dialog is up): the editor ends once that command has returned.
+  if (CommandHoldsObjects()) {
+    RunWhenCommandReturns([ask] { QuitOp(ask); });
+    return 0;
+  }
   TraceCounters();
   if (ask != 0 && !YarlError(YARL_ALERT, "Really quit?")) return 0;
   StepCloseAllWindows();

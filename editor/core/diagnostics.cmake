@@ -1,4 +1,5 @@
 list(APPEND YARL_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CommandScope.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Diagnostics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mem.cpp)
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ArcViewList.h"
+#include "CommandScope.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
 #include "EditorState.h"
@@ -314,6 +315,17 @@ void EditorState::RedisplayAll() {
 void EditorState::CloseWindow(YarlWindow* window) {
   if (window == nullptr) {
     LogError("NULL window in EditorState::CloseWindow");
+    return;
+  }
+  // Asked from within a posting or a script that a running command started: that command
+  // may still hold the window, its nodes and views. Its toplevel may be gone already; the
+  // surface then draws nothing until the close.
+  if (CommandHoldsObjects()) {
+    int id = window->GetId();
+    RunWhenCommandReturns([id] {
+      EditorState* state = GetEditorState();
+      if (YarlWindow* held = state->WindowById(id)) state->CloseWindow(held);
+    });
     return;
   }
   UnfilterWindow(window);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "CommandScope.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
 #include "EditorState.h"
@@ -106,6 +107,10 @@ void WindowRemoveRoot(GraphNode* node) {
     if (window->RootCount() == 0) orphans.insert(orphans.begin(), window);
   }
   for (YarlWindow* window : orphans) {
+    if (CommandHoldsObjects()) {
+      state->CloseWindow(window);
+      continue;
+    }
     state->UnfilterWindow(window);
     YarlArc* selected = state->GetSelectedArc();
     if (selected != nullptr && selected->GetWindow() == window) state->DeselectArc();

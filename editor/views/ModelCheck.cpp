@@ -95,6 +95,7 @@ std::string CheckWindows(EditorState* state) {
 
 std::string ModelConsistencyFault(const ModelCheckOptions& options) {
   EditorState* state = GetEditorState();
+  if (YarlWindow::FreedUnderCommand() > 0) return "a window was freed while a command ran beneath another";
   std::vector<GraphNode*> nodes;
   AvlIter it = nullptr;
   for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) nodes.push_back(n);

@@ -375,6 +375,33 @@ Batch& BatchFor(Drawable drawable, int width, unsigned long pixel) {
   return batches.back();
 }
 
+// A named font changes in place ("font configure", or "font delete" of one in use): the
+// widths measured with it no longer hold, and the context's font is the font's new one.
+int FontChanged(ClientData, Tcl_Interp*, int argc, const char** argv) {
+  int count = 0;
+  const char** words = nullptr;
+  if (argc < 2 || Tcl_SplitList(nullptr, argv[1], &count, &words) != TCL_OK) return TCL_OK;
+  bool changed = (count > 3 && std::strcmp(words[1], "configure") == 0) ||
+                 (count > 2 && std::strcmp(words[1], "delete") == 0);
+  Tcl_Free(reinterpret_cast<char*>(words));
+  if (!changed) return TCL_OK;
+  textWidths.Clear();
+  if (gc != nullptr && font != nullptr && Tk_FontId(font) != None) {
+    XSetFont(display, gc, Tk_FontId(font));
+  }
+  return TCL_OK;
+}
+
+void WatchFontChanges(Tcl_Interp* interp) {
+  const char* name = "::yarl::fontChanged";
+  Tcl_CmdInfo info;
+  if (interp == nullptr || Tcl_GetCommandInfo(interp, name, &info)) return;
+  Tcl_CreateCommand(interp, name, FontChanged, nullptr, nullptr);
+  Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+  Tcl_Eval(interp, "trace add execution font leave ::yarl::fontChanged");
+  Tcl_RestoreInterpState(interp, state);
+}
+
 }  // namespace
 
 TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int x, int y)
@@ -411,6 +438,7 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
   std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d+%d+%d", path.c_str(), width, height,
                 x, y);
   exec_command(buffer);
+  WatchFontChanges(YclInterpreter());
 
   toplevel_ = LookUp(path);
   if (toplevel_ == nullptr) {
@@ -595,6 +623,8 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
   if (!Usable()) return;
   Screen* screen = Tk_Screen(toplevel_);
   FitWindowGeometry(WidthOfScreen(screen), HeightOfScreen(screen), x, y, width, height);
+  // Its alert's dialog serves the window manager, which may have destroyed the toplevel.
+  if (!Usable()) return;
   if (x == Tk_X(toplevel_) && y == Tk_Y(toplevel_) && width == Tk_Width(toplevel_) &&
       height == Tk_Height(toplevel_)) {
     return;

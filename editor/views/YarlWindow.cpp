@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ArcViewList.h"
+#include "CommandScope.h"
 #include "Config.h"
 #include "Diagnostics.h"
 #include "EditorState.h"
@@ -18,6 +19,7 @@ namespace {
 
 int windowCounter = 0;
 int instances = 0;
+int freedUnderCommand = 0;
 
 const YarlWindow* Self(const YarlWindow* w) { return w; }
 
@@ -172,6 +174,10 @@ YarlWindow::YarlWindow(AvlSet* nodes, const BitSet& inTypes, const BitSet& outTy
 
 YarlWindow::~YarlWindow() {
   LogTrace("YarlWindow::~YarlWindow %d", id_);
+  if (CommandHoldsObjects()) {
+    ++freedUnderCommand;
+    LogError("YarlWindow %d freed while a command runs", id_);
+  }
   DeleteYarlNodes();
   roots_.Clear();
   delete nodeFilter_;
@@ -186,6 +192,8 @@ YarlWindow::~YarlWindow() {
 }
 
 int YarlWindow::InstanceCount() { return instances; }
+
+int YarlWindow::FreedUnderCommand() { return freedUnderCommand; }
 
 int YarlWindow::LastNumber() { return windowCounter; }
 

@@ -65,6 +65,9 @@ class YarlWindow {
   YarlWindow& operator=(const YarlWindow&) = delete;
 
   static int InstanceCount();
+  // Windows freed while a command ran beneath another: each one a close that went around
+  // EditorState::CloseWindow.
+  static int FreedUnderCommand();
   // The number the last window took; the next one takes one more.
   static int LastNumber();
 

@@ -276,7 +276,7 @@ proc sequence {} {
     return "__info 23 $victim; __edit 11 0 $victim; $reader"
 }
 
-# Type names and hierarchy edits of their own, every 50 calls at 10 and 40, from the
+# Type names and hierarchy edits of their own, every 50 calls at 10 and 35, from the
 # sequences' generator: new and renamed types (names with blanks, digits first, "any"
 # prefixes, names in use, and sound ones, which the level, composite and Collapse types
 # are spared), a level arc cut in the overview or a parent deleted raw, an expand under
@@ -543,6 +543,75 @@ proc compareModel {n before} {
     }
 }
 
+# Every 50 calls (at 40) a posting with the script library's real dialog, or a gesture on
+# a real canvas, from a generator of their own. While the dialog is up, from within its own
+# event loop, the session closes a window the way the window manager does, destroys one or
+# its canvas, or releases a button, then answers the dialog. Gestures are refused ones (the
+# level arc type current) and ones whose button is released outside the canvas.
+set ::postingState [expr {$seed * 104729 + 7}]
+proc postingPick {list} {
+    set ::postingState [expr {($::postingState * 1103515245 + 12345) % 2147483648}]
+    lindex $list [expr {($::postingState >> 8) % [llength $list]}]
+}
+set ::realDialog 0
+rename w_yarlerr session_yarlerr
+proc w_yarlerr {path text kind} {
+    if {!$::realDialog} { return [session_yarlerr $path $text $kind] }
+    set ::realDialog 0
+    set ::ycl::testMode 0
+    after 0 duringPosting
+    set answer [session_yarlerr $path $text $kind]
+    set ::ycl::testMode 1
+    return $answer
+}
+# The editor's windows but the main one, newest first.
+proc otherWindows {} {
+    set ws {}
+    foreach w [lindex [yarltest ids] 2] {
+        if {".window$w" ne $::ycl::main && [winfo exists .window$w]} { lappend ws $w }
+    }
+    return $ws
+}
+proc duringPosting {} {
+    # Postings from within the dialog's loop answer from the test queue again.
+    set ::ycl::testMode 1
+    set w [postingPick [concat [otherWindows] 0]]
+    if {$w != 0} {
+        switch [postingPick {close close destroy canvas release}] {
+            close { catch {uplevel #0 [wm protocol .window$w WM_DELETE_WINDOW]} }
+            destroy { catch {destroy .window$w} }
+            canvas { catch {destroy .window$w.frame.canvas} }
+            release { catch {event generate .window$w.frame.canvas <ButtonRelease-3> -x -40 -y -40} }
+        }
+    }
+    foreach b [postingPick {{yes ok} {no ok}}] {
+        if {[winfo exists .__tk__messagebox.$b]} { .__tk__messagebox.$b invoke; return }
+    }
+}
+proc postingCall {} {
+    set w [postingPick [concat [otherWindows] [otherWindows] [lindex $::ids 2]]]
+    set node [postingPick [concat [lindex $::ids 0] 0]]
+    if {$w eq ""} { set w 0 }
+    set c .window$w.frame.canvas
+    set x [postingPick {5 40 120 300}]
+    set y [postingPick {5 40 120 300}]
+    set button [postingPick {1 3}]
+    set mask [expr {$button == 1 ? 256 : 1024}]
+    set gesture "event generate $c <ButtonPress-$button> -x $x -y $y;\
+        event generate $c <Motion> -x [expr {$x + 30}] -y $y -state $mask;\
+        event generate $c <Motion> -x [expr {$x + 60}] -y [expr {$y + 10}] -state $mask"
+    set release "event generate $c <ButtonRelease-$button> -x [postingPick {-40 5000}] -y [postingPick {-40 5000}]"
+    set real {set ::realDialog 1;}
+    # Sizes and places out of range post too, but a toplevel the window manager keeps from
+    # the size asked for leaves its scroll offsets apart from the view's (not mended yet).
+    switch [postingPick {scale move refused outside}] {
+        scale { return "$real __yarlparam 3 1000; __window 0 $w; __scale 0; __scale 0; set ::realDialog 0" }
+        move { return "__window 0 $w; $real __info 8 $node {99999999 0} ; set ::realDialog 0" }
+        refused { return "__yarlparam 13 [__yarlparam 18 21 level]; $real $gesture; $release; update; set ::realDialog 0" }
+        outside { return "$gesture; update; $release; update; __event press_select $w 5 5; __event release_select $w 5 5" }
+    }
+}
+
 file mkdir $scratch
 file copy -force $samples/structured.ysf $samples/payroll.ysf $scratch
 # Ids that files give: the session's own copy of the domain declares the node attribute
@@ -585,7 +654,8 @@ for {set n 1} {$n <= $calls} {incr n} {
     set count [expr {$call eq {__file 10} || [lrange $call 0 2] eq {__yarlparam 18 26} ? 0 : int(rand() * 6)}]
     for {set w 0} {$w < $count} {incr w} { lappend call [word] }
     if {$n % 50 == 25} { set call [sequence] }
-    if {$n % 50 == 10 || $n % 50 == 40} { set call [hierarchyCall] }
+    if {$n % 50 == 10 || $n % 50 == 35} { set call [hierarchyCall] }
+    if {$n % 50 == 40} { set call [postingCall] }
     puts "CALL $n: [string range $call 0 200]"
     flush stdout
     if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} {

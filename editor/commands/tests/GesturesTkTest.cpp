@@ -111,8 +111,9 @@ TEST_F(GesturesOnTk, AdjustDragDrawsANewArc) {
   EXPECT_EQ(Message(), "Selected arc " + std::to_string(arc->GetId()) + " (\"a\",\"b\")");
   state->SetArcType(kLevel);
   Eval("set ::ycl::posted {}");
+  // The refusal's posting ends the gesture: the later drag posts nothing more.
   Gesture(3, At(a), {Plus(At(a), 10, 0), Plus(At(a), 20, 0)});
-  EXPECT_EQ(Eval("llength [ycl_test_posted]"), "2");
+  EXPECT_EQ(Eval("llength [ycl_test_posted]"), "1");
   state->SetArcType(kCall);
 }
 

@@ -91,6 +91,29 @@ TEST_F(Operations, SelectByATooComplexPatternLeavesTheSelection) {
   Expect({{"__operation 4 {^\\(.\\)\\1*$} 0", "2"}});
 }
 
+// One budget bounds the whole command, not each label: labels that each fit in it but
+// together pass it stop the search all the same, and the next command starts afresh.
+TEST_F(Operations, OneStepBudgetBoundsTheWholeCommand) {
+  const char* pattern = "\\(.\\).*.*.*.*\\1x";
+  std::string label;
+  for (int i = 0; i < 30; ++i) label += static_cast<char>('a' + i % 26);
+  // The least budget (within a factor of two) that one label fits in.
+  long least = 1000;
+  long budget = RegexSetStepBudget(least);
+  while (RegexMatch(label.c_str(), pattern) < 0) RegexSetStepBudget(least *= 2);
+  RegexSetStepBudget(4 * least);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 40; ++i) GutilNewNode(base, (label + std::to_string(i)).c_str(), kFunction, 10, 40 + i);
+  testing::internal::GetCapturedStderr();
+  Select({c});
+  Expect({{"__operation 4 {\\(.\\).*.*.*.*\\1x} 0",
+           "\nError: Pattern \\(.\\).*.*.*.*\\1x is too complex: the search was stopped0"},
+          {"__operation 4 {^a$} 1", "1"}});
+  RegexSetStepBudget(budget);
+  EXPECT_EQ(state->SelectedCount(), 2);
+  EXPECT_EQ(Surface(base)->Message(), "1 matching node found");
+}
+
 TEST_F(Operations, YsfFilesThroughTheActiveWindow) {
   std::string path = dir_.File("g.ysf");
   Var("n", 0);

@@ -297,4 +297,43 @@ TEST_F(WindowInfo, IterationsOverClosedWindowsAnswerAsForMissingNodes) {
   Expect({{"__window 24 0", "\nError: Node does not exist0"}});
 }
 
+// A window closed from within a posting (the window manager's close, or a script's destroy,
+// while the dialog is up) stays until the command that posted returns: that command goes
+// on with the window, its nodes and views, and the close is carried out after it.
+TEST_F(WindowInfo, ClosesDuringAPostingWaitForTheCommandToReturn) {
+  struct Case {
+    const char* posting;
+    const char* close;
+  };
+  const Case cases[] = {
+      {"__yarlparam 3 1000; __scale 0; __scale 0", "__event destroy $::w"},
+      {"__yarlparam 3 1000; __scale 0; __scale 0", "__window 3 $::w"},
+      {"__info 8 $a {99999999 0}", "__event destroy $::w"},
+      {"__info 8 $a {99999999 0}", "__file 0"},
+  };
+  Tcl_Eval(interp,
+           "proc w_yarlerr {path text kind} {\n"
+           "  if {$::close ne {}} {\n"
+           "    set c $::close; set ::close {}\n"
+           "    uplevel #0 $c\n"
+           "    lappend ::during [__window 21 $::w]\n"
+           "  }\n"
+           "  return 0\n"
+           "}");
+  for (const Case& c : cases) {
+    YarlWindow* w = OpenProjection();
+    int id = w->GetId();
+    Tcl_SetVar(interp, "close", c.close, TCL_GLOBAL_ONLY);
+    Tcl_SetVar(interp, "during", "", TCL_GLOBAL_ONLY);
+    std::string result = Run(c.posting);
+    EXPECT_NE(result.find("brought into range"), std::string::npos) << c.posting << ": " << result;
+    std::string during = Tcl_GetVar(interp, "during", TCL_GLOBAL_ONLY);
+    EXPECT_EQ(during.find("Error"), std::string::npos) << c.posting << " / " << c.close << ": " << during;
+    EXPECT_EQ(state->WindowById(id), nullptr) << c.posting << " / " << c.close;
+    EXPECT_EQ(YarlWindow::FreedUnderCommand(), 0) << err;
+    EXPECT_EQ(ModelConsistencyFault({}), "");
+    Run("__yarlparam 3 100");
+  }
+}
+
 }  // namespace

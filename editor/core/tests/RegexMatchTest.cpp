@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +253,31 @@ TEST(RegexMatch, BackReferencesSearchWithinABudget) {
   // The next search starts with the whole budget again.
   EXPECT_EQ(RegexMatch("abab", "\\(ab\\)\\1"), 1);
   RegexSetStepBudget(budget);
+}
+
+// A command's searches share one budget, so a search that runs out of it answers -1 at
+// once for every text after; a caller that took -1 for "no match" would go on silently.
+// Every source that matches patterns outside the matcher says the pattern is too complex.
+TEST(RegexMatch, EverySearchOfTheEditorSaysWhenItRanOutOfSteps) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> callers;
+  for (const auto& entry : fs::recursive_directory_iterator(std::string(YARL_SOURCE_DIR) + "/editor")) {
+    std::string path = entry.path().string();
+    if (entry.path().extension() != ".cpp" || path.find("/tests/") != std::string::npos) continue;
+    std::string name = entry.path().filename().string();
+    if (name == "RegexMatch.cpp" || name == "GraphNode.cpp") continue;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string source = text.str();
+    bool matches = source.find("MatchLabel(") != std::string::npos ||
+                   source.find("RegexMatch(") != std::string::npos ||
+                   source.find("RegexStep") != std::string::npos;
+    if (!matches) continue;
+    callers.push_back(name);
+    EXPECT_NE(source.find("is too complex"), std::string::npos) << path;
+  }
+  EXPECT_FALSE(callers.empty());
 }
 
 TEST(RegexMatch, NullTextIsEmpty) {
