@@ -700,10 +700,23 @@ void TKWindow::GetSize(uint16_t& width, uint16_t& height) {
 
 void TKWindow::Resize(int width, int height) { SetGeometry(x_, y_, width, height); }
 
+// A size set that Tk has not applied yet is applied now, so that fits and scrolls work
+// with the canvas the window will show: the toplevel ends at whatever size the window
+// manager, the user or the script library leaves it, which need not be the size asked.
+void TKWindow::SettleSize() {
+  if (!sizePending_ || settling_ || toplevel_ == nullptr || canvas_ == nullptr) return;
+  if (!Tk_IsMapped(toplevel_)) return;
+  settling_ = true;
+  exec_command("update idletasks");
+  settling_ = false;
+  sizePending_ = false;
+}
+
 // A canvas not yet laid out at the size set last, or left unmapped by a toplevel too small
 // to hold it, keeps a size of some earlier geometry: nothing to cut offsets against.
 bool TKWindow::CanvasLaidOut() {
   if (canvas_ == nullptr || toplevel_ == nullptr) return false;
+  SettleSize();
   if (sizePending_ && Tk_Width(toplevel_) == width_ && Tk_Height(toplevel_) == height_) {
     sizePending_ = false;
   }
@@ -717,6 +730,7 @@ bool TKWindow::CanvasLaidOut() {
 void TKWindow::GetCanvasSize(int& width, int& height) {
   // The canvas's own size once it is laid out: the frame around it decides it, and a
   // size worked out from the toplevel's leaves rows and columns that no copy reaches.
+  SettleSize();
   int w = canvas_ != nullptr ? Tk_Width(canvas_) : 0;
   int h = canvas_ != nullptr ? Tk_Height(canvas_) : 0;
   if (w <= 1 || h <= 1) {
@@ -741,11 +755,17 @@ void TKWindow::DrawableSize(bool onPixmap, int& width, int& height) const {
 void TKWindow::Clear() {
   if (!Usable()) return;
   FlushBatches();
+  ReleaseStoreShortOfCanvas();
   CopyMode(canvasPixel);
   unsigned fillWidth = static_cast<unsigned>(std::max(0, std::min(scrollWidth_, 32767)));
   unsigned fillHeight = static_cast<unsigned>(std::max(0, std::min(scrollHeight_, 32767)));
-  if (drawDirect_ && canvas_ != nullptr && fillWidth > 0 && fillHeight > 0) {
-    XFillRectangle(display, Tk_WindowId(canvas_), gc, 0, 0, fillWidth, fillHeight);
+  if (drawDirect_ && canvas_ != nullptr) {
+    // All the canvas shows, which a window enlarged past its scroll region makes more.
+    unsigned shownWidth = std::max(fillWidth, static_cast<unsigned>(Tk_Width(canvas_)));
+    unsigned shownHeight = std::max(fillHeight, static_cast<unsigned>(Tk_Height(canvas_)));
+    if (shownWidth > 0 && shownHeight > 0) {
+      XFillRectangle(display, Tk_WindowId(canvas_), gc, 0, 0, shownWidth, shownHeight);
+    }
   }
   UpdateBackingStore();
   if (store_->IsMapped()) {
@@ -1058,7 +1078,24 @@ void TKWindow::BufferingNoCopy(int flag) {
   if (!drawDirect_) ClearDirty();
 }
 
-bool TKWindow::HasBackingStore() { return store_ != nullptr && store_->IsMapped(); }
+bool TKWindow::HasBackingStore() {
+  ReleaseStoreShortOfCanvas();
+  return store_ != nullptr && store_->IsMapped();
+}
+
+// A pixmap as large as the scroll region serves only while the canvas shows no more than
+// it holds: a window enlarged past it, or scrolled so, draws straight onto its canvas, so
+// that a redraw or an exposure covers all the canvas shows.
+bool TKWindow::StoreCoversCanvas() const {
+  if (store_ == nullptr || canvas_ == nullptr) return false;
+  long long right = static_cast<long long>(xOffset_) + Tk_Width(canvas_);
+  long long bottom = static_cast<long long>(yOffset_) + Tk_Height(canvas_);
+  return right <= store_->GetWidth() && bottom <= store_->GetHeight();
+}
+
+void TKWindow::ReleaseStoreShortOfCanvas() {
+  if (store_ != nullptr && store_->IsMapped() && !StoreCoversCanvas()) DropStore();
+}
 
 void TKWindow::CopyFromStore(int x, int y, int width, int height) {
   if (!HasBackingStore() || canvas_ == nullptr) return;
@@ -1127,12 +1164,13 @@ bool TKWindow::ShiftDown() {
 
 void TKWindow::UpdateBackingStore() {
   if (store_ == nullptr) return;
+  ReleaseStoreShortOfCanvas();
   int budget = BckStore::Available();
   unsigned average = drawSamples_ != 0 ? drawSum_ / static_cast<unsigned>(drawSamples_) : drawSum_;
   drawSum_ = average;
   drawSamples_ = 1;
   bool holds = store_->IsMapped();
-  if (!holds && (average < 20 || budget <= 0)) return;
+  if (!holds && (average < 20 || budget <= 0 || !StoreCoversCanvas())) return;
   if (budget >= 2) {
     if (!holds) store_->Map();
     if (store_->IsMapped()) drawDirect_ = buffering_ == 0;
