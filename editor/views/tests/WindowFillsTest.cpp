@@ -1,3 +1,4 @@
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -441,6 +442,24 @@ TEST_F(Layouts, ArrangementsPastTheWorldShrinkAndKeepTheirViewsApart) {
   ArrangeGrid(w, &list, edge - 100, edge - 100, 100);
   EXPECT_EQ(GetCapturedStderr(), "");
   EXPECT_EQ(std::make_pair(v[3]->GetX(), v[3]->GetY()), std::make_pair(edge, edge));
+}
+
+// Layouts place views only through their one fit (and the tree's first pass from a view
+// not the root, which leaves a pending shift, not a place): a layout that set positions
+// on its own would bypass the range.
+TEST(LayoutSources, ViewsArePlacedOnlyThroughTheOneFit) {
+  std::ifstream in(std::string(YARL_SOURCE_DIR) + "/editor/views/Layouts.cpp");
+  ASSERT_TRUE(in) << "Layouts.cpp not found";
+  std::string line;
+  std::string function;
+  std::vector<std::string> placing;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] != ' ' && line.find('(') != std::string::npos) {
+      function = line.substr(0, line.find('('));
+    }
+    if (line.find("SetXY(") != std::string::npos) placing.push_back(function);
+  }
+  EXPECT_EQ(placing, (std::vector<std::string>{"void PlaceWithinWorld", "int LayoutTree"}));
 }
 
 // The overview of a node with more children than the world's half holds at 100 units
