@@ -530,9 +530,31 @@ void TKWindow::DestroyedProc(void* data, XEvent* event) {
 // A script may destroy the canvas (or its frame) and leave the toplevel: from then on the
 // window draws nothing and no operation reaches the freed widget.
 void TKWindow::CanvasDestroyedProc(void* data, XEvent* event) {
+  if (event->type == ConfigureNotify) {
+    static_cast<TKWindow*>(data)->CutOffsetsToCanvas();
+    return;
+  }
   if (event->type != DestroyNotify) return;
   FlushBatches();
   static_cast<TKWindow*>(data)->canvas_ = nullptr;
+}
+
+// Offsets held for a smaller canvas are cut to what the canvas shows once it is laid out
+// larger, however it came to its size (a resize, a border dragged, a view read back), so
+// that it never shows past the scroll region and a view saved reads back as it is; the
+// canvas is then painted again at them, after the command or event at hand.
+void TKWindow::CutOffsetsToCanvas() {
+  if (!Usable() || !CanvasLaidOut()) return;
+  int x = xOffset_;
+  int y = yOffset_;
+  ScrollTo(x, true);
+  ScrollTo(y, false);
+  if (x == xOffset_ && y == yOffset_) return;
+  char buffer[200];
+  std::snprintf(buffer, sizeof buffer,
+                "event generate %s.frame.canvas <Expose> -x 0 -y 0 -width %d -height %d -when tail",
+                path_.Text(), Tk_Width(canvas_), Tk_Height(canvas_));
+  exec_command(buffer);
 }
 
 const char* TKWindow::GetTitle() const { return title_.Text() != nullptr ? title_.Text() : ""; }
@@ -609,6 +631,7 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
     std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d+%d+%d", path_.Text(), width,
                   height, x, y);
     exec_command(buffer);
+    CutOffsetsToCanvas();
   }
 }
 

@@ -102,6 +102,7 @@ class TKWindow : public BaseWindow {
   void SettleSize();
   bool StoreCoversCanvas() const;
   void ReleaseStoreShortOfCanvas();
+  void CutOffsetsToCanvas();
   // Draws onto the pixmap (store) or the canvas's window (screen); the coordinates are
   // of that drawable.
   void RectangleOn(unsigned long drawable, bool onPixmap, int x, int y, int w, int h,

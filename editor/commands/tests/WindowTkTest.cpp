@@ -269,10 +269,12 @@ TEST(WindowTk, ViewsReadBackTheirSizeAndOffsetsOverAnyLaidOutSize) {
 // once left the offsets waiting for a size never reached, cut only to the smallest canvas;
 // a fit right after a resize fitted the old canvas. An arrow of a scroll bar moves one
 // step of 10 pixels: the six decimals of the bar's fraction once lost a pixel a click.
+// Offsets at the end of a window that grows are cut as it grows: they once stayed past the
+// region until the next scroll, and its view read back with them cut.
 TEST(WindowTk, ScrollsAndFitsFollowTheSizeTheWindowReallyHas) {
   YarleditSession s;
   std::string graph = s.WriteFile("g.ysf", kThreeNodes);
-  std::string script = "__operation 9 {" + graph + "}\n__file 6\n" + R"(
+  std::string script = std::string(kRoundTrip) + "__operation 9 {" + graph + "}\n__file 6\n" + R"(
 set w [__window 0 0]
 set top .window$w
 proc offsets {} {
@@ -285,10 +287,13 @@ proc expect {what got wanted} {
   if {$got ne $wanted} { puts "FAULT $what: $got where $wanted" } else { puts "ok $what" }
 }
 # Scrolled to the end: the offsets leave the canvas's own size of the region showing.
-proc toTheEnd {what} {
-  __event xscroll $::w 99999; __event yscroll $::w 99999
+proc atTheEnd {what} {
   set c $::top.frame.canvas
   expect $what [offsets] "[expr {1280 - [winfo width $c] - 15}] [expr {1024 - [winfo height $c] - 15}]"
+}
+proc toTheEnd {what} {
+  __event xscroll $::w 99999; __event yscroll $::w 99999
+  atTheEnd $what
 }
 __window 2 $w 620 520; update; wm geometry $top 560x460; update
 toTheEnd "a border dragged"
@@ -305,13 +310,21 @@ foreach {axis start} {x 0 y 0 x 137 y 205} {
   set at [lindex [offsets] [expr {$axis eq "x" ? 0 : 1}]]
   expect "three arrow clicks on $axis from $start" $at [expr {$start + 30}]
 }
+# Offsets held at the end of the region are cut when the window grows, however it grows,
+# so that it shows nothing past the region and its view reads back as saved.
+__window 2 $w 400 300; toTheEnd "a small window scrolled to the end"
+__window 2 $w 900 800; atTheEnd "then resized larger"
+roundTrip "a window resized larger at the end"
+__window 2 $w 400 300; toTheEnd "once more scrolled to the end"
+wm geometry $top 1000x900; update; atTheEnd "then dragged larger"
+roundTrip "a window dragged larger at the end"
 exit 0
 )";
   RunResult r = s.RunScript(script);
   ExpectRoundTrips(r);
   int passed = 0;
   for (size_t at = r.out.find("ok "); at != std::string::npos; at = r.out.find("ok ", at + 1)) ++passed;
-  EXPECT_EQ(passed, 8) << r.out;
+  EXPECT_EQ(passed, 12) << r.out;
 }
 
 // A GENERAL window's arc-type strings are written as wide as its block's header says,

@@ -508,8 +508,8 @@ TEST_F(Surface, AWindowEnlargedPastItsPixmapRedrawsAllItShows) {
   std::string canvas = std::string(w->Path()) + ".frame.canvas";
   int width = std::stoi(Eval("winfo width " + canvas));
   int height = std::stoi(Eval("winfo height " + canvas));
-  ASSERT_EQ(w->GetXOffset(), 40);
-  ASSERT_GT(40 + width, 600) << "the canvas shows more than the pixmap holds";
+  int offset = w->GetXOffset();
+  ASSERT_GT(offset + width, 600) << "the canvas shows more than the pixmap holds";
   for (int pass = 0; pass < 2; ++pass) {
     w->Buffering(1);
     w->Clear();
@@ -521,9 +521,10 @@ TEST_F(Surface, AWindowEnlargedPastItsPixmapRedrawsAllItShows) {
     XImage* image = XGetImage(d, w->CanvasWindow(), 0, 0, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
-    EXPECT_NE(XGetPixel(image, 80, 40), TKWindow::CanvasPixel()) << "pass " << pass;
-    EXPECT_EQ(XGetPixel(image, 600, 40), XGetPixel(image, 80, 40)) << "pass " << pass;
-    EXPECT_EQ(XGetPixel(image, 600, 70), TKWindow::CanvasPixel()) << "pass " << pass;
+    unsigned long inside = XGetPixel(image, 120 - offset, 40);
+    EXPECT_NE(inside, TKWindow::CanvasPixel()) << "pass " << pass;
+    EXPECT_EQ(XGetPixel(image, 640 - offset, 40), inside) << "pass " << pass;
+    EXPECT_EQ(XGetPixel(image, 640 - offset, 70), TKWindow::CanvasPixel()) << "pass " << pass;
     XDestroyImage(image);
   }
   EXPECT_FALSE(w->HasBackingStore());
