@@ -1,5 +1,6 @@
 #include "Layouts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "GraphNode.h"
 #include "List.h"
 #include "NodeViewList.h"
+#include "WindowRange.h"
 #include "YarlArc.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
@@ -22,6 +24,129 @@ void SetModelPosition(GraphNode* node, int x, int y) {
   if (node == nullptr) return;
   YarlNdc n = YarlWindow::World2NDC2d(x, y);
   node->SetPosition(n.x, n.y);
+}
+
+// Where a layout would put a view with no bound on the world.
+struct Placement {
+  YarlNode* view;
+  long double x;
+  long double y;
+};
+
+struct Fitted {
+  int x;
+  int y;
+  bool operator==(const Fitted& o) const { return x == o.x && y == o.y; }
+  bool operator<(const Fitted& o) const { return x != o.x ? x < o.x : y < o.y; }
+};
+
+int FloorInRange(long double v) {
+  return FitWorld(std::floor(std::clamp<long double>(v, -kWorldLimit, kWorldLimit)));
+}
+
+// Two views the unbounded layout keeps apart that share a fitted point.
+bool Piled(const std::vector<Placement>& wanted, const std::vector<Fitted>& fitted) {
+  std::vector<std::size_t> order(fitted.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return fitted[a] < fitted[b]; });
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const Placement& a = wanted[order[i - 1]];
+    const Placement& b = wanted[order[i]];
+    if (fitted[order[i - 1]] == fitted[order[i]] && (a.x != b.x || a.y != b.y)) return true;
+  }
+  return false;
+}
+
+// The values of one axis mapped in order, each distinct value on a point of its own: the
+// shrunk spacing (less where the range needs it) plus one step per value below it, from
+// where the shrinking put the smallest, moved back as far as the range's end needs.
+void SpreadAxis(const std::vector<Placement>& wanted, std::vector<Fitted>& fitted, bool onX,
+                long double anchor, long double factor) {
+  std::vector<long double> values;
+  values.reserve(wanted.size());
+  for (const Placement& p : wanted) values.push_back(onX ? p.x : p.y);
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  long double span = values.back() - values.front();
+  if (span <= 0) return;
+  long double steps = static_cast<long double>(values.size() - 1);
+  factor = std::min(factor, std::max(0.0L, 2.0L * kWorldLimit - steps) / span);
+  long double start = std::floor(anchor + (values.front() - anchor) * factor);
+  long double end = start + std::floor(factor * span) + steps;
+  if (end > kWorldLimit) start -= end - kWorldLimit;
+  start = std::max<long double>(start, -kWorldLimit);
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    long double v = onX ? wanted[i].x : wanted[i].y;
+    long double rank = std::lower_bound(values.begin(), values.end(), v) - values.begin();
+    int placed = FloorInRange(start + std::floor(factor * (v - values.front())) + rank);
+    (onX ? fitted[i].x : fitted[i].y) = placed;
+  }
+}
+
+// The one way a layout places its views: where the unbounded layout puts them when that
+// lies within the world range; otherwise shrunk towards the layout's anchor (the point it
+// starts from) by one factor on both axes until it fits, so that rows stay straight and
+// turns keep their angles, with one alert. A layout of even steps gives its step, so
+// that they stay even. Should the shrinking make two views that the
+// unbounded layout keeps apart share a point (the anchor at the range's end, or positions
+// further apart than the range holds steps), each axis is shrunk on its own and spread in
+// order instead.
+void PlaceWithinWorld(std::vector<Placement>& wanted, long double anchorX, long double anchorY,
+                      bool setModel, long double step = 0) {
+  if (wanted.empty()) return;
+  long double minX = wanted[0].x;
+  long double maxX = minX;
+  long double minY = wanted[0].y;
+  long double maxY = minY;
+  for (const Placement& p : wanted) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  std::vector<Fitted> fitted(wanted.size());
+  bool inRange = WorldInRange(minX) && WorldInRange(maxX) && WorldInRange(minY) &&
+                 WorldInRange(maxY);
+  if (inRange) {
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      fitted[i] = {FitWorld(wanted[i].x), FitWorld(wanted[i].y)};
+    }
+  } else {
+    anchorX = std::clamp<long double>(anchorX, -kWorldLimit, kWorldLimit);
+    anchorY = std::clamp<long double>(anchorY, -kWorldLimit, kWorldLimit);
+    // The largest factor that keeps one axis within the range.
+    auto limit = [](long double anchor, long double low, long double high) {
+      long double factor = 1.0L;
+      if (high > anchor && anchor + (high - anchor) * factor > kWorldLimit) {
+        factor = (kWorldLimit - anchor) / (high - anchor);
+      }
+      if (low < anchor && anchor - (anchor - low) * factor < -kWorldLimit) {
+        factor = (anchor + kWorldLimit) / (anchor - low);
+      }
+      return factor;
+    };
+    long double factorX = limit(anchorX, minX, maxX);
+    long double factorY = limit(anchorY, minY, maxY);
+    long double factor = std::min(factorX, factorY);
+    // A layout of even steps keeps whole ones.
+    step = std::fabs(step);
+    if (step > 0 && factor * step >= 1) factor = std::floor(factor * step) / step;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+      fitted[i] = {FloorInRange(anchorX + (wanted[i].x - anchorX) * factor),
+                   FloorInRange(anchorY + (wanted[i].y - anchorY) * factor)};
+    }
+    if (Piled(wanted, fitted)) {
+      SpreadAxis(wanted, fitted, true, anchorX, factorX);
+      SpreadAxis(wanted, fitted, false, anchorY, factorY);
+    }
+    YarlError(YARL_ALERT, "Layout of %zu nodes shrunk to stay within the world range",
+              wanted.size());
+  }
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    wanted[i].view->SetXY(fitted[i].x, fitted[i].y);
+    if (setModel) SetModelPosition(wanted[i].view->GetNode(), fitted[i].x, fitted[i].y);
+  }
 }
 
 std::vector<YarlNode*> Items(List* views) {
@@ -41,38 +166,43 @@ void ArrangeMoveTo(List* views, int x, int y) {
     if (w.x < min.x) min.x = w.x;
     if (w.y < min.y) min.y = w.y;
   }
+  std::vector<Placement> wanted;
+  wanted.reserve(list.size());
   for (YarlNode* v : list) {
     YarlPoint w = YarlWindow::NDC2World(v->GetNode()->GetX(), v->GetNode()->GetY());
-    v->SetXY(TruncToInt(static_cast<long double>(x) + w.x - min.x),
-             TruncToInt(static_cast<long double>(y) + w.y - min.y));
+    wanted.push_back({v, static_cast<long double>(x) + w.x - min.x,
+                      static_cast<long double>(y) + w.y - min.y});
   }
+  PlaceWithinWorld(wanted, x, y, false);
 }
 
 void ArrangeLine(List* views, int x, int y, int dx, int dy) {
+  std::vector<Placement> wanted;
   long long i = 0;
   for (YarlNode* v : Items(views)) {
-    int px = TruncToInt(static_cast<long double>(x) + i * static_cast<long double>(dx));
-    int py = TruncToInt(static_cast<long double>(y) + i * static_cast<long double>(dy));
-    v->SetXY(px, py);
-    SetModelPosition(v->GetNode(), px, py);
+    wanted.push_back({v, static_cast<long double>(x) + i * static_cast<long double>(dx),
+                      static_cast<long double>(y) + i * static_cast<long double>(dy)});
     ++i;
   }
+  PlaceWithinWorld(wanted, x, y, true,
+                   std::max(std::fabs(static_cast<long double>(dx)), std::fabs(static_cast<long double>(dy))));
 }
 
 void ArrangeGrid(YarlWindow*, List* views, int x, int y, int spacing) {
   std::vector<YarlNode*> list = Items(views);
   if (list.empty()) return;
   long long r = static_cast<long long>(std::ceil(std::sqrt(static_cast<double>(list.size()))));
+  std::vector<Placement> wanted;
+  wanted.reserve(list.size());
   long long i = 0;
   for (YarlNode* v : list) {
     long long column = i % r;
     long long row = i / r;
-    int px = TruncToInt(static_cast<long double>(x) + column * static_cast<long double>(spacing));
-    int py = TruncToInt(static_cast<long double>(y) + row * static_cast<long double>(spacing));
-    v->SetXY(px, py);
-    SetModelPosition(v->GetNode(), px, py);
+    wanted.push_back({v, static_cast<long double>(x) + column * static_cast<long double>(spacing),
+                      static_cast<long double>(y) + row * static_cast<long double>(spacing)});
     ++i;
   }
+  PlaceWithinWorld(wanted, x, y, true, spacing);
 }
 
 // --- tree layout ---
@@ -81,8 +211,15 @@ namespace {
 
 constexpr int kTreeDepths = 64;
 
+// A view's x after the first pass and the shift still pending for it.
+struct TreeSpot {
+  long long x;
+  long long shift;
+};
+
 struct TreeState {
   std::unordered_set<const YarlNode*> visited;
+  std::unordered_map<YarlNode*, TreeSpot> spots;
   long long right[kTreeDepths] = {};
   int deepest = 0;
 };
@@ -91,8 +228,10 @@ int CapDepth(int depth) { return depth >= kTreeDepths ? kTreeDepths - 1 : depth;
 
 int ToInt(long long v) { return TruncToInt(static_cast<long double>(v)); }
 
-void ShiftPass(std::unordered_set<const YarlNode*>& visited, YarlNode* root, int depth,
-               int shift) {
+// The second pass, into where each view would go with no bound on the world.
+void ShiftPass(std::unordered_set<const YarlNode*>& visited,
+               const std::unordered_map<YarlNode*, TreeSpot>& spots, YarlNode* root,
+               int depth, long long shift, std::vector<Placement>& wanted) {
   struct Frame {
     YarlNode* view;
     int depth;
@@ -103,9 +242,11 @@ void ShiftPass(std::unordered_set<const YarlNode*>& visited, YarlNode* root, int
   std::vector<Frame> stack;
   auto enter = [&](YarlNode* v, int d, long long sh) {
     if (v == nullptr || !visited.insert(v).second) return false;
-    long long s = v->GetY();
-    v->SetXY(ToInt(v->GetX() + sh + s), ToInt(static_cast<long long>(d) * 100));
-    stack.push_back(Frame{v, d, sh + s, nullptr, false});
+    auto found = spots.find(v);
+    TreeSpot spot = found != spots.end() ? found->second : TreeSpot{v->GetX(), v->GetY()};
+    wanted.push_back({v, static_cast<long double>(spot.x) + sh + spot.shift,
+                      static_cast<long double>(d) * 100});
+    stack.push_back(Frame{v, d, sh + spot.shift, nullptr, false});
     return true;
   };
   enter(root, depth, shift);
@@ -177,7 +318,7 @@ int LayoutTree(YarlNode* root, int depth) {
     if (s != 0 && f.hasChildren) {
       for (int d = f.depth + 1; d <= state.deepest && d < kTreeDepths; ++d) state.right[d] += s;
     }
-    f.view->SetXY(ToInt(x), ToInt(s));
+    state.spots[f.view] = TreeSpot{x, s};
     state.right[f.depth] = x + s;
     if (state.deepest < f.depth) state.deepest = f.depth;
     result = x + s;
@@ -186,7 +327,15 @@ int LayoutTree(YarlNode* root, int depth) {
   }
   if (depth == 0) {
     state.visited.clear();
-    ShiftPass(state.visited, root, 0, 0);
+    std::vector<Placement> wanted;
+    wanted.reserve(state.spots.size());
+    ShiftPass(state.visited, state.spots, root, 0, 0, wanted);
+    PlaceWithinWorld(wanted, 0, 0, false);
+  } else {
+    // A pass not from the root leaves the pending shift in y, for the second pass.
+    for (const auto& [view, spot] : state.spots) {
+      view->SetXY(ToInt(spot.x), ToInt(spot.shift));
+    }
   }
   return ToInt(result);
 }
@@ -194,7 +343,9 @@ int LayoutTree(YarlNode* root, int depth) {
 void LayoutTreeShift(YarlNode* view, int depth, int shift) {
   std::unordered_set<const YarlNode*> visited;
   if (view != nullptr && view->GetWindow() != nullptr) visited.reserve(view->GetWindow()->YarlNodeCount());
-  ShiftPass(visited, view, depth, shift);
+  std::vector<Placement> wanted;
+  ShiftPass(visited, {}, view, depth, shift, wanted);
+  PlaceWithinWorld(wanted, 0, 0, false);
 }
 
 // --- hierarchy layout ---
@@ -350,6 +501,14 @@ void WindowArcHierarchy(int arcType, int direction, YarlWindow* window, YarlNode
   long double b = root->GetBox();
   int height = TruncToInt((h.current + 1) * 4 * b * window->GetScaleY());
   int width = TruncToInt(2 * b * h.widest * static_cast<long double>(window->GetScaleX()));
+  // Canvas to world as Canvas2World converts, but with no bound on the world.
+  auto world = [window](long double canvas, bool onX) {
+    long double scale = onX ? window->GetScaleX() : window->GetScaleY();
+    long double q = std::trunc(canvas / scale);
+    if (std::isnan(q)) q = 0;
+    return q + (onX ? window->GetOriginX() : window->GetOriginY());
+  };
+  std::vector<Placement> wanted;
   for (int t = 0; t <= h.current; ++t) {
     const Level& l = h.levels[t];
     int n = static_cast<int>(l.nodes.size());
@@ -363,16 +522,16 @@ void WindowArcHierarchy(int arcType, int direction, YarlWindow* window, YarlNode
       double py = direction == 0 ? static_cast<double>(cy) - oy : static_cast<double>(cy) + oy;
       double dx = px - cx;
       double dy = py - cy;
-      int rx = TruncToInt(cx + dx * cosine - dy * sine);
-      int ry = TruncToInt(cy + dx * sine + dy * cosine);
-      YarlPoint w = window->Canvas2World(YarlPoint{rx, ry, 0});
-      SetModelPosition(node, w.x, w.y);
+      long double rx = std::trunc(static_cast<long double>(cx + dx * cosine - dy * sine));
+      long double ry = std::trunc(static_cast<long double>(cy + dx * sine + dy * cosine));
       YarlNode* view = window->GetYarlNode(node);
       if (view == nullptr) {
         LogError("WindowArcHierarchy: Couldn't find YarlNode");
+        SetModelPosition(node, FitWorld(world(rx, true)), FitWorld(world(ry, false)));
         continue;
       }
-      view->SetXY(w.x, w.y);
+      wanted.push_back({view, world(rx, true), world(ry, false)});
     }
   }
+  PlaceWithinWorld(wanted, world(cx, true), world(cy, false), true);
 }

@@ -558,9 +558,31 @@ void TKWindow::DestroyedProc(void* data, XEvent* event) {
 // A script may destroy the canvas (or its frame) and leave the toplevel: from then on the
 // window draws nothing and no operation reaches the freed widget.
 void TKWindow::CanvasDestroyedProc(void* data, XEvent* event) {
+  if (event->type == ConfigureNotify) {
+    static_cast<TKWindow*>(data)->CutOffsetsToCanvas();
+    return;
+  }
   if (event->type != DestroyNotify) return;
   FlushBatches();
   static_cast<TKWindow*>(data)->canvas_ = nullptr;
+}
+
+// Offsets held for a smaller canvas are cut to what the canvas shows once it is laid out
+// larger, however it came to its size (a resize, a border dragged, a view read back), so
+// that it never shows past the scroll region and a view saved reads back as it is; the
+// canvas is then painted again at them, after the command or event at hand.
+void TKWindow::CutOffsetsToCanvas() {
+  if (!Usable() || !CanvasLaidOut()) return;
+  int x = xOffset_;
+  int y = yOffset_;
+  ScrollTo(x, true);
+  ScrollTo(y, false);
+  if (x == xOffset_ && y == yOffset_) return;
+  char buffer[200];
+  std::snprintf(buffer, sizeof buffer,
+                "event generate %s.frame.canvas <Expose> -x 0 -y 0 -width %d -height %d -when tail",
+                path_.Text(), Tk_Width(canvas_), Tk_Height(canvas_));
+  exec_command(buffer);
 }
 
 const char* TKWindow::GetTitle() const { return title_.Text() != nullptr ? title_.Text() : ""; }
@@ -639,6 +661,7 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
     std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d+%d+%d", path_.Text(), width,
                   height, x, y);
     exec_command(buffer);
+    CutOffsetsToCanvas();
   }
 }
 
@@ -730,10 +753,23 @@ void TKWindow::GetSize(uint16_t& width, uint16_t& height) {
 
 void TKWindow::Resize(int width, int height) { SetGeometry(x_, y_, width, height); }
 
+// A size set that Tk has not applied yet is applied now, so that fits and scrolls work
+// with the canvas the window will show: the toplevel ends at whatever size the window
+// manager, the user or the script library leaves it, which need not be the size asked.
+void TKWindow::SettleSize() {
+  if (!sizePending_ || settling_ || toplevel_ == nullptr || canvas_ == nullptr) return;
+  if (!Tk_IsMapped(toplevel_)) return;
+  settling_ = true;
+  exec_command("update idletasks");
+  settling_ = false;
+  sizePending_ = false;
+}
+
 // A canvas not yet laid out at the size set last, or left unmapped by a toplevel too small
 // to hold it, keeps a size of some earlier geometry: nothing to cut offsets against.
 bool TKWindow::CanvasLaidOut() {
   if (canvas_ == nullptr || toplevel_ == nullptr) return false;
+  SettleSize();
   if (sizePending_ && Tk_Width(toplevel_) == width_ && Tk_Height(toplevel_) == height_) {
     sizePending_ = false;
   }
@@ -747,6 +783,7 @@ bool TKWindow::CanvasLaidOut() {
 void TKWindow::GetCanvasSize(int& width, int& height) {
   // The canvas's own size once it is laid out: the frame around it decides it, and a
   // size worked out from the toplevel's leaves rows and columns that no copy reaches.
+  SettleSize();
   int w = canvas_ != nullptr ? Tk_Width(canvas_) : 0;
   int h = canvas_ != nullptr ? Tk_Height(canvas_) : 0;
   if (w <= 1 || h <= 1) {
@@ -771,11 +808,17 @@ void TKWindow::DrawableSize(bool onPixmap, int& width, int& height) const {
 void TKWindow::Clear() {
   if (!Usable()) return;
   FlushBatches();
+  ReleaseStoreShortOfCanvas();
   CopyMode(canvasPixel);
   unsigned fillWidth = static_cast<unsigned>(std::max(0, std::min(scrollWidth_, 32767)));
   unsigned fillHeight = static_cast<unsigned>(std::max(0, std::min(scrollHeight_, 32767)));
-  if (drawDirect_ && canvas_ != nullptr && fillWidth > 0 && fillHeight > 0) {
-    XFillRectangle(display, Tk_WindowId(canvas_), gc, 0, 0, fillWidth, fillHeight);
+  if (drawDirect_ && canvas_ != nullptr) {
+    // All the canvas shows, which a window enlarged past its scroll region makes more.
+    unsigned shownWidth = std::max(fillWidth, static_cast<unsigned>(Tk_Width(canvas_)));
+    unsigned shownHeight = std::max(fillHeight, static_cast<unsigned>(Tk_Height(canvas_)));
+    if (shownWidth > 0 && shownHeight > 0) {
+      XFillRectangle(display, Tk_WindowId(canvas_), gc, 0, 0, shownWidth, shownHeight);
+    }
   }
   UpdateBackingStore();
   if (store_->IsMapped()) {
@@ -1088,7 +1131,24 @@ void TKWindow::BufferingNoCopy(int flag) {
   if (!drawDirect_) ClearDirty();
 }
 
-bool TKWindow::HasBackingStore() { return store_ != nullptr && store_->IsMapped(); }
+bool TKWindow::HasBackingStore() {
+  ReleaseStoreShortOfCanvas();
+  return store_ != nullptr && store_->IsMapped();
+}
+
+// A pixmap as large as the scroll region serves only while the canvas shows no more than
+// it holds: a window enlarged past it, or scrolled so, draws straight onto its canvas, so
+// that a redraw or an exposure covers all the canvas shows.
+bool TKWindow::StoreCoversCanvas() const {
+  if (store_ == nullptr || canvas_ == nullptr) return false;
+  long long right = static_cast<long long>(xOffset_) + Tk_Width(canvas_);
+  long long bottom = static_cast<long long>(yOffset_) + Tk_Height(canvas_);
+  return right <= store_->GetWidth() && bottom <= store_->GetHeight();
+}
+
+void TKWindow::ReleaseStoreShortOfCanvas() {
+  if (store_ != nullptr && store_->IsMapped() && !StoreCoversCanvas()) DropStore();
+}
 
 void TKWindow::CopyFromStore(int x, int y, int width, int height) {
   if (!HasBackingStore() || canvas_ == nullptr) return;
@@ -1157,12 +1217,13 @@ bool TKWindow::ShiftDown() {
 
 void TKWindow::UpdateBackingStore() {
   if (store_ == nullptr) return;
+  ReleaseStoreShortOfCanvas();
   int budget = BckStore::Available();
   unsigned average = drawSamples_ != 0 ? drawSum_ / static_cast<unsigned>(drawSamples_) : drawSum_;
   drawSum_ = average;
   drawSamples_ = 1;
   bool holds = store_->IsMapped();
-  if (!holds && (average < 20 || budget <= 0)) return;
+  if (!holds && (average < 20 || budget <= 0 || !StoreCoversCanvas())) return;
   if (budget >= 2) {
     if (!holds) store_->Map();
     if (store_->IsMapped()) drawDirect_ = buffering_ == 0;

@@ -99,6 +99,10 @@ class TKWindow : public BaseWindow {
   bool Usable() const { return canvas_ != nullptr && store_ != nullptr; }
   void ScrollTo(int offset, bool horizontal);
   bool CanvasLaidOut();
+  void SettleSize();
+  bool StoreCoversCanvas() const;
+  void ReleaseStoreShortOfCanvas();
+  void CutOffsetsToCanvas();
   // Draws onto the pixmap (store) or the canvas's window (screen); the coordinates are
   // of that drawable.
   void RectangleOn(unsigned long drawable, bool onPixmap, int x, int y, int w, int h,
@@ -120,6 +124,7 @@ class TKWindow : public BaseWindow {
   int width_ = 0;
   // A size set that the toplevel has not been laid out at yet: its canvas is stale.
   bool sizePending_ = false;
+  bool settling_ = false;
   int xOffset_ = 0;
   int yOffset_ = 0;
   BckStore* store_ = nullptr;

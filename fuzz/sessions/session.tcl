@@ -204,7 +204,9 @@ proc shape {lines} {
 # it again: the reading must bring no view number into range and post nothing of type
 # counts or corruption, and the
 # scales, origins, window geometry and node positions must read back unchanged (node lines
-# come in an order of addresses, so the lines are compared sorted).
+# come in an order of addresses, so the lines are compared sorted). A window whose views
+# lag its roots (a cut erased some, or nodes came after it was filled) reads back filled,
+# and is compared window by window after that rebuild (viewRebuiltRoundTrip).
 proc rangeLines {path} {
     set f [open $path]; set text [read $f]; close $f
     set kept {}
@@ -236,9 +238,75 @@ proc viewRoundTrip {n} {
     }
     catch {__view 0 $second}
     if {[rangeLines $first] ne [rangeLines $second]} {
-        foreach a [rangeLines $first] b [rangeLines $second] {
-            if {$a ne $b} { puts "FAULT at $n: the view saved reads back changed: {$a} became {$b}"; exit 3 }
+        viewRebuiltRoundTrip $n $first $second
+    }
+}
+
+# The window blocks of a view file, in order: each its head (kind, depth, type counts and
+# roots), its scales, origin, geometry and offsets, and its node lines sorted.
+proc viewBlocks {path} {
+    set f [open $path]; set text [read $f]; close $f
+    set text [string range $text 0 [string first END_YARLWINDOWS $text]-1]
+    set blocks {}
+    foreach chunk [lrange [split [string map [list YARLWINDOW \x01] $text] \x01] 1 end] {
+        set lines [split $chunk \n]
+        set head [lrange $lines 0 1]
+        set geometry {}
+        set nodes {}
+        foreach line $lines {
+            if {[regexp {^(XS=.*|   -?[0-9]+ -?[0-9]+)$} $line]} { lappend geometry $line }
+            if {[regexp {^-?[0-9]+    -?[0-9]+ -?[0-9]+ 0 } $line]} { lappend nodes $line }
         }
+        lappend blocks [list $head $geometry [lsort $nodes]]
+    }
+    return $blocks
+}
+
+# A window that a cut emptied of views, wholly or in part, reads back filled from its roots,
+# as the reader builds every window: the views the file holds come back as saved, and the
+# others are the fill's. Such a window is compared after that rebuild: a second round trip
+# from it must give every line back. Anything else that differs is a fault.
+proc viewRebuiltRoundTrip {n first second} {
+    set before [viewBlocks $first]
+    set after [viewBlocks $second]
+    set fault ""
+    if {[llength $before] != [llength $after]} {
+        set fault "[llength $before] windows became [llength $after]"
+    }
+    foreach a $before b $after {
+        if {$fault ne ""} break
+        lassign $a headA geometryA nodesA
+        lassign $b headB geometryB nodesB
+        if {$headA ne $headB} { set fault "window {$headA} became {$headB}"; break }
+        if {$geometryA ne $geometryB} { set fault "{$geometryA} became {$geometryB} in {$headA}"; break }
+        foreach line $nodesA {
+            if {$line ni $nodesB} {
+                set id [lindex $line 0]
+                set now [lsearch -inline $nodesB "$id *"]
+                set fault "{$line} became {$now} in {$headA}"
+                break
+            }
+        }
+    }
+    if {$fault eq ""} {
+        set third $::scratch/round3.view
+        file delete -force $third
+        catch {__file 0}
+        catch {__view 1 $second}
+        catch {__view 0 $third}
+        if {[rangeLines $second] ne [rangeLines $third]} {
+            foreach a [rangeLines $second] b [rangeLines $third] {
+                if {$a ne $b} { set fault "after a rebuild {$a} became {$b}"; break }
+            }
+        }
+    }
+    if {$fault ne ""} {
+        if {[info exists ::env(YARL_SESSION_KEEP)]} {
+            file copy -force $first $::env(YARL_SESSION_KEEP)/saved.view
+            file copy -force $second $::env(YARL_SESSION_KEEP)/read.view
+        }
+        puts "FAULT at $n: the view saved reads back changed: $fault"
+        exit 3
     }
 }
 

@@ -168,12 +168,14 @@ TEST(WindowTk, ViewsOfZoomsMovesAndDragsReadBackUnchanged) {
        "for {set n [__window 9 0 1]} {$n != 0} {set n [__window 10 0]} { puts \"at [__info 1 $n]\" }",
        "0.0001 0.0001 ", ""},
       {"a node and the cursor asked past the range",
-       "__info 8 [__info 5 0 s] {2147483647 -2147483648}; __cursor 2147483647 2147483647; __move 5",
+       "__info 8 [__info 5 0 s] {2147483647 -2147483648}; __cursor 2147483647 2147483647",
        "1 1 ", "World position 2147483"},
+      {"a grid from the cursor at the range's end", "__move 5", "1 1 ",
+       "Layout of 4 nodes shrunk to stay within the world range"},
   };
   YarleditSession s;
   std::string graph = s.WriteFile("g.ysf", kThreeNodes);
-  // The cases run in order on one graph; the last two move its nodes to the range's end.
+  // The cases run in order on one graph; the last three move its nodes to the range's end.
   std::string script =
       std::string(kRoundTrip) + "__operation 9 {" + graph + "}\n__edit 5 Function extra {} 10 10\n";
   for (const Case& c : cases) {
@@ -260,6 +262,69 @@ TEST(WindowTk, ViewsReadBackTheirSizeAndOffsetsOverAnyLaidOutSize) {
   }
   RunResult r = s.RunScript(script + "exit 0\n");
   ExpectRoundTrips(r);
+}
+
+// Scrolls and fits work with the canvas the toplevel really has once laid out, whatever
+// size was asked: a border dragged or a size limit of the window manager after a resize
+// once left the offsets waiting for a size never reached, cut only to the smallest canvas;
+// a fit right after a resize fitted the old canvas. An arrow of a scroll bar moves one
+// step of 10 pixels: the six decimals of the bar's fraction once lost a pixel a click.
+// Offsets at the end of a window that grows are cut as it grows: they once stayed past the
+// region until the next scroll, and its view read back with them cut.
+TEST(WindowTk, ScrollsAndFitsFollowTheSizeTheWindowReallyHas) {
+  YarleditSession s;
+  std::string graph = s.WriteFile("g.ysf", kThreeNodes);
+  std::string script = std::string(kRoundTrip) + "__operation 9 {" + graph + "}\n__file 6\n" + R"(
+set w [__window 0 0]
+set top .window$w
+proc offsets {} {
+  __view 0 [file join [pwd] o.vw]
+  set f [open o.vw]; set t [read $f]; close $f
+  regexp {XS=\S+ YS=\S+   \S+ \S+ \S+   \d+ \d+   -?\d+ -?\d+ \d\n   (-?\d+) (-?\d+)} $t -> x y
+  return "$x $y"
+}
+proc expect {what got wanted} {
+  if {$got ne $wanted} { puts "FAULT $what: $got where $wanted" } else { puts "ok $what" }
+}
+# Scrolled to the end: the offsets leave the canvas's own size of the region showing.
+proc atTheEnd {what} {
+  set c $::top.frame.canvas
+  expect $what [offsets] "[expr {1280 - [winfo width $c] - 15}] [expr {1024 - [winfo height $c] - 15}]"
+}
+proc toTheEnd {what} {
+  __event xscroll $::w 99999; __event yscroll $::w 99999
+  atTheEnd $what
+}
+__window 2 $w 620 520; update; wm geometry $top 560x460; update
+toTheEnd "a border dragged"
+wm maxsize $top 500 420; __window 2 $w 620 520; update
+toTheEnd "a size limit"
+wm maxsize $top 1280 1024; __window 2 $w 620 520; toTheEnd "no update between"
+__window 2 $w 400 300; __scale 1
+set right [list [__window 18 $w] [__window 19 $w] [offsets]]
+update; __scale 1
+expect "a fit right after a resize" $right [list [__window 18 $w] [__window 19 $w] [offsets]]
+foreach {axis start} {x 0 y 0 x 137 y 205} {
+  __event ${axis}scroll $w $start
+  for {set i 0} {$i < 3} {incr i} { {*}[$top.frame.${axis}scroll cget -command] scroll 1 units }
+  set at [lindex [offsets] [expr {$axis eq "x" ? 0 : 1}]]
+  expect "three arrow clicks on $axis from $start" $at [expr {$start + 30}]
+}
+# Offsets held at the end of the region are cut when the window grows, however it grows,
+# so that it shows nothing past the region and its view reads back as saved.
+__window 2 $w 400 300; toTheEnd "a small window scrolled to the end"
+__window 2 $w 900 800; atTheEnd "then resized larger"
+roundTrip "a window resized larger at the end"
+__window 2 $w 400 300; toTheEnd "once more scrolled to the end"
+wm geometry $top 1000x900; update; atTheEnd "then dragged larger"
+roundTrip "a window dragged larger at the end"
+exit 0
+)";
+  RunResult r = s.RunScript(script);
+  ExpectRoundTrips(r);
+  int passed = 0;
+  for (size_t at = r.out.find("ok "); at != std::string::npos; at = r.out.find("ok ", at + 1)) ++passed;
+  EXPECT_EQ(passed, 12) << r.out;
 }
 
 // A GENERAL window's arc-type strings are written as wide as its block's header says,

@@ -495,6 +495,41 @@ TEST_F(Surface, RefreshesAndPagesCoverTheWholeCanvas) {
                                       std::to_string(width) + "}");
 }
 
+// A window enlarged past its scroll region while it holds a pixmap draws straight onto
+// its canvas: a pixmap only as large as the region would leave what the canvas shows
+// beyond it blank, a redraw included.
+TEST_F(Surface, AWindowEnlargedPastItsPixmapRedrawsAllItShows) {
+  TKWindow* w = MakeStored();
+  w->Show();
+  Settle();
+  w->SetXOffset(40);
+  w->Resize(1000, 800);
+  Settle();
+  std::string canvas = std::string(w->Path()) + ".frame.canvas";
+  int width = std::stoi(Eval("winfo width " + canvas));
+  int height = std::stoi(Eval("winfo height " + canvas));
+  int offset = w->GetXOffset();
+  ASSERT_GT(offset + width, 600) << "the canvas shows more than the pixmap holds";
+  for (int pass = 0; pass < 2; ++pass) {
+    w->Buffering(1);
+    w->Clear();
+    w->DrawRectangle(100, 20, 0, 140, 60, 0, 5, 1, 0);  // within the pixmap's region
+    w->DrawRectangle(620, 20, 0, 660, 60, 0, 5, 1, 0);  // beyond it
+    w->Buffering(0);
+    Display* d = TKWindow::GetDisplay();
+    XSync(d, False);
+    XImage* image = XGetImage(d, w->CanvasWindow(), 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    unsigned long inside = XGetPixel(image, 120 - offset, 40);
+    EXPECT_NE(inside, TKWindow::CanvasPixel()) << "pass " << pass;
+    EXPECT_EQ(XGetPixel(image, 640 - offset, 40), inside) << "pass " << pass;
+    EXPECT_EQ(XGetPixel(image, 640 - offset, 70), TKWindow::CanvasPixel()) << "pass " << pass;
+    XDestroyImage(image);
+  }
+  EXPECT_FALSE(w->HasBackingStore());
+}
+
 TEST_F(Surface, ScrollingIsClampedAndSetsTheBars) {
   TKWindow* w = Make(1000, 800);
   std::string path = w->Path();

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -236,6 +237,29 @@ class Layouts : public Fills {
   }
 };
 
+// Every view within the world range, no two on one point, and the one alert of a layout
+// shrunk to fit (none when it fits as it is).
+void ExpectApartWithinTheWorld(YarlWindow* w, const std::string& alerts, size_t views,
+                               bool shrunk = true) {
+  std::set<std::pair<int, int>> points;
+  AvlIter it = nullptr;
+  for (YarlNode* v = w->FirstYarlNode(it); v != nullptr; v = w->NextYarlNode(it)) {
+    EXPECT_LE(std::abs(static_cast<long long>(v->GetX())), 1 << 24);
+    EXPECT_LE(std::abs(static_cast<long long>(v->GetY())), 1 << 24);
+    points.insert({v->GetX(), v->GetY()});
+  }
+  EXPECT_EQ(points.size(), views);
+  const std::string alert = "alert: Layout of " + std::to_string(views) +
+                            " nodes shrunk to stay within the world range";
+  size_t first = alerts.find(alert);
+  if (!shrunk) {
+    EXPECT_EQ(alerts, "");
+    return;
+  }
+  EXPECT_NE(first, std::string::npos) << alerts;
+  EXPECT_EQ(alerts.find(alert, first + 1), std::string::npos) << alerts;
+}
+
 TEST_F(Layouts, GridRowsOfTheCeilingOfTheRoot) {
   YarlWindow* w = Keep(new YarlWindow(nullptr, YarlWindow::SCRATCH, 2, 4, 0, 0));
   List five;
@@ -360,9 +384,111 @@ TEST_F(Layouts, HierarchyRowsTurnAndStayWithinTheWindow) {
   EXPECT_EQ(column, (std::set<std::pair<int, int>>{{244, 4}, {244, 100}, {244, 196}}));
   EXPECT_FLOAT_EQ(r->GetX(), 500 * 9.765625e-05f);
 
-  // Turned points beyond the world range stop at its end.
+  // Turned points beyond the world range are brought within it, each on its own point.
+  CaptureStderr();
   WindowArcHierarchy(kCall, 1, w, w->GetYarlNode(r), 2147483647, 2147483647, 5, 45.0);
-  for (auto& e : Positions(w)) EXPECT_EQ(e.second.second, 1 << 24) << e.first;
+  ExpectApartWithinTheWorld(w, GetCapturedStderr(), 4);
+}
+
+// Arrangements whose spacing or place would carry views past the world's edge: a grid of
+// spacing 100000000, lines along each axis and the diagonal, the same started at the
+// edge itself, and a group moved whose model positions lie further apart than the world.
+TEST_F(Layouts, ArrangementsPastTheWorldShrinkAndKeepTheirViewsApart) {
+  const int edge = 1 << 24;
+  struct Case {
+    const char* what;
+    int n;
+    int x, y, dx, dy;
+  };
+  const Case cases[] = {
+      {"grid", 12, 0, 0, 100000000, 0},          {"grid", 9, edge, -edge, 100, 0},
+      {"line", 12, 0, 0, 100000000, 0},          {"line", 12, 5, 7, 0, -2147483647},
+      {"line", 5, -edge, edge, -2147483647, 2147483647}, {"line", 40, edge, edge, 1, 1},
+      {"moveto", 3, edge - 10, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " of " + std::to_string(c.n) + " at " +
+                 std::to_string(c.x) + "," + std::to_string(c.y));
+    YarlWindow* w = Keep(new YarlWindow(nullptr, YarlWindow::SCRATCH, 2, 4, 0, 0));
+    List list;
+    std::vector<YarlNode*> v = Views(w, c.n, list);
+    CaptureStderr();
+    if (std::string(c.what) == "grid") {
+      ArrangeGrid(w, &list, c.x, c.y, c.dx);
+    } else if (std::string(c.what) == "line") {
+      ArrangeLine(&list, c.x, c.y, c.dx, c.dy);
+    } else {
+      v[0]->GetNode()->SetPosition(0.0f, 0.0f);
+      v[1]->GetNode()->SetPosition(0.0001f, 0.0f);
+      v[2]->GetNode()->SetPosition(1e6f, 1e6f);
+      ArrangeMoveTo(&list, c.x, c.y);
+    }
+    ExpectApartWithinTheWorld(w, GetCapturedStderr(), static_cast<size_t>(c.n));
+    if (c.x == 0 && std::string(c.what) == "grid") {
+      // Four columns and three rows from the cursor, spaced alike to the world's edge.
+      int step = v[1]->GetX() - v[0]->GetX();
+      EXPECT_EQ(std::make_pair(v[0]->GetX(), v[0]->GetY()), std::make_pair(0, 0));
+      EXPECT_EQ(v[3]->GetX(), 3 * step);
+      EXPECT_EQ(v[11]->GetY(), 2 * step);
+      EXPECT_GT(3 * step, edge - 4);
+      EXPECT_FLOAT_EQ(v[11]->GetNode()->GetY(), v[11]->GetY() * 9.765625e-05f);
+    }
+  }
+  // Within the range nothing moves and nothing is said.
+  YarlWindow* w = Keep(new YarlWindow(nullptr, YarlWindow::SCRATCH, 2, 4, 0, 0));
+  List list;
+  std::vector<YarlNode*> v = Views(w, 4, list);
+  CaptureStderr();
+  ArrangeGrid(w, &list, edge - 100, edge - 100, 100);
+  EXPECT_EQ(GetCapturedStderr(), "");
+  EXPECT_EQ(std::make_pair(v[3]->GetX(), v[3]->GetY()), std::make_pair(edge, edge));
+}
+
+// Layouts place views only through their one fit (and the tree's first pass from a view
+// not the root, which leaves a pending shift, not a place): a layout that set positions
+// on its own would bypass the range.
+TEST(LayoutSources, ViewsArePlacedOnlyThroughTheOneFit) {
+  std::ifstream in(std::string(YARL_SOURCE_DIR) + "/editor/views/Layouts.cpp");
+  ASSERT_TRUE(in) << "Layouts.cpp not found";
+  std::string line;
+  std::string function;
+  std::vector<std::string> placing;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] != ' ' && line.find('(') != std::string::npos) {
+      function = line.substr(0, line.find('('));
+    }
+    if (line.find("SetXY(") != std::string::npos) placing.push_back(function);
+  }
+  EXPECT_EQ(placing, (std::vector<std::string>{"void PlaceWithinWorld", "int LayoutTree"}));
+}
+
+// The overview of a node with more children than the world's half holds at 100 units
+// apart: its tree is centred on the node, so it fits, but the first pass, run from the
+// left, once stopped the children beyond the world's edge on one point.
+TEST_F(Layouts, OverviewPastTheWorldBeforeCentringKeepsItsChildrenApart) {
+  GraphNode* top = Node("top");
+  const int n = 170000;
+  for (int i = 0; i < n; ++i) Arc(top, Node("c"), kLevel);
+  CaptureStderr();
+  YarlWindow* w = Keep(new YarlWindow(top, YarlWindow::OVERVIEW, -1, 2, 4, 0, 0));
+  ExpectApartWithinTheWorld(w, GetCapturedStderr(), n + 1, false);
+  EXPECT_EQ(Positions(w)["top"], std::make_pair(100, 0));
+}
+
+// A hierarchy centred near the world's edge, and one turned by 30 degrees.
+TEST_F(Layouts, HierarchyPastTheWorldShrinksTowardsItsCentre) {
+  GraphNode* r = Node("r");
+  for (int i = 0; i < 40; ++i) Arc(r, Node("l"), kCall);
+  YarlWindow* w = General({r}, -1, kCall, 1, 1);
+  Surface(w)->SetCanvasSize(1280, 1024);
+  w->SetScaleX(1.0f);
+  w->SetScaleY(1.0f);
+  w->StoreOrigin((1 << 24) - 1000, (1 << 24) - 1000);
+  for (double angle : {0.0, 30.0}) {
+    CaptureStderr();
+    WindowArcHierarchy(kCall, 1, w, w->GetYarlNode(r), 500, 500, 5, angle);
+    ExpectApartWithinTheWorld(w, GetCapturedStderr(), 41);
+  }
 }
 
 TEST_F(Layouts, HierarchyDepthOutsideTheRangeIsReset) {
