@@ -15,6 +15,7 @@
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "GutilViews.h"
+#include "NumText.h"
 #include "Startup.h"
 #include "TestCommands.h"
 #include "YarlDomain.h"
@@ -61,7 +62,7 @@ YclOperations DefaultOps() {
 
 YclOperations ops = DefaultOps();
 
-int Num(const char* word) { return std::atoi(word); }
+int Num(const char* word) { return NumAtoi(word); }
 
 int AppendNumber(Tcl_Interp* interp, int value) {
   std::snprintf(numberText, sizeof numberText, "%d", value);
@@ -269,7 +270,7 @@ void AppendInt(int value, CharType* result) {
 }
 
 bool WindowByIdText(const char* text, YarlWindow** window) {
-  int number = text == nullptr ? 0 : std::atoi(text);
+  int number = text == nullptr ? 0 : NumAtoi(text);
   if (number == 0) {
     *window = WindowGetActive();
     return *window != nullptr;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "CobolScanner.h"
+#include "NumText.h"
 #include "YsfLocation.h"
 
 CobolFactOptions fact_options;
@@ -139,7 +140,7 @@ void put_tuple(const char* relation, const char* source, const char* destination
   std::fputc('\t', out);
   put_component(out, destination);
   if (fact_options.location) {
-    std::fprintf(out, "\t%s,%d,%d", location_name().c_str(), scanner_line(), scanner_column());
+    std::fprintf(out, "\t%s,%lld,%lld", location_name().c_str(), scanner_line(), scanner_column());
   }
   std::fputc('\n', out);
   if (fact_observer) {
@@ -203,7 +204,7 @@ void clear_data_names() {
 }
 
 void set_current_level(const char* number_text) {
-  level = std::atoi(number_text);
+  level = NumAtoi(number_text);
 }
 
 int current_level() { return level; }
@@ -219,7 +220,7 @@ void yyerror(const char* message) {
   if (suppressed || stopped) return;
   std::FILE* err = cobfacts_err();
   std::fprintf(err, "error:");
-  std::fprintf(err, " line %d (%d), token \"%s\": %s\n", scanner_line(), scanner_column(),
+  std::fprintf(err, " line %lld (%lld), token \"%s\": %s\n", scanner_line(), scanner_column(),
                scanner_token_text(), message);
   std::fflush(err);
   // "-s" counts the syntax errors reported, not the grammar's own messages.
