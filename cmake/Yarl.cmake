@@ -36,10 +36,11 @@ function(yarl_data target src dest)
 endfunction()
 
 # yarl_fuzzer(name SOURCES... LIBS...): a libFuzzer target; CTest replays its
-# saved corpus in corpus/ beside the CMakeLists.txt that declares it.
+# saved corpus in corpus/ beside the CMakeLists.txt that declares it. Every target's
+# mutations draw numbers from the extremes (fuzz/support/ExtremeNumbers.cpp).
 function(yarl_fuzzer name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${P_SOURCES})
+  add_executable(${name} ${P_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/support/ExtremeNumbers.cpp)
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)

@@ -18,6 +18,7 @@
 #include "GraphNode.h"
 #include "GutilViews.h"
 #include "NodeViewList.h"
+#include "NumText.h"
 #include "WindowRebuild.h"
 #include "YarlArc.h"
 #include "YarlNode.h"
@@ -447,14 +448,14 @@ void ArcSelectMessage(YarlWindow* window, const char* text, YarlArc* arc) {
 
 int EventOp(int argc, const char** argv, CharType*) {
   if (argc < 3) return YarlError(YARL_ERROR, "Wrong number of arguments (%d)", argc);
-  int number = std::atoi(argv[2]);
+  int number = NumAtoi(argv[2]);
   YarlWindow* window = GetEditorState()->WindowById(number);
   if (window == nullptr) return YarlError(YARL_ERROR, "Incorrect window (%d) specified", number);
   int index = EventIndex(argv[1]);
   if (index < 0) return YarlError(YARL_ERROR, "Invalid operation (%s)", argv[1]);
   if (!CheckArgCount(argc, kEvents[index].words)) return 0;
-  int a = argc > 3 ? std::atoi(argv[3]) : 0;
-  int b = argc > 4 ? std::atoi(argv[4]) : 0;
+  int a = argc > 3 ? NumAtoi(argv[3]) : 0;
+  int b = argc > 4 ? NumAtoi(argv[4]) : 0;
   switch (index) {
     case 0: DragSelect(window, a, b); break;
     case 1: DragAdjust(window, a, b); break;
@@ -462,7 +463,7 @@ int EventOp(int argc, const char** argv, CharType*) {
     case 3: PressAdjust(window, a, b); break;
     case 4: ReleaseSelect(window, a, b); break;
     case 5: ReleaseAdjust(window, a, b); break;
-    case 6: Expose(window, a, b, std::atoi(argv[5]), std::atoi(argv[6])); break;
+    case 6: Expose(window, a, b, NumAtoi(argv[5]), NumAtoi(argv[6])); break;
     case 7: Scroll(window, a, true); break;
     case 8: Scroll(window, a, false); break;
     case 9: Destroy(window); break;

@@ -12,6 +12,7 @@
 #include "EditorState.h"
 #include "GraphNode.h"
 #include "List.h"
+#include "NumText.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
@@ -191,7 +192,7 @@ int FilterOp(int argc, const char** argv, CharType* result) {
   const char* w2 = argc > 2 ? argv[2] : "";
   const char* w3 = argc > 3 ? argv[3] : "";
   EditorSetCursor(CURSOR_BUSY);
-  int answer = Run(std::atoi(w1), w2, w3, w1);
+  int answer = Run(NumAtoi(w1), w2, w3, w1);
   EditorSetCursor(CURSOR_NORMAL);
   AppendInt(answer, result);
   return answer;

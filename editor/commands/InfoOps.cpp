@@ -30,6 +30,7 @@
 #include "Gutil.h"
 #include "GutilViews.h"
 #include "NodeViewList.h"
+#include "NumText.h"
 #include "WindowRange.h"
 #include "YarlArc.h"
 #include "YarlColorMap.h"
@@ -120,7 +121,7 @@ bool ParseColor(const char* text, DomainColor& color) {
   if (ok) {
     uint16_t parts[3];
     for (int i = 0; i < 3; ++i) {
-      unsigned v = static_cast<uint16_t>(std::atoi(argv[i]));
+      unsigned v = static_cast<uint16_t>(NumAtoi(argv[i]));
       if (v > 255) v = 255;
       parts[i] = static_cast<uint16_t>(v * 256);
     }
@@ -183,7 +184,8 @@ const char* NodeOpInfo(int op, GraphNode* node, const char* text, const char* te
       return AnswerText("");
     case 8: {
       int x = 0, y = 0;
-      if (text == nullptr || std::sscanf(text, "%d %d", &x, &y) != 2) {
+      const char* p = text;
+      if (text == nullptr || !NumScan(p, x) || !NumScan(p, y)) {
         YarlError(YARL_ERROR, "Invalid node position %s", text != nullptr ? text : "");
         return nullptr;
       }
@@ -255,7 +257,8 @@ const char* NodeOpInfo(int op, GraphNode* node, const char* text, const char* te
     }
     case 32: {
       int x = 0, y = 0;
-      if (text == nullptr || std::sscanf(text, "%d %d", &x, &y) != 2) {
+      const char* p = text;
+      if (text == nullptr || !NumScan(p, x) || !NumScan(p, y)) {
         YarlError(YARL_ERROR, "Invalid node position %s", text != nullptr ? text : "");
         return nullptr;
       }
@@ -430,7 +433,7 @@ const char* ConfigOpInfo(int op, const char* text, const char* text2) {
   const char* key = text != nullptr ? text : "";
   switch (op) {
     case 61: {
-      const char* value = ConfigGet(key, text2 != nullptr && std::atoi(text2) != 0 ? 1 : 0);
+      const char* value = ConfigGet(key, text2 != nullptr && NumAtoi(text2) != 0 ? 1 : 0);
       return value != nullptr ? AnswerText(value) : nullptr;
     }
     case 62:
@@ -441,6 +444,9 @@ const char* ConfigOpInfo(int op, const char* text, const char* text2) {
       return AnswerText("");
   }
 }
+
+// The subject's text when it names no id, so that the error names it as written.
+const char* refusedId = nullptr;
 
 bool TakesNoSubject(int op) {
   return op == 5 || (op >= 34 && op <= 39) || (op >= 51 && op <= 57) || (op >= 61 && op <= 63);
@@ -462,14 +468,22 @@ const char* InfoOp(int op, int id, const char* text, const char* text2) {
     if (op < 20 || op == 32 || op == 33 || op == 40) {
       GraphNode* node = state->NodeById(id);
       if (node == nullptr) {
-        YarlError(YARL_ERROR, "Node %d not found", id);
+        if (refusedId != nullptr) {
+          YarlError(YARL_ERROR, "Node %s not found", refusedId);
+        } else {
+          YarlError(YARL_ERROR, "Node %d not found", id);
+        }
         return nullptr;
       }
       return NodeOpInfo(op, node, text, text2);
     }
     GraphArc* arc = state->ArcById(id);
     if (arc == nullptr) {
-      YarlError(YARL_ERROR, "Arc %d not found", id);
+      if (refusedId != nullptr) {
+        YarlError(YARL_ERROR, "Arc %s not found", refusedId);
+      } else {
+        YarlError(YARL_ERROR, "Arc %d not found", id);
+      }
       return nullptr;
     }
     return ArcOpInfo(op, arc, text, text2);
@@ -489,19 +503,18 @@ const char* InfoOp(int op, int id, const char* text, const char* text2) {
 
 int InfoCommand(int argc, const char** argv, CharType* result) {
   int words = argc - 1;
-  int op = words >= 1 ? std::atoi(argv[1]) : 0;
+  int op = words >= 1 ? NumAtoi(argv[1]) : 0;
   const char* value = nullptr;
   bool typed = op == 34 || op == 35 || op == 36 || op == 37 || op == 39 || op == 61 || op == 62;
   if (words >= 2 && typed) {
     value = InfoOp(op, op, argv[2], words == 3 ? argv[3] : nullptr);
   } else if (words == 1) {
     value = InfoOp(op, 0, "", nullptr);
-  } else if (words == 2) {
-    value = InfoOp(op, EditorState::IdOfText(argv[2]), "", nullptr);
-  } else if (words == 3) {
-    value = InfoOp(op, EditorState::IdOfText(argv[2]), argv[3], nullptr);
-  } else if (words == 4) {
-    value = InfoOp(op, EditorState::IdOfText(argv[2]), argv[3], argv[4]);
+  } else if (words >= 2 && words <= 4) {
+    int id = EditorState::IdOfText(argv[2]);
+    refusedId = id == 0 ? argv[2] : nullptr;
+    value = InfoOp(op, id, words >= 3 ? argv[3] : "", words == 4 ? argv[4] : nullptr);
+    refusedId = nullptr;
   } else {
     YarlError(YARL_ERROR, "Wrong number of arguments (%d)", argc);
     return 0;

@@ -26,6 +26,7 @@
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "GutilViews.h"
+#include "NumText.h"
 #include "WindowRange.h"
 #include "WindowRebuild.h"
 #include "YarlArc.h"
@@ -154,7 +155,7 @@ int Adjacency(int op, int argc, const char** argv, CharType* result) {
   bool parsed = ParseArcTypeList(count, names, types);
   Tcl_Free(reinterpret_cast<char*>(names));
   if (!parsed) return 0;
-  int visibleOnly = std::atoi(argv[5]);
+  int visibleOnly = NumAtoi(argv[5]);
   GraphNode* node = nullptr;
   YarlWindow* window = nullptr;
   if (!NodeByIdText(argv[2], &node) || !WindowByIdText(argv[6], &window)) return 0;
@@ -276,8 +277,8 @@ int CreateNode(int argc, const char** argv, CharType* result) {
   YarlWindow* window = nullptr;
   if (!WindowByIdText(argv[4], &window)) return 0;
   EditorSetCursor(CURSOR_BUSY);
-  YarlNode* view = GutilNewNode(window, Empty(argv[3]) ? nullptr : argv[3], type, std::atoi(argv[5]),
-                                std::atoi(argv[6]));
+  YarlNode* view = GutilNewNode(window, Empty(argv[3]) ? nullptr : argv[3], type, NumAtoi(argv[5]),
+                                NumAtoi(argv[6]));
   if (view != nullptr && view->GetNode() != nullptr) AppendInt(view->GetNode()->GetId(), result);
   WindowRebuildAll();
   EditorSetCursor(CURSOR_NORMAL);
@@ -424,7 +425,7 @@ int ArcUnderPoint(int argc, const char** argv, CharType* result) {
   if (!CheckArgCount(argc, 5)) return 0;
   YarlWindow* window = nullptr;
   if (!WindowByIdText(argv[2], &window)) return 0;
-  YarlPoint p = WorldPoint(window, std::atoi(argv[3]), std::atoi(argv[4]));
+  YarlPoint p = WorldPoint(window, NumAtoi(argv[3]), NumAtoi(argv[4]));
   YarlArc* view = window->FindArc(p.x, p.y, p.z);
   if (view != nullptr && view->GetArc() != nullptr) {
     AppendInt(view->GetArc()->GetId(), result);
@@ -500,7 +501,7 @@ YarlWindow* OpenGeneralWindow(GraphNode* node) {
 }
 
 int NodeOp(int argc, const char** argv, CharType* result) {
-  int op = argc > 1 ? std::atoi(argv[1]) : 6;
+  int op = argc > 1 ? NumAtoi(argv[1]) : 6;
   EditorState* state = GetEditorState();
   switch (op) {
     case 0: {
@@ -551,7 +552,7 @@ int NodeOp(int argc, const char** argv, CharType* result) {
       if (!CheckArgCount(argc, 5)) return 0;
       YarlWindow* window = nullptr;
       if (!WindowByIdText(argv[2], &window)) return 0;
-      YarlPoint p = WorldPoint(window, std::atoi(argv[3]), std::atoi(argv[4]));
+      YarlPoint p = WorldPoint(window, NumAtoi(argv[3]), NumAtoi(argv[4]));
       YarlNode* view = window->FindNode(p.x, p.y);
       if (view != nullptr && view->GetNode() != nullptr) {
         AppendInt(view->GetNode()->GetId(), result);
@@ -590,7 +591,7 @@ int NodeOp(int argc, const char** argv, CharType* result) {
 }
 
 int EditOp(int argc, const char** argv, CharType* result) {
-  int op = argc > 1 ? std::atoi(argv[1]) : 4;
+  int op = argc > 1 ? NumAtoi(argv[1]) : 4;
   bool checked = (op >= 0 && op <= 6) || (op >= 9 && op <= 12);
   if (checked && !CheckGeneralWindow(op == 5 ? Word(argc, argv, 4) : nullptr)) return 0;
   EditorState* state = GetEditorState();

@@ -20,6 +20,7 @@
 #include "GraphNode.h"
 #include "Layouts.h"
 #include "NodeEditOps.h"
+#include "NumText.h"
 #include "SelectAlgorithms.h"
 #include "WindowRange.h"
 #include "YarlDomain.h"
@@ -114,7 +115,7 @@ int Hierarchy(int op, int argc, const char** argv) {
       return 0;
     }
   }
-  double angle = argc > 3 && argv[3][0] != '\0' ? std::atof(argv[3]) : 0.0;
+  double angle = argc > 3 && argv[3][0] != '\0' ? NumAtof(argv[3]) : 0.0;
   YarlPoint centre = active->World2Canvas(view->GetX(), view->GetY());
   WindowArcHierarchy(type, op == 1 ? 1 : 0, active, view, centre.x, centre.y,
                      state->GetHierarchyDepth(), angle);
@@ -184,11 +185,11 @@ int GeneralFromLists(int argc, const char** argv, CharType* result) {
   BitSet in;
   BitSet out;
   if (!ArcTypeList(word(3), in, result) || !ArcTypeList(word(4), out, result)) return 0;
-  int flag = std::atoi(word(5));
-  int depth = std::atoi(word(6));
+  int flag = NumAtoi(word(5));
+  int depth = NumAtoi(word(6));
   LogTrace("level = %d", depth);
-  int x = std::atoi(word(7));
-  int y = std::atoi(word(8));
+  int x = NumAtoi(word(7));
+  int y = NumAtoi(word(8));
   YarlWindow* window = new YarlWindow(&nodes, in, out, flag, depth, x, y, word(9));
   ShowNewWindow(window, active);
   return 1;
@@ -284,10 +285,10 @@ int open_general(int argc, const char** argv, CharType* result) {
                     "__operation").c_str());
   } else {
     const char* word = argc > 1 ? argv[1] : "";
-    switch (std::atoi(word)) {
+    switch (NumAtoi(word)) {
       case 1:
       case 2:
-        answer = Hierarchy(std::atoi(word), argc, argv);
+        answer = Hierarchy(NumAtoi(word), argc, argv);
         break;
       case 13:
         answer = GeneralFromLists(argc, argv, result);

@@ -14,6 +14,7 @@
 #include "EditorRoot.h"
 #include "EditorState.h"
 #include "GraphNode.h"
+#include "NumText.h"
 #include "YarlDomain.h"
 #include "YarlWindow.h"
 #include "YclCommands.h"
@@ -173,9 +174,9 @@ int ParamGetOp(int op, char* buffer, int length, const char* second) {
     case 16: number = state->GetParam16(); break;
     case 19: number = domain != nullptr ? domain->NodeType(name) : -1; break;
     case 20:
-    case 33: answerText(domain != nullptr ? domain->NodeTypeName(std::atoi(name)) : nullptr); break;
+    case 33: answerText(domain != nullptr ? domain->NodeTypeName(NumAtoi(name)) : nullptr); break;
     case 21: number = domain != nullptr ? domain->ArcType(name) : -1; break;
-    case 22: answerText(domain != nullptr ? domain->ArcTypeName(std::atoi(name)) : nullptr); break;
+    case 22: answerText(domain != nullptr ? domain->ArcTypeName(NumAtoi(name)) : nullptr); break;
     case 23: number = domain != nullptr ? domain->NumNodeTypes() : 0; break;
     case 24: number = NumArcTypes(); break;
     case 25: number = NewTypeNamed(domain, name, false); break;
@@ -240,7 +241,7 @@ int ParamFilterOp(int argc, const char** argv, CharType* result) {
   }
   EditorState* state = GetEditorState();
   const char* word = argc > 2 ? argv[2] : nullptr;
-  switch (std::atoi(argv[1])) {
+  switch (NumAtoi(argv[1])) {
     case 50: {
       YarlDomain* domain = YinitGetDomain();
       int n = NumArcTypes();
@@ -282,7 +283,7 @@ int ParamCommand(int argc, const char** argv, CharType* result) {
     return 1;
   };
   if (argc <= 1) return answer(ParamSetOp(13, 1));
-  int op = std::atoi(argv[1]);
+  int op = NumAtoi(argv[1]);
   if (op == kGetOp) {
     if (argc < 3 || argc > 5) {
       wrong_args(argc);
@@ -296,7 +297,7 @@ int ParamCommand(int argc, const char** argv, CharType* result) {
       }
       std::snprintf(buffer, sizeof buffer, "%s", argv[3]);
     }
-    ParamGetOp(std::atoi(argv[2]), buffer, kBufferLength, argc > 4 ? argv[4] : nullptr);
+    ParamGetOp(NumAtoi(argv[2]), buffer, kBufferLength, argc > 4 ? argv[4] : nullptr);
     result->Append(buffer);
     return 1;
   }
@@ -309,7 +310,7 @@ int ParamCommand(int argc, const char** argv, CharType* result) {
   if (argc == 3)
     return answer(ParamSetOp(op, op == 13 && std::strcmp(argv[2], "any") == 0
                                      ? -2
-                                     : std::atoi(argv[2])));
+                                     : NumAtoi(argv[2])));
   wrong_args(argc);
   return 0;
 }

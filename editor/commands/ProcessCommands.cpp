@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Diagnostics.h"
+#include "NumText.h"
 #include "YclCommands.h"
 
 namespace {
@@ -108,7 +109,7 @@ long long SleepMilliseconds(int seconds) {
 int SleepCmd(ClientData, Tcl_Interp*, int argc, const char** argv) {
   if (argc != 2) return wrong_args(argc);
   // Tcl_Sleep takes an int, so long waits go in pieces.
-  for (long long left = SleepMilliseconds(std::atoi(argv[1])); left > 0;) {
+  for (long long left = SleepMilliseconds(NumAtoi(argv[1])); left > 0;) {
     int piece = left > 1000000 ? 1000000 : static_cast<int>(left);
     Tcl_Sleep(piece);
     left -= piece;

@@ -17,6 +17,7 @@
 #include "GraphNode.h"
 #include "Layouts.h"
 #include "List.h"
+#include "NumText.h"
 #include "SelectAlgorithms.h"
 #include "SelectCommands.h"
 #include "SortNodes.h"
@@ -86,7 +87,7 @@ int SelectOp(int op, int value, const char* text) {
   if (!keeps && value == 0) Buffered(window, [&] { state->ClearSelection(); });
   float high = state->GetHighThreshold();
   float low = state->GetLowThreshold();
-  int windowOnly = text != nullptr ? std::atoi(text) : 1;
+  int windowOnly = text != nullptr ? NumAtoi(text) : 1;
   int answer = 0;
   bool own = false;
   switch (op) {
@@ -159,12 +160,12 @@ int SelectOp(int op, int value, const char* text) {
 }
 
 int MoveOp(int argc, const char** argv, CharType*) {
-  int op = argc > 1 ? std::atoi(argv[1]) : 5;
+  int op = argc > 1 ? NumAtoi(argv[1]) : 5;
   if (argc > 3) {
     YarlError(YARL_ERROR, "Wrong number of arguments (%d)", argc);
     return 0;
   }
-  int id = argc > 2 ? std::atoi(argv[2]) : 0;
+  int id = argc > 2 ? NumAtoi(argv[2]) : 0;
   EditorState* state = GetEditorState();
   YarlWindow* window = id == 0 ? PeekActiveWindow() : state->WindowById(id);
   if (window == nullptr) {
@@ -232,7 +233,7 @@ int ScaleOp(int argc, const char** argv, CharType*) {
     EditorSetCursor(CURSOR_NORMAL);
     return 0;
   }
-  int op = argc > 1 ? std::atoi(argv[1]) : 0;
+  int op = argc > 1 ? NumAtoi(argv[1]) : 0;
   switch (op) {
     case 0: window->Zoom(); break;
     case 1: window->FitAll(); break;

@@ -21,6 +21,7 @@
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "NodeViewList.h"
+#include "NumText.h"
 #include "SafeFile.h"
 #include "YarlDomain.h"
 #include "YarlNode.h"
@@ -48,21 +49,10 @@ bool ReadWord(FILE* file, std::string& word) {
 
 bool ReadInt(FILE* file, int& value) {
   std::string word;
-  if (!ReadWord(file, word)) return false;
-  errno = 0;
-  char* end = nullptr;
-  long v = std::strtol(word.c_str(), &end, 10);
-  if (end == word.c_str() || *end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX)
-    return false;
-  value = static_cast<int>(v);
-  return true;
+  return ReadWord(file, word) && NumInRange(word.c_str(), INT32_MIN, INT32_MAX, value);
 }
 
-bool ParseReal(const char* text, double& value) {
-  char* end = nullptr;
-  value = std::strtod(text, &end);
-  return end != text && *end == '\0';
-}
+bool ParseReal(const char* text, double& value) { return NumReal(text, value); }
 
 bool ReadReal(FILE* file, double& value) {
   std::string word;

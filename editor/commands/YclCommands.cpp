@@ -17,6 +17,7 @@
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "GutilViews.h"
+#include "NumText.h"
 #include "Startup.h"
 #include "TestCommands.h"
 #include "YarlDomain.h"
@@ -63,7 +64,7 @@ YclOperations DefaultOps() {
 
 YclOperations ops = DefaultOps();
 
-int Num(const char* word) { return std::atoi(word); }
+int Num(const char* word) { return NumAtoi(word); }
 
 int AppendNumber(Tcl_Interp* interp, int value) {
   std::snprintf(numberText, sizeof numberText, "%d", value);
@@ -279,7 +280,7 @@ void AppendInt(int value, CharType* result) {
 }
 
 bool WindowByIdText(const char* text, YarlWindow** window) {
-  int number = text == nullptr ? 0 : std::atoi(text);
+  int number = text == nullptr ? 0 : NumAtoi(text);
   if (number == 0) {
     *window = WindowGetActive();
     return *window != nullptr;

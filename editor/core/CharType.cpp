@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "NumText.h"
+
 namespace {
 
 char* CopyOf(const char* text, size_t length) {
@@ -125,4 +127,4 @@ void CharType::Append(const char* text) {
   length_ = length;
 }
 
-double CharType::ToDouble() const { return text_ != nullptr ? std::atof(text_) : 0.0; }
+double CharType::ToDouble() const { return text_ != nullptr ? NumAtof(text_) : 0.0; }

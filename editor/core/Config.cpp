@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "AttrPair.h"
 #include "AvlSet.h"
 #include "Diagnostics.h"
+#include "NumText.h"
 #include "SafeFile.h"
 
 namespace {
@@ -237,7 +239,8 @@ void GetPair(const char* key, const char* alert, int fallbackFirst, int fallback
   const char* value = ConfigGet(key);
   if (value == nullptr) return;
   int a = 0, b = 0;
-  if (std::sscanf(value, "%d %d", &a, &b) != 2) {
+  const char* p = value;
+  if (!NumScan(p, a) || !NumScan(p, b)) {
     LogAlert("%s \"%s\"", alert, value);
     return;
   }
@@ -391,4 +394,14 @@ void GetRootWindowDim(int* width, int* height) {
 
 void GetMaxCanvasDim(int* width, int* height) {
   GetPair("MAXCANVASDIM", "Invalid maximum canvas size specified", 1280, 1280, width, height);
+  // The scroll region: at least a pixel, and no more canvas pixels than the world spans
+  // at the largest scale, so that offsets and sizes still add in int.
+  constexpr int kLargest = 1 << 30;
+  int fitWidth = std::clamp(*width, 1, kLargest);
+  int fitHeight = std::clamp(*height, 1, kLargest);
+  if (fitWidth == *width && fitHeight == *height) return;
+  LogAlert("Maximum canvas size %dx%d brought into range: %dx%d", *width, *height, fitWidth,
+           fitHeight);
+  *width = fitWidth;
+  *height = fitHeight;
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "NumText.h"
+
 namespace {
 
 const char* programName = "yarledit";
@@ -130,7 +132,7 @@ int YarlErrorDialog(int level, char* text) {
   Tcl_Free(command);
   // A dialog that cannot be shown counts as "no", so it never fails the next command.
   int answer = 1;
-  if (result != nullptr) answer = result[0] == '0' || result[0] == '1' ? std::atoi(result) : 2;
+  if (result != nullptr) answer = result[0] == '0' || result[0] == '1' ? NumAtoi(result) : 2;
   return answer;
 }
 

@@ -11,6 +11,7 @@
 #include "GraphNode.h"
 #include "NodeViewList.h"
 #include "ArcViewList.h"
+#include "NumText.h"
 #include "YarlDomain.h"
 
 namespace {
@@ -146,12 +147,13 @@ int EditorState::NewId() {
 long long EditorState::IdTextValue(const char* text) {
   if (text == nullptr) return 0;
   // Past the long long range the value saturates, far outside the id range.
-  return std::strtoll(text, nullptr, 10);
+  return NumLeading(text);
 }
 
 int EditorState::IdOfText(const char* text) {
-  long long id = IdTextValue(text);
-  return IdInRange(id) ? static_cast<int>(id) : 0;
+  static_assert(kIdMax == kNumIdMax, "ids are read in the range they are handed out in");
+  int id = 0;
+  return NumId(text, id) ? id : 0;
 }
 
 void EditorState::RaiseIdCounter(int id) {

@@ -29,7 +29,7 @@ class EditorState : public YarlObject {
   static bool IdInRange(long long id) { return id >= 1 && id <= kIdMax; }
   // A sign and the leading digits, as atoi reads them, read in full (0 when none).
   static long long IdTextValue(const char* text);
-  // The id that a text names, or 0 when it names none inside the range.
+  // The id that a text names whole, or 0 when it names none inside the range.
   static int IdOfText(const char* text);
 
   EditorState();

@@ -13,6 +13,7 @@
 #include "Diagnostics.h"
 #include "EditorState.h"
 #include "GraphNode.h"
+#include "NumText.h"
 
 namespace {
 
@@ -146,6 +147,17 @@ int ContribIndex(const char* name) {
   return index <= INT32_MAX ? static_cast<int>(index) : -1;
 }
 
+// The count "NumContribs" gives (1 without it), brought within the attributes the arc
+// holds beside it: a file or a script may write any count, and no loop over the list may
+// run past the data.
+int ContribCount(AttrPairSet* attrs) {
+  const char* count = AttrValue(attrs, "NumContribs");
+  if (count == nullptr) return 1;
+  long long held = AttrCount(attrs) - 1;
+  long long n = NumLeading(count);
+  return static_cast<int>(n < 0 ? 0 : n > held ? held : n);
+}
+
 bool NamesContribs(const char* name) {
   return name != nullptr && (std::strcmp(name, "NumContribs") == 0 || ContribIndex(name) >= 0);
 }
@@ -157,13 +169,12 @@ bool NamesContribs(const char* name) {
 template <typename Visit>
 void ForEachNamed(AttrPairSet* attrs, Visit visit) {
   if (attrs == nullptr) return;
-  const char* count = AttrValue(attrs, "NumContribs");
-  long n = count != nullptr ? std::atol(count) : 1;
+  int n = ContribCount(attrs);
   AvlIter it = nullptr;
   for (void* e = attrs->First(it); e != nullptr; e = AvlSet::Next(it)) {
     const AttrPair* pair = static_cast<const AttrPair*>(e);
     int index = ContribIndex(pair->name);
-    if (index < 0 || index >= n || visit(index, std::atoi(pair->value))) continue;
+    if (index < 0 || index >= n || visit(index, EditorState::IdOfText(pair->value))) continue;
     AvlSet::EndIteration(it);
     return;
   }
@@ -251,7 +262,7 @@ void GraphArc::AddContrib(int id) {
   // Without a count the list is the one entry C0 names, which the new one replaces.
   bool first = count == nullptr;
   if (first) FileContribs(false);
-  int n = first ? 0 : std::atoi(count);
+  int n = first ? 0 : ContribCount(attrs_);
   char name[24], value[24];
   ContribName(name, sizeof name, n);
   std::snprintf(value, sizeof value, "%d", id);
@@ -266,15 +277,14 @@ void GraphArc::AddContrib(int id) {
 }
 
 int GraphArc::CountContribs() const {
-  const char* count = GetAttr("NumContribs");
-  return count != nullptr ? std::atoi(count) : 1;
+  return ContribCount(attrs_);
 }
 
 int GraphArc::ContribAt(int index) const {
   char name[24];
   ContribName(name, sizeof name, index);
   const char* value = GetAttr(name);
-  return value != nullptr ? std::atoi(value) : GetId();
+  return value != nullptr ? EditorState::IdOfText(value) : GetId();
 }
 
 int GraphArc::GetNumContribs() const {
@@ -291,7 +301,7 @@ void GraphArc::ClearContribs() {
   const char* count = GetAttr("NumContribs");
   if (count == nullptr) return;
   FileContribs(false);
-  int n = std::atoi(count);
+  int n = ContribCount(attrs_);
   char name[24];
   for (int i = 0; i < n; ++i) {
     ContribName(name, sizeof name, i);

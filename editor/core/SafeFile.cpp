@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "NumText.h"
+
 namespace {
 
 // As many links as the system itself follows before it gives up.
@@ -74,9 +76,8 @@ int DuplicateOwnDescriptor(const std::string& link) {
       mine.st_dev != there.st_dev || mine.st_ino != there.st_ino)
     return -1;
   const char* name = link.c_str() + folder.size();
-  char* end = nullptr;
-  long fd = std::strtol(name, &end, 10);
-  if (end == name || *end != '\0' || fd < 0 || fd > 1 << 30) return -1;
+  int fd = -1;
+  if (!NumInRange(name, 0, 1 << 30, fd)) return -1;
   return fcntl(static_cast<int>(fd), F_DUPFD_CLOEXEC, 0);
 }
 

@@ -17,6 +17,7 @@
 #include "CommandScope.h"
 #include "EditorState.h"
 #include "Mem.h"
+#include "NumText.h"
 #include "ProgramStart.h"
 #include "SafeFile.h"
 #include "Signal.h"
@@ -234,7 +235,7 @@ void ParseOptions(int argc, char** argv, int* outArgc, char*** outArgv) {
     } else if (std::strcmp(arg, "-kw") == 0) {
       options.kwFlag = 1;
     } else if (std::strncmp(arg, "-kxv", 4) == 0) {
-      options.drawLevel = std::atoi(arg + 4);
+      options.drawLevel = NumAtoi(arg + 4);
       if (options.drawLevel == 0) options.drawLevel = 1;
       LogAlert("XKXV flag set to %d", options.drawLevel);
     } else if (std::strcmp(arg, "-poll") == 0) {

@@ -1,6 +1,7 @@
 #include "YarlDomain.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "EditorState.h"
 #include "GraphNode.h"
 #include "Gutil.h"
+#include "NumText.h"
 #include "SafeFile.h"
 
 namespace {
@@ -26,7 +28,7 @@ bool BeginsWithDigit(const char* name) {
 
 int MapLookup(const AttrPairSet& map, const char* name) {
   const AttrPair* pair = static_cast<const AttrPair*>(map.Find(name, compare_name));
-  return pair != nullptr ? std::atoi(pair->value) : -1;
+  return pair != nullptr ? NumAtoi(pair->value) : -1;
 }
 
 // Stores name -> number; answers whether the name was there already.
@@ -140,14 +142,16 @@ const char* YarlDomain::ArcTypeName(int type) const {
 
 int YarlDomain::NodeType(const char* name) const {
   if (name == nullptr) return -1;
-  int type = BeginsWithDigit(name) ? std::atoi(name) : MapLookup(nodeTypeMap_, name);
-  return type < 0 || type >= numNodeTypes_ ? -1 : type;
+  long long type = BeginsWithDigit(name) ? NumLeading(name) : MapLookup(nodeTypeMap_, name);
+  return type < 0 || type >= numNodeTypes_ ? -1 : static_cast<int>(type);
 }
 
 int YarlDomain::ArcType(const char* name) const {
   if (name == nullptr) return -1;
   if (std::strncmp(name, "any", 3) == 0) return -2;
-  if (BeginsWithDigit(name)) return std::atoi(name);
+  // A number past int names no type.
+  long long number = BeginsWithDigit(name) ? NumLeading(name) : -1;
+  if (number >= 0) return number <= INT_MAX ? static_cast<int>(number) : -1;
   return MapLookup(arcTypeMap_, name);
 }
 

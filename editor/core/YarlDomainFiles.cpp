@@ -10,6 +10,7 @@
 #include "Config.h"
 #include "Diagnostics.h"
 #include "Fscan.h"
+#include "NumText.h"
 #include "SafeFile.h"
 #include "YarlDomain.h"
 
@@ -43,7 +44,7 @@ TypeLines FirstTypeLine(FILE* file) {
   lines.length = fscanl(file, domainLine, kLineSize);
   if (lines.length > 0 && BeginsWithDigit(domainLine)) {
     lines.counted = true;
-    lines.declared = std::atoi(domainLine);
+    lines.declared = NumAtoi(domainLine);
     lines.length = fscanl(file, domainLine, kLineSize);
   }
   return lines;
@@ -71,9 +72,11 @@ void YarlDomain::ReadNodeInfo() {
   int taken = 0;
   int fields = 0;
   while (lines.length > 0 && (lines.declared == 0 || taken < lines.declared)) {
-    char name[kLineSize], icon[kLineSize];
-    int number = 0;
-    fields = std::sscanf(domainLine, "%255s %255s %d", name, icon, &number);
+    char name[kLineSize], icon[kLineSize], number[kLineSize];
+    fields = std::sscanf(domainLine, "%255s %255s %255s", name, icon, number);
+    const char* digits = number;
+    int unused = 0;
+    if (fields == 3 && !NumScan(digits, unused)) fields = 2;
     ++taken;
     // A line that starts with a NUL byte holds no name; it is taken and makes no type.
     int type = fields >= 1 ? NewNodeType(name) : -1;
@@ -189,7 +192,8 @@ void YarlDomain::ReadColorInfo() {
   for (int i = 0; i < numColors_; ++i) {
     fscanl(file.handle, domainLine, kLineSize);
     int red = 0, green = 0, blue = 0;
-    if (std::sscanf(domainLine, "%d%d%d", &red, &green, &blue) != 3) {
+    const char* p = domainLine;
+    if (!NumScan(p, red) || !NumScan(p, green) || !NumScan(p, blue)) {
       if (i < colorNodeTypes_) {
         LogError("problem in color file %s", path.c_str());
       } else {

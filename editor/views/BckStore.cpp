@@ -6,6 +6,7 @@
 
 #include "Config.h"
 #include "Diagnostics.h"
+#include "NumText.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ BckStore::BckStore(_XDisplay* display, unsigned long drawable, int width, int he
     : width_(width), height_(height), depth_(depth), display_(display), drawable_(drawable) {
   if (budget < 0) {
     const char* value = ConfigGet("NUMBACKSTORES");
-    budget = value != nullptr && value[0] != '\0' ? std::atoi(value) : 2;
+    budget = value != nullptr && value[0] != '\0' ? NumAtoi(value) : 2;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "GraphArc.h"
 #include "GraphNode.h"
 #include "NodeViewList.h"
+#include "NumText.h"
 #include "WindowRange.h"
 #include "YarlArc.h"
 #include "YarlNode.h"
@@ -480,13 +481,13 @@ int EditorState::ReadGlobal(FILE* file) {
     return 0;
   }
   int count = 0;
-  if (std::fscanf(file, "%d", &count) != 1) {
+  if (!NumRead(file, count)) {
     LogAlert("Error - Corrupt selection section");
     return 0;
   }
   for (int i = 0; i < count; ++i) {
     int id = 0;
-    if (std::fscanf(file, "%d", &id) != 1) {
+    if (!NumRead(file, id)) {
       LogAlert("Error - Corrupt selection list");
       return 0;
     }
@@ -497,16 +498,16 @@ int EditorState::ReadGlobal(FILE* file) {
     }
   }
   int arcId = -1;
-  if (std::fscanf(file, "%d", &arcId) == 1 && arcId != -1) {
+  if (NumRead(file, arcId) && arcId != -1) {
     if (GraphArc* arc = ArcById(arcId)) SelectGraphArc(arc);
   }
-  if (std::fscanf(file, "%d", &count) != 1) {
+  if (!NumRead(file, count)) {
     LogAlert("Error - Corrupt filter section");
     return 0;
   }
   for (int i = 0; i < count; ++i) {
     int id = 0;
-    if (std::fscanf(file, "%d", &id) != 1) {
+    if (!NumRead(file, id)) {
       LogAlert("Error - Corrupt filter list");
       return 0;
     }

@@ -14,6 +14,7 @@
 #include "GraphArc.h"
 #include "GraphNode.h"
 #include "NodeIndex.h"
+#include "NumText.h"
 #include "SafeFile.h"
 #include "YarlArc.h"
 #include "YarlDomain.h"
@@ -69,7 +70,8 @@ Out out;
 
 bool IsContribName(const char* name) {
   int index;
-  return std::strcmp(name, "NumContribs") == 0 || std::sscanf(name, "C%d", &index) == 1;
+  const char* digits = name + 1;
+  return std::strcmp(name, "NumContribs") == 0 || (name[0] == 'C' && NumScan(digits, index));
 }
 
 // Writes the text as one token; false, with a warning naming it, when the reader could

@@ -9,6 +9,7 @@
 #include "CobolGrammar.hpp"
 #include "CobolKeywords.h"
 #include "CobolScanner.h"
+#include "NumText.h"
 #include "ProgramEnd.h"
 
 namespace {
@@ -99,7 +100,7 @@ int cobfacts_main(int argc, char** argv) {
       case 'k': scan_options.newer_keywords = false; break;
       case 'q': fact_options.quiet = true; break;
       case 's': {
-        int count = std::atoi(argument + 2);
+        int count = NumAtoi(argument + 2);
         fact_options.stop_count = count > 0 ? count : 1;
         break;
       }

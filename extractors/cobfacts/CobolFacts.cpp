@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "CobolScanner.h"
+#include "NumText.h"
 #include "ProgramEnd.h"
 #include "YsfLocation.h"
 
@@ -36,8 +37,8 @@ bool stopped = false;
 struct Message {
   bool any = false;
   bool written = false;
-  int line = 0;
-  int column = 0;
+  long long line = 0;
+  long long column = 0;
   std::string token;
   std::string text;
 } last_message;
@@ -45,7 +46,7 @@ struct Message {
 void write_message(const Message& m) {
   std::FILE* err = cobfacts_err();
   std::fprintf(err, "error:");
-  std::fprintf(err, " line %d (%d), token \"%s\": %s\n", m.line, m.column, m.token.c_str(),
+  std::fprintf(err, " line %lld (%lld), token \"%s\": %s\n", m.line, m.column, m.token.c_str(),
                m.text.c_str());
   std::fflush(err);
 }
@@ -160,7 +161,7 @@ void put_tuple(const char* relation, const char* source, const char* destination
   std::fputc('\t', out);
   put_component(out, destination);
   if (fact_options.location) {
-    std::fprintf(out, "\t%s,%d,%d", location_name().c_str(), scanner_line(), scanner_column());
+    std::fprintf(out, "\t%s,%lld,%lld", location_name().c_str(), scanner_line(), scanner_column());
   }
   std::fputc('\n', out);
   if (fact_observer) {
@@ -225,7 +226,7 @@ void clear_data_names() {
 }
 
 void set_current_level(const char* number_text) {
-  level = std::atoi(number_text);
+  level = NumAtoi(number_text);
 }
 
 int current_level() { return level; }

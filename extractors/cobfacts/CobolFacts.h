@@ -46,8 +46,8 @@ struct CobolFact {
   std::string source;
   std::string destination;
   std::string file;  // the input name; set with the location option only
-  int line = 0;
-  int column = 0;
+  long long line = 0;
+  long long column = 0;
 };
 
 // Sees every fact as it is written; for tests. An empty function for none.

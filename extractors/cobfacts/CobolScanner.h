@@ -31,8 +31,9 @@ void scanner_set_file(std::FILE* file);
 void scanner_set_bytes(const char* data, std::size_t size);
 void scanner_release();
 
-int scanner_line();
-int scanner_column();
+// Wide enough for any input: a line of tabs past 2^28 bytes moves the column past int.
+long long scanner_line();
+long long scanner_column();
 const char* scanner_input_name();
 // The matched text of the last token returned (only the quote for a literal).
 const char* scanner_token_text();

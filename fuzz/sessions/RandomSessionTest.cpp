@@ -5,7 +5,7 @@
 // seed with the geometry of its number modulo the table's size); the
 // budget and pools can be widened through YARL_SESSION_CALLS, YARL_SESSION_EVERY,
 // YARL_SESSION_NUMBERS and YARL_SESSION_COMMANDS (Tcl lists) and YARL_SESSION_COMPARE
-// ("lines"), see session.tcl.
+// ("lines"), and YARL_SESSION_EXTREMES (1) adds calls with extreme numbers, see session.tcl.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -92,6 +92,7 @@ TEST(RandomSession, SeedsRunCleanWithASoundModelAndFaithfulSaves) {
     if (const char* numbers = std::getenv("YARL_SESSION_NUMBERS")) script += "set numbers {" + std::string(numbers) + "}\n";
     if (const char* commands = std::getenv("YARL_SESSION_COMMANDS")) script += "set commands {" + std::string(commands) + "}\n";
     if (const char* compare = std::getenv("YARL_SESSION_COMPARE")) script += "set compare {" + std::string(compare) + "}\n";
+    if (const char* extremes = std::getenv("YARL_SESSION_EXTREMES")) script += "set extremes {" + std::string(extremes) + "}\n";
     script += "source {" + kHere + "/session.tcl}\n";
     RunResult r = s.RunScript(script);
     bool ok = r.status == 0 && r.out.find("CLEAN " + std::to_string(calls) + "\n") != std::string::npos;

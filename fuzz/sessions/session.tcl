@@ -1,7 +1,7 @@
 # A seeded random session of yarledit's commands, run inside the editor in test mode.
 # Set before sourcing: seed, calls, every (calls between checks), scratch (a folder for
 # files), samples (the project's YSF samples, copied into the scratch folder and loaded
-# first; every path a call names lies in the scratch folder); optional: commands (the command set, below), numbers (the number pool).
+# first; every path a call names lies in the scratch folder); optional: commands (the command set, below), numbers (the number pool), extremes (1 for the extreme calls, below).
 # Prints "CALL n: words" before each call, "CLEAN n" at the end; a fault of the model
 # check or of the save-and-reload comparison prints "FAULT ..." and exits with 3.
 
@@ -36,8 +36,15 @@ if {![info exists commands]} {
         unlink {0}
     }
 }
+# Numbers from the extremes every reader of a number must take: past int, 2^32 + k (which
+# wraps onto the small numbers that name ids and types), twenty digits, signs and blanks.
+proc extremeNumbers {} {
+    list 2147483648 -2147483649 4294967297 4294967300 4294967302 -4294967295 \
+        99999999999999999999 -99999999999999999999 +7 " 7" "7 " "" "\t12" 007x -0
+}
 if {![info exists numbers]} {
     set numbers {0 1 2 3 5 10 100 -1 -100 65535 2147483647 -2147483648 4294967296 1e300}
+    lappend numbers {*}[extremeNumbers]
 }
 set typeNames {Unknown Subsystem cFile Function Variable Macro Collapse calls references level
     composite contain call includes uses any anything Nope}
@@ -680,6 +687,31 @@ proc postingCall {} {
     }
 }
 
+# With extremes set to 1: every 50 calls (at 15), a call that puts an extreme number where the
+# editor reads a type, a position, an id or a contributor count, chosen by a generator of
+# its own so the single calls keep their stream.
+set ::extremeState [expr {$seed * 104729 + 11}]
+proc extremePick {list} {
+    set ::extremeState [expr {($::extremeState * 1103515245 + 12345) % 2147483648}]
+    lindex $list [expr {($::extremeState >> 8) % [llength $list]}]
+}
+proc extremeCall {} {
+    set node [extremePick [concat [lindex $::ids 0] 0]]
+    set other [extremePick [concat [lindex $::ids 0] 0]]
+    set arc [extremePick [concat [lindex $::ids 1] 0]]
+    set number [extremePick [concat [extremeNumbers] 0 -1 2147483647 4294967296]]
+    extremePick [list \
+        "__info 9 $node {$number}" \
+        "__info 8 $node {$number $number}" \
+        "__info 28 {$number} call" \
+        "__edit 10 $node $other {$number}" \
+        "__yarlparam 18 19 {$number}" \
+        "__yarlparam 13 {$number}" \
+        "__info 29 $arc NumContribs {$number} ; __operation 14 $arc" \
+        "__select 9 {$number}" \
+        "__move {$number} {$number}"]
+}
+
 file mkdir $scratch
 file copy -force $samples/structured.ysf $samples/payroll.ysf $scratch
 # Ids that files give: the session's own copy of the domain declares the node attribute
@@ -724,6 +756,7 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$n % 50 == 25} { set call [sequence] }
     if {$n % 50 == 10 || $n % 50 == 35} { set call [hierarchyCall] }
     if {$n % 50 == 40} { set call [postingCall] }
+    if {$n % 50 == 15 && [info exists extremes] && $extremes} { set call [extremeCall] }
     puts "CALL $n: [string range $call 0 200]"
     flush stdout
     if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} {

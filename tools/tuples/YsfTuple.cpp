@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "NumText.h"
+
 namespace {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -49,9 +51,11 @@ PoolString ReadComponent(char*& p) {
   return PoolString(std::string_view(start, static_cast<size_t>(end - start)));
 }
 
-// strtol with base 0, clamped to the 32-bit range.
+// As strtol reads it with base 0, clamped to the 32-bit range.
 int32_t ReadNumber(char* p, char** end) {
-  long value = std::strtol(p, end, 0);
+  const char* after = p;
+  long long value = NumLeadingAnyBase(p, &after);
+  *end = p + (after - p);
   if (value > INT32_MAX) return INT32_MAX;
   if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);

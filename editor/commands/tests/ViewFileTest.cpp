@@ -34,7 +34,7 @@ class ViewFile : public EditorFixture {
     a = GutilNewNode(base, "a", kFunction, 10, 10)->GetNode();
     b = GutilNewNode(base, "b", kFunction, 100, 10)->GetNode();
     c = GutilNewNode(base, "c", kVariable, 200, 10)->GetNode();
-    new_grapharc(kCall, a, b, 0);
+    ab = new_grapharc(kCall, a, b, 0);
     new_grapharc(kRef, a, c, 0);
     base->Rebuild();
     GetCapturedStderr();
@@ -121,6 +121,7 @@ class ViewFile : public EditorFixture {
   }
 
   GraphNode *a, *b, *c;
+  GraphArc* ab = nullptr;
   YarlWindow *overview = nullptr, *projection = nullptr, *general = nullptr;
   std::string log;
 };
@@ -236,6 +237,26 @@ TEST_F(ViewFile, GoldenTextOfBaseAndThreeWindows) {
     if (!replaced) expected += *p++;
   }
   EXPECT_EQ(SortNodeLines(Slurp(path)), SortNodeLines(expected));
+}
+
+// Ids of the GLOBAL section past int name nothing: read as 32 bits they would select
+// Root, the arc a calls b along, and filter a.
+TEST_F(ViewFile, GlobalIdsPastIntNameNothing) {
+  ASSERT_NE(ab, nullptr);
+  std::string good = dir_.File("good.vw");
+  ASSERT_EQ(WriteView(good.c_str()), 1);
+  std::string text = Slurp(good);
+  const std::string global = "GLOBAL\n0   \n-1\n0   \n";
+  size_t at = text.find(global);
+  ASSERT_NE(at, std::string::npos) << text;
+  auto past = [](int id) { return std::to_string(id + 4294967296LL); };
+  text.replace(at, global.size(),
+               "GLOBAL\n1   4294967297 \n" + past(ab->GetId()) + "\n1   " + past(a->GetId()) + " \n");
+  EXPECT_EQ(Read(WriteFile("past.vw", text)), 1) << log;
+  EXPECT_EQ(state->SelectedCount(), 0);
+  EXPECT_EQ(state->GetSelectedArc(), nullptr);
+  EXPECT_EQ(state->FilteredCount(), 0);
+  EXPECT_NE(log.find("Warning: Selected node doesn't exist, ignored!"), std::string::npos) << log;
 }
 
 TEST_F(ViewFile, WrittenViewReadsBackIntoTheSameWindows) {

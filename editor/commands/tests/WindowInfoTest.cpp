@@ -105,6 +105,35 @@ TEST_F(WindowInfo, ArcOperations) {
   });
 }
 
+// Numbers past int in type words, positions and ids never wrap onto small ones: types
+// are refused, positions brought into the world with an alert, and an id that names
+// nothing is named as written.
+TEST_F(WindowInfo, NumbersPastIntNeverWrap) {
+  Expect({
+      {"__info 9 $a 4294967300", "\nError: Node type \"4294967300\" is undefined!"},
+      {"__info 3 $a", "2"},
+      {"__yarlparam 18 19 4294967300", "-1"},
+      {"__yarlparam 18 19 2", "2"},
+      {"__edit 10 $a $b 4294967296", "\nError: Undefined arc type (4294967296)"},
+      {"__info 8 $a {4294967396 7}",
+       "\nAlert: World position 2147483647,7 brought into range: 16777216,7"},
+      {"__info 1 $a", "16777216 7"},
+      {"__info 28 -1 call", "\nError: Arc -1 not found"},
+      {"__info 28 007x call", "\nError: Arc 7 not found"},
+  });
+}
+
+// A count of contributors beyond the entries an arc lists stands for those entries:
+// reading the list, or copying it in a collapse, runs over what the arc holds.
+TEST_F(WindowInfo, ContributorCountsStopAtTheListedEntries) {
+  Expect({
+      {"__info 29 $ab NumContribs 2147483647", ""},
+      {"__operation 14 $ab", ""},
+      {"__info 29 $ab C0 $ab", ""},
+      {"__operation 14 $ab", " $ab "},
+  });
+}
+
 // An id word names an id only inside the range, read whole: none wraps onto Root's 1
 // or another node's id. A retype onto the type of another arc between the same two
 // nodes is refused.
@@ -113,9 +142,9 @@ TEST_F(WindowInfo, IdsAreReadWholeAndRetypesKeepArcsApart) {
   std::string notFound = "\nError: Arc " + wrappedArc + " not found";
   std::string deleteWrapped = "__edit 11 0 " + wrappedArc;
   Expect({
-      {"__info 0 4294967297", "\nError: Node 0 not found"},
-      {"__info 0 -4294967295", "\nError: Node 0 not found"},
-      {"__info 21 [expr {$ab + 4294967296}]", "\nError: Arc 0 not found"},
+      {"__info 0 4294967297", "\nError: Node 4294967297 not found"},
+      {"__info 0 -4294967295", "\nError: Node -4294967295 not found"},
+      {"__info 21 [expr {$ab + 4294967296}]", notFound.c_str()},
       {"__edit 10 4294967297 $a call", "\nError: Node 4294967297 not found"},
       {deleteWrapped.c_str(), notFound.c_str()},
       {"__window 20 0 [expr {$a + 4294967296}] $b any", "0"},

@@ -391,6 +391,41 @@ TEST_F(Config, GeometryDefaultsDifferFromFallBacks) {
   EXPECT_EQ(w * 1000 + h, 500400);
 }
 
+// Geometry values past int stop at its ends instead of wrapping to small sizes, and the
+// canvas size, which no other rule brings into range, is brought in here.
+TEST_F(Config, GeometryNumbersNeverWrap) {
+  struct Case {
+    const char* key;
+    const char* value;
+    int width, height;
+    const char* alert;
+  };
+  const Case cases[] = {
+      {"ROOTWINDOWDIM", "4294967796 400", 2147483647, 400, ""},
+      {"ROOTFRAMEDIM", "-4294967296 99999999999999999999", -2147483647 - 1, 2147483647, ""},
+      {"MAXCANVASDIM", "-2147483648 -2147483648", 1, 1,
+       "yarledit alert: Maximum canvas size -2147483648x-2147483648 brought into range: 1x1\n"},
+      {"MAXCANVASDIM", "4294967796 2000", 1 << 30, 2000,
+       "yarledit alert: Maximum canvas size 2147483647x2000 brought into range: 1073741824x2000\n"},
+      {"MAXCANVASDIM", "1280 1024", 1280, 1024, ""},
+  };
+  for (const Case& c : cases) {
+    ConfigSet(c.key, c.value);
+    int w = 0, h = 0;
+    CaptureStderr();
+    if (std::string(c.key) == "MAXCANVASDIM") {
+      GetMaxCanvasDim(&w, &h);
+    } else if (std::string(c.key) == "ROOTFRAMEDIM") {
+      GetRootFrameDim(&w, &h);
+    } else {
+      GetRootWindowDim(&w, &h);
+    }
+    EXPECT_EQ(GetCapturedStderr(), c.alert) << c.value;
+    EXPECT_EQ(w, c.width) << c.value;
+    EXPECT_EQ(h, c.height) << c.value;
+  }
+}
+
 TEST_F(Config, DomainDirectoryRule) {
   ConfigSet("YARLINIT", "$YARL/dom");
   ConfigSet("YARLDOMAIN", "cobol");

@@ -196,6 +196,26 @@ TEST_F(EditorFixture, StructuredLoadKeepsIdsTypesAndAttributes) {
   EXPECT_STREQ(call->GetAttr("weight"), "7");
 }
 
+// A type number past int names no type, in a node token and in a type attribute alike;
+// read as 32 bits it would be type 4.
+TEST_F(EditorFixture, TypeNumbersPastIntNameNoType) {
+  std::string path = WriteFile("ysf",
+                               "n!type \"1!Root\" Unknown\n"
+                               "a!level 1!5 \"4294967300!3!a\"\n"
+                               "a!level 1!6 \"2!4!b\"\n"
+                               "n!type \"4!b\" \"4294967300\"\n");
+  testing::internal::CaptureStderr();
+  LoadYSF(path.c_str());
+  std::string log = testing::internal::GetCapturedStderr();
+  GraphNode* a = state->NodeById(3);
+  GraphNode* b = state->NodeById(4);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a->GetType(), 4);
+  EXPECT_EQ(b->GetType(), kFunction);
+  EXPECT_NE(log.find("nodetype \"4294967300\" undefined"), std::string::npos) << log;
+}
+
 TEST_F(EditorFixture, RootTakesTheFileIdAndArcsWithoutIdGetFreshOnes) {
   std::string path = WriteFile("ysf", "n!type \"42!Root\" Unknown\nlevel 42 \"7!a\"\n");
   testing::internal::CaptureStderr();

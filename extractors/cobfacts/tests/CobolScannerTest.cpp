@@ -247,3 +247,37 @@ TEST(CobolScanner, FlushesFactsAtEachLineStart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of tabs past 2^28 bytes moves the column past int; facts still name it exactly.
+TEST(CobolPosition, ColumnsPastIntStayExact) {
+  char* text = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&text, &size);
+  cobfacts_set_streams(out, stderr);
+  reset_facts();
+  reset_position("wide");
+  const std::string tabs(1 << 20, '\t');
+  for (int i = 0; i < 257; ++i) update_position(tabs.data(), tabs.size());
+  EXPECT_EQ(scanner_line(), 1);
+  EXPECT_EQ(scanner_column(), 257LL * 8 * (1 << 20));
+  fact_options.location = true;
+  put_tuple("performs", "P", "A");
+  fact_options = CobolFactOptions();
+  reset_facts();
+  std::fclose(out);
+  cobfacts_set_streams(nullptr, nullptr);
+  EXPECT_EQ(std::string(text, size), "performs\tP\tA\twide,1,2155872256\n");
+  std::free(text);
+}
+
+TEST(CobolLevels, LevelNumbersPastIntNameNoRecordLevel) {
+  set_current_level("4294967297");
+  EXPECT_NE(current_level(), 1);
+  set_current_level("01");
+  EXPECT_EQ(current_level(), 1);
+  set_current_level("0");
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "HtmlPageWriter.h"
 #include "HtmlYsfTuple.h"
+#include "NumText.h"
 #include "ProgramEnd.h"
 #include "ProgramStart.h"
 #include "TupleSet.h"
@@ -81,7 +82,7 @@ Options ParseOptions(int argc, char** argv, HtmlPageWriter& writer) {
           o.split = true;
           if (value != nullptr) {
             ++i;
-            int lines = std::atoi(value);
+            int lines = NumAtoi(value);
             if (lines < 1) {
               std::fprintf(stderr, "-l must be followed by a non-negative number of lines\n");
               o.error = true;
@@ -94,7 +95,7 @@ Options ParseOptions(int argc, char** argv, HtmlPageWriter& writer) {
             writer.SetTabWidth(4);
           } else {
             ++i;
-            int width = std::atoi(value);
+            int width = NumAtoi(value);
             if (width < 1 || width > 10) {
               std::fprintf(stderr, "-x expands tabs to a maximum of 10 spaces\n");
               o.error = true;
