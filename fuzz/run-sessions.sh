@@ -12,8 +12,6 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export YARL_SESSION_CALLS=$calls
-# Long runs put extreme numbers where the editor reads types, positions, ids and counts.
-export YARL_SESSION_EXTREMES=${YARL_SESSION_EXTREMES:-1}
 logs=$(mktemp -d)
 span=$(( (last - first + jobs) / jobs ))
 for ((j = 0; j < jobs; j++)); do

@@ -5,7 +5,7 @@
 // seed with the geometry of its number modulo the table's size); the
 // budget and pools can be widened through YARL_SESSION_CALLS, YARL_SESSION_EVERY,
 // YARL_SESSION_NUMBERS and YARL_SESSION_COMMANDS (Tcl lists) and YARL_SESSION_COMPARE
-// ("lines"), and YARL_SESSION_EXTREMES (1) adds calls with extreme numbers, see session.tcl.
+// ("lines"); YARL_SESSION_EXTREMES=0 leaves out the calls with extreme numbers, see session.tcl.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

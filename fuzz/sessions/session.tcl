@@ -1,7 +1,9 @@
 # A seeded random session of yarledit's commands, run inside the editor in test mode.
 # Set before sourcing: seed, calls, every (calls between checks), scratch (a folder for
 # files), samples (the project's YSF samples, copied into the scratch folder and loaded
-# first; every path a call names lies in the scratch folder); optional: commands (the command set, below), numbers (the number pool), extremes (1 for the extreme calls, below).
+# first; every path a call names lies in the scratch folder); optional: commands (the
+# command set, below), numbers (the number pool), extremes (0 leaves out the extreme
+# calls, below).
 # Prints "CALL n: words" before each call, "CLEAN n" at the end; a fault of the model
 # check or of the save-and-reload comparison prints "FAULT ..." and exits with 3.
 
@@ -326,15 +328,19 @@ proc check {where} {
     }
 }
 
+# Generators of their own for the calls made every 50 calls, so that the single calls
+# keep their stream: each picks from a list with a state of its own.
+proc streamPick {stream list} {
+    set ::streams($stream) [expr {($::streams($stream) * 1103515245 + 12345) % 2147483648}]
+    lindex $list [expr {($::streams($stream) >> 8) % [llength $list]}]
+}
+
 # Short sequences every 50 calls, chosen by a generator of their own so the single calls
 # keep their stream: a level arc into Root or the clipboard node, then a cut and a clear
 # of its source; or an ordinary arc a list names deleted by id, then what reads the lists
 # (a collapse, a paste, the exact interface, the contributors, the graph quality).
-set ::sequenceState [expr {$seed * 7919 + 1}]
-proc sequencePick {list} {
-    set ::sequenceState [expr {($::sequenceState * 1103515245 + 12345) % 2147483648}]
-    lindex $list [expr {($::sequenceState >> 8) % [llength $list]}]
-}
+set ::streams(sequence) [expr {$seed * 7919 + 1}]
+interp alias {} sequencePick {} streamPick sequence
 proc sequence {} {
     set node [sequencePick [concat [lindex $::ids 0] 0]]
     set arc [sequencePick [concat [lindex $::ids 1] 0]]
@@ -357,11 +363,8 @@ proc sequence {} {
 # are spared), a level arc cut in the overview or a parent deleted raw, an expand under
 # a level cycle, an arc deletion followed by the reads of a composite arc's attributes.
 set ::typeCalls 0
-set ::hierarchyState [expr {$seed * 104729 + 3}]
-proc hierarchyPick {list} {
-    set ::hierarchyState [expr {($::hierarchyState * 1103515245 + 12345) % 2147483648}]
-    lindex $list [expr {($::hierarchyState >> 8) % [llength $list]}]
-}
+set ::streams(hierarchy) [expr {$seed * 104729 + 3}]
+interp alias {} hierarchyPick {} streamPick hierarchy
 proc typeName {} {
     set odd [list "is used by" 9refs 3vars anyuse anything "a b" "" "#x" "q\"t" \
         calls Function level]
@@ -623,11 +626,8 @@ proc compareModel {n before} {
 # event loop, the session closes a window the way the window manager does, destroys one or
 # its canvas, or releases a button, then answers the dialog. Gestures are refused ones (the
 # level arc type current) and ones whose button is released outside the canvas.
-set ::postingState [expr {$seed * 104729 + 7}]
-proc postingPick {list} {
-    set ::postingState [expr {($::postingState * 1103515245 + 12345) % 2147483648}]
-    lindex $list [expr {($::postingState >> 8) % [llength $list]}]
-}
+set ::streams(posting) [expr {$seed * 104729 + 7}]
+interp alias {} postingPick {} streamPick posting
 set ::realDialog 0
 rename w_yarlerr session_yarlerr
 proc w_yarlerr {path text kind} {
@@ -687,14 +687,11 @@ proc postingCall {} {
     }
 }
 
-# With extremes set to 1: every 50 calls (at 15), a call that puts an extreme number where the
+# Unless extremes is 0: every 50 calls (at 15), a call that puts an extreme number where the
 # editor reads a type, a position, an id or a contributor count, chosen by a generator of
 # its own so the single calls keep their stream.
-set ::extremeState [expr {$seed * 104729 + 11}]
-proc extremePick {list} {
-    set ::extremeState [expr {($::extremeState * 1103515245 + 12345) % 2147483648}]
-    lindex $list [expr {($::extremeState >> 8) % [llength $list]}]
-}
+set ::streams(extreme) [expr {$seed * 104729 + 11}]
+interp alias {} extremePick {} streamPick extreme
 proc extremeCall {} {
     set node [extremePick [concat [lindex $::ids 0] 0]]
     set other [extremePick [concat [lindex $::ids 0] 0]]
@@ -756,7 +753,7 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$n % 50 == 25} { set call [sequence] }
     if {$n % 50 == 10 || $n % 50 == 35} { set call [hierarchyCall] }
     if {$n % 50 == 40} { set call [postingCall] }
-    if {$n % 50 == 15 && [info exists extremes] && $extremes} { set call [extremeCall] }
+    if {$n % 50 == 15 && (![info exists extremes] || $extremes)} { set call [extremeCall] }
     puts "CALL $n: [string range $call 0 200]"
     flush stdout
     if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} {
