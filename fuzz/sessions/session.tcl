@@ -436,6 +436,20 @@ proc unknownTyped {relation source destination} {
     return 1
 }
 
+# The nodes reached from a node along the arcs of a dict from each node to its arcs' ends.
+proc reachedFrom {start out} {
+    set reached [dict create $start 1]
+    set queue [list $start]
+    while {[llength $queue]} {
+        set queue [lassign $queue node]
+        if {![dict exists $out $node]} continue
+        foreach next [dict get $out $node] {
+            if {![dict exists $reached $next]} { dict set reached $next 1; lappend queue $next }
+        }
+    }
+    return $reached
+}
+
 # The level arcs from Root that the load gave the tops of parts nothing reached: new ids,
 # to nodes that no arc of the first file reaches from Root.
 proc dropHung {lines first} {
@@ -449,15 +463,7 @@ proc dropHung {lines first} {
         }
     }
     # Nodes an arc of the first file reaches from Root are no tops to hang.
-    set entered [dict create $root 1]
-    set queue [list $root]
-    while {[llength $queue]} {
-        set queue [lassign $queue node]
-        if {![dict exists $out $node]} continue
-        foreach next [dict get $out $node] {
-            if {![dict exists $entered $next]} { dict set entered $next 1; lappend queue $next }
-        }
-    }
+    set entered [reachedFrom $root $out]
     set kept {}
     set hung {}
     foreach line $lines {
@@ -577,15 +583,7 @@ proc compareModel {n before} {
         }
     }
     set root [__yarlparam 18 49]
-    set reached [dict create $root 1]
-    set queue [list $root]
-    while {[llength $queue]} {
-        set queue [lassign $queue node]
-        if {![dict exists $out $node]} continue
-        foreach next [dict get $out $node] {
-            if {![dict exists $reached $next]} { dict set reached $next 1; lappend queue $next }
-        }
-    }
+    set reached [reachedFrom $root $out]
     set parentless {}
     foreach line $a {
         if {[lindex $line 0] eq "N" && ![dict exists $reached [lindex $line 1]]} { dict set parentless [lindex $line 1] 1 }
