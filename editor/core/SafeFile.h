@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "OpenForReading.h"
+
 // While it lives, a write to a pipe whose reader has gone or past the file size limit fails
 // with an error instead of ending the editor. Scoped, so the programs the editor starts do
 // not inherit the ignored signals.
@@ -96,7 +98,3 @@ class SafeFile {
   bool done_ = false;
 };
 
-// Opens a path that a user, the configuration or a domain names, for reading: never
-// waiting on a pipe that nobody writes, and only where a regular file stands. Null
-// otherwise, with errno set (EINVAL for something other than a regular file).
-FILE* OpenForReading(const char* path);

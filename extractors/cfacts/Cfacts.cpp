@@ -1,13 +1,12 @@
 #include "Cfacts.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "OpenForReading.h"
 #include "YsfLocation.h"
 
 namespace {
@@ -800,12 +800,18 @@ class FactWriter {
     auto found = originals_.find(file);
     if (found == originals_.end()) {
       std::vector<std::string> lines;
-      struct stat st;
-      bool ok = stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-      std::ifstream in;
-      if (ok) in.open(file, std::ios::binary);
-      ok = ok && in.is_open();
-      for (std::string line; ok && std::getline(in, line);) lines.push_back(line);
+      FILE* in = OpenForReading(file.c_str());
+      bool ok = in != nullptr;
+      if (ok) {
+        char* text = nullptr;
+        size_t size = 0;
+        for (ssize_t n; (n = ::getline(&text, &size, in)) >= 0;) {
+          if (n > 0 && text[n - 1] == '\n') --n;
+          lines.emplace_back(text, static_cast<size_t>(n));
+        }
+        std::free(text);
+        std::fclose(in);
+      }
       found = originals_.emplace(file, std::make_pair(ok, std::move(lines))).first;
     }
     return found->second.first ? &found->second.second : nullptr;

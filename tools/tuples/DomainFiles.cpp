@@ -1,8 +1,10 @@
 #include "DomainFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "OpenForReading.h"
 #include "YsfReadWrite.h"
 
 bool ReadDomainFile(const std::string& domain, const char* fileName, YsfTupleSet& set) {
@@ -13,9 +15,13 @@ bool ReadDomainFile(const std::string& domain, const char* fileName, YsfTupleSet
     std::fprintf(stderr, "$YARL not set, looking for domain files in ./%s.\n", domain.c_str());
     path = "./" + domain + "/" + fileName;
   }
-  FILE* file = std::fopen(path.c_str(), "r");
+  FILE* file = OpenForReading(path.c_str());
   if (file == nullptr) {
-    std::fprintf(stderr, "unable to open Yarl domain file %s.", path.c_str());
+    // What stands there is no regular file: it opens, but gives no domain to read.
+    std::fprintf(stderr,
+                 errno == EINVAL ? "error reading Yarl domain file %s."
+                                 : "unable to open Yarl domain file %s.",
+                 path.c_str());
     return false;
   }
   bool ok = ReadYsfTuples(file, set, false, true);

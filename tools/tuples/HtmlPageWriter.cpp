@@ -87,9 +87,12 @@ bool HtmlPageWriter::ReadTemplateFile(const std::string& path) {
     std::fprintf(stderr, "Template file (%s) not found\n", path.c_str());
     return false;
   }
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FILE* file = OpenForReading(path.c_str());
   if (file == nullptr) {
-    std::fprintf(stderr, "Error opening template file %s\n", path.c_str());
+    // What stands there is no regular file: it opens, but gives no template to read.
+    std::fprintf(stderr, errno == EINVAL ? "Error reading template file %s\n"
+                                         : "Error opening template file %s\n",
+                 path.c_str());
     return false;
   }
   std::string text;

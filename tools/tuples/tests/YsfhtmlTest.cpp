@@ -281,6 +281,27 @@ TEST(Ysfhtml, SourcesThatAreNotRegularFilesAreRefused) {
   EXPECT_EQ(dir.Read("z.c_0001.html"), top + "int z;\n" + end);
 }
 
+// A template or a domain file named by a pipe that nobody writes is refused, never waited on.
+TEST(Ysfhtml, TemplatesAndDomainFilesThatAreNotRegularFilesAreRefused) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("fifo.html").c_str(), 0600), 0);
+  RunOptions options = RunOptions().Input("type a V a.c,1\n").WorkDir(dir.path());
+  options.timeoutSeconds = 30;
+  RunResult r = RunProgram(
+      {ProgramPath("ysfhtml"), "-a", "calls", "-b", "type", "-t", "fifo.html"}, options);
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("Error reading template file fifo.html"), std::string::npos) << r.err;
+
+  DomainFixture domain;
+  domain.Remove("Yarlnode");
+  ASSERT_EQ(::mkfifo(domain.root.File("Yarl/domain/cfacts/Yarlnode").c_str(), 0600), 0);
+  for (const char* program : {"ysfprolog", "ysfgxl"}) {
+    RunResult c = domain.Run(program, {"-d", "cfacts"}, "call a b\n");
+    EXPECT_NE(c.err.find("error reading Yarl domain file"), std::string::npos)
+        << program << "\n" << c.err;
+  }
+}
+
 TEST(Ysfhtml, AnchorElementsAtBookmarks) {
   TempDir dir;
   dir.Write("a.c", "int f, g;\nint h, k;\n");
