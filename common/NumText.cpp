@@ -110,21 +110,6 @@ bool NumInRange(const char* text, int low, int high, int& value) {
   return true;
 }
 
-NumFit NumBrought(const char* text, long long low, long long high, long long& value) {
-  long long v = 0;
-  if (!NumWhole(text, v)) return NumFit::kRefused;
-  if (v < low) {
-    value = low;
-    return NumFit::kBrought;
-  }
-  if (v > high) {
-    value = high;
-    return NumFit::kBrought;
-  }
-  value = v;
-  return NumFit::kInside;
-}
-
 bool NumScan(const char*& position, int& value) {
   const char* end = nullptr;
   long long v = Leading(position, &end, false);

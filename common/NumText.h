@@ -9,13 +9,6 @@
 // The ids the programs write with %d: positive, below the largest int.
 constexpr long long kNumIdMax = 2147483646;
 
-// How a whole number met a range.
-enum class NumFit {
-  kInside,   // in range, as written
-  kBrought,  // a number, brought to the nearer end of the range
-  kRefused,  // not a number
-};
-
 // The number at the head of a text as atoi reads it: blanks, a sign, decimal digits,
 // the rest ignored; 0 without digits. Past the ends of long long it stays at them.
 // *end, when given, is set past the digits, or to the text when it holds none.
@@ -39,10 +32,6 @@ bool NumId(const char* text, int& id);
 // A whole decimal integer from low to high, else false and value untouched.
 bool NumInRange(const char* text, long long low, long long high, long long& value);
 bool NumInRange(const char* text, int low, int high, int& value);
-
-// A whole decimal integer, brought to the nearer end of [low, high] when outside;
-// value is untouched when the text is no number.
-NumFit NumBrought(const char* text, long long low, long long high, long long& value);
 
 // The next number of a list as scanf's "%d" reads it: blanks skipped, a sign and
 // digits, the position moved past them. False, position kept, without digits. The

@@ -85,7 +85,7 @@ TEST(NumText, IdsAreReadInFullAndInTheIdRange) {
   EXPECT_FALSE(NumId(nullptr, id));
 }
 
-TEST(NumText, RangesRefuseOrBringIn) {
+TEST(NumText, RangesRefuseOutside) {
   int v = 5;
   EXPECT_TRUE(NumInRange("255", 0, 255, v));
   EXPECT_EQ(v, 255);
@@ -93,16 +93,6 @@ TEST(NumText, RangesRefuseOrBringIn) {
   EXPECT_FALSE(NumInRange("4294967296", 0, 255, v));
   EXPECT_FALSE(NumInRange("-1", 0, 255, v));
   EXPECT_EQ(v, 255);
-
-  long long w = 9;
-  EXPECT_EQ(NumBrought("7", 0, 10, w), NumFit::kInside);
-  EXPECT_EQ(w, 7);
-  EXPECT_EQ(NumBrought("4294967307", 0, 10, w), NumFit::kBrought);
-  EXPECT_EQ(w, 10);
-  EXPECT_EQ(NumBrought("-99999999999999999999", 0, 10, w), NumFit::kBrought);
-  EXPECT_EQ(w, 0);
-  EXPECT_EQ(NumBrought("1O", 0, 10, w), NumFit::kRefused);
-  EXPECT_EQ(w, 0);
 }
 
 TEST(NumText, ScanReadsListsAsPercentD) {
