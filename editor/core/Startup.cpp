@@ -96,6 +96,7 @@ const unsigned char* IconBitmap() {
 
 // Evaluates "source" with the path as one word, so no character in it is script syntax.
 int SourceFile(Tcl_Interp* interp, const char* path) {
+  // NamedRead: only EvalStartupScript calls this, once OpenForReading took the path.
   Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj(path, -1)};
   Tcl_IncrRefCount(words[0]);
   Tcl_IncrRefCount(words[1]);
@@ -112,6 +113,7 @@ void EvalStartupScript(Tcl_Interp* interp, const char* key, const std::string& p
   int code = TCL_ERROR;
   if (FILE* file = OpenForReading(path.c_str())) {
     std::fclose(file);
+    // NamedRead: OpenForReading took the path just above.
     code = viaSource ? SourceFile(interp, path.c_str()) : Tcl_EvalFile(interp, path.c_str());
   } else {
     const char* reason = errno == EINVAL ? "not a regular file" : Tcl_ErrnoMsg(errno);
@@ -154,6 +156,7 @@ int StartupMain(int argc, char** argv) {
   Tcl_FindExecutable(argv[0]);
   Tcl_Interp* interp = Tcl_CreateInterp();
   // Tk evaluates a script file named first after AppInit returns, then runs its main loop.
+  // NamedRead: the script named on the command line may be a pipe, as in yarledit <(command).
   Tk_MainEx(tkArgc, tkArgs, AppInit, interp);
   return 0;
 }

@@ -216,6 +216,7 @@ void YarlDomain::LoadDomainScript() {
   }
   LogTrace("loading %s", path.c_str());
   // The path is one list element, so blanks, brackets and "$" in it stay literal.
+  // NamedRead: OpenForReading took the path just above.
   const char* words[] = {"source", path.c_str()};
   char* merged = Tcl_Merge(2, words);
   std::string command = std::string(merged) + "\n";

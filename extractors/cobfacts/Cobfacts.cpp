@@ -47,6 +47,7 @@ void usage(const char* program_name) {
 int parse_file(const char* path) {
   std::FILE* input = stdin;
   if (path) {
+    // NamedRead: the input named on the command line may be a pipe, as in cobfacts <(command).
     input = std::fopen(path, "rb");
     struct stat status;
     // A directory opens but cannot be read as a text.
