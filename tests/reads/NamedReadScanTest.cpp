@@ -90,7 +90,9 @@ bool WritingMode(const std::string& argument) {
   return mode[0] == 'w' || mode[0] == 'a' || mode.find("WRONLY") != std::string::npos;
 }
 
-bool Holds(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+bool Holds(const std::string& text, const char* word) {
+  return text.find(word) != std::string::npos;
+}
 
 const std::regex& CRead() {
   static const std::regex re(
