@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -125,25 +126,6 @@ bool ReadingCall(const std::string& name, const std::vector<std::string>& argume
   return true;
 }
 
-// The lines (from 1) of C or C++ code that open a path for reading.
-std::vector<int> CReads(const std::string& text) {
-  const std::string code = CodeOfC(text);
-  std::vector<int> lines;
-  for (auto it = std::sregex_iterator(code.begin(), code.end(), CRead());
-       it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    bool reads = true;
-    if (m[3].matched) {
-      size_t open = code.find('(', static_cast<size_t>(m.position(3)));
-      reads = ReadingCall(m[3].str(), Arguments(code, open));
-    }
-    if (!reads) continue;
-    size_t at = static_cast<size_t>(m.position(0));
-    lines.push_back(1 + static_cast<int>(std::count(code.begin(), code.begin() + at, '\n')));
-  }
-  return lines;
-}
-
 // One word of a Tcl command from at: braced, bracketed, quoted or bare. Returns its end.
 size_t TclWordEnd(const std::string& line, size_t at) {
   const char first = line[at];
@@ -205,6 +187,42 @@ std::vector<int> TclReads(const std::string& text) {
       }
     }
   }
+  return lines;
+}
+
+// The lines (from 1) of C or C++ code that open a path for reading, by a call or by a Tcl
+// command in a literal that the code hands to the interpreter.
+std::vector<int> CReads(const std::string& text) {
+  const std::string code = CodeOfC(text);
+  auto lineAt = [&](size_t at) {
+    const auto until = code.begin() + static_cast<std::ptrdiff_t>(at);
+    return 1 + static_cast<int>(std::count(code.begin(), until, '\n'));
+  };
+  std::vector<int> lines;
+  for (auto it = std::sregex_iterator(code.begin(), code.end(), CRead());
+       it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    bool reads = true;
+    if (m[3].matched) {
+      size_t open = code.find('(', static_cast<size_t>(m.position(3)));
+      reads = ReadingCall(m[3].str(), Arguments(code, open));
+    }
+    if (reads) lines.push_back(lineAt(static_cast<size_t>(m.position(0))));
+  }
+  for (size_t i = 0; i < code.size();) {
+    if (code[i] != '"' && code[i] != '\'') {
+      ++i;
+      continue;
+    }
+    const size_t end = PastLiteral(code, i);
+    const size_t length = end - i >= 2 ? end - i - 2 : 0;
+    if (code[i] == '"' && !TclReads(code.substr(i + 1, length)).empty()) {
+      lines.push_back(lineAt(i));
+    }
+    i = end;
+  }
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
   return lines;
 }
 
@@ -270,6 +288,8 @@ TEST(NamedReadScan, TellsReadsByNameApart) {
       "code = Tcl_EvalFile(interp, path);",
       "const char* words[] = {\"source\", path.c_str()};",
       "Tk_MainEx(argc, argv, AppInit, interp);",
+      "std::snprintf(buffer, sizeof buffer, \"source %s\", path);",
+      "exec_command(\"set f [open $p]; read $f\");",
   };
   for (const char* text : reads) EXPECT_EQ(CReads(text).size(), 1u) << text;
   EXPECT_EQ(CReads("int x;\n\nFILE* f = fopen(p, \"r\");").front(), 3);
@@ -288,8 +308,10 @@ TEST(NamedReadScan, TellsReadsByNameApart) {
       "FILE* f = fdopen(fd, \"r\");",
       "p = mmap(nullptr, n, PROT_READ,\n    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);",
       "f.open += c; size_t open = opens_.back();",
-      "LogError(\"source file %s is missing\", path);",
+      "LogError(\"no source file %s\", path);",
       "ReportOpen(); Tcl_Open(x);",
+      "LogError(\"Unable to open %s\", path);",
+      "exec_command(\"set f [open $p w]\");",
   };
   for (const char* text : clean) EXPECT_TRUE(CReads(text).empty()) << text;
 
