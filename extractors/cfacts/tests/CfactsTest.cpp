@@ -130,6 +130,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "type\tshut\tFunction\ncalls\tshut\thandler\n"
                  "type\ta\tFunction\ntype\thelper\tFunction\n"
                  "type\tb\tFunction\ncalls\tb\thelper\n"},
+        ScanCase{"AForClauseDeclaresForItsLoopOnly",
+                 "typedef int (*cb)(int);\n"
+                 "int in(int h) { for (int cb = 0; cb < h; ++cb) if (h) g(cb); else cb(1); return 0; }\n"
+                 "int after(int h) { for (int cb = 0; ;) break; return (cb)(h); }\n"
+                 "int nested(int h) { for (;;) for (typedef int U; ;) { (U)(h); } return (U)(h); }\n"
+                 "int tail(int h) { do for (int cb = 0; ;) k(); while ((cb)(h)); return (cb)(h); }\n",
+                 "type\tin\tFunction\ncalls\tin\tg\ncalls\tin\tcb\ntype\tafter\tFunction\n"
+                 "type\tnested\tFunction\ncalls\tnested\tU\ntype\ttail\tFunction\ncalls\ttail\tk\n"},
+        ScanCase{"AnEnumerationConstantHidesATypeName",
+                 "typedef int T;\n"
+                 "void in(int x) { enum { A, T = 2 } e; g(T); T(2); (T)(x); }\n"
+                 "void member(int x) { struct s { enum { T } k; } v; (T)(x); }\n"
+                 "void out(int x) { { enum { T = 1 }; } T(2); (T)(x); }\n"
+                 "enum { T = 3 };\n"
+                 "void file(int x) { (T)(x); }\n",
+                 "type\tin\tFunction\ncalls\tin\tg\ncalls\tin\tT\n"
+                 "type\tmember\tFunction\ncalls\tmember\tT\ntype\tout\tFunction\n"
+                 "type\tfile\tFunction\ncalls\tfile\tT\n"},
+        ScanCase{"AStatementExpressionDeclaresInItsBraces",
+                 "typedef int U;\n"
+                 "int in(int x) { int y = ({ int U = x; U(1); }), z = (U)(x); return y + z; }\n"
+                 "int out(int x) { int y = ({ typedef int V; (V)(x); }) + (V)(x); return y; }\n"
+                 "int expr(int x) { x = ({ typedef int W; (W)(x); }) + (W)(x); return (U)(x); }\n",
+                 "type\tin\tFunction\ncalls\tin\tU\ntype\tout\tFunction\ncalls\tout\tV\n"
+                 "type\texpr\tFunction\ncalls\texpr\tW\n"},
+        ScanCase{"OldStyleDeclarationsStayInTheirDefinition",
+                 "typedef int a;\n"
+                 "int f(x) int a; { return a(x); }\n"
+                 "int g(int x) { return (a)(x); }\n",
+                 "type\tf\tFunction\ncalls\tf\ta\ntype\tg\tFunction\n"},
         ScanCase{"TheCompilersOwnTypeWordsAreTypes",
                  "double f(double x) { return (_Float64)(x) + (_Float32x)(x) + (_Float128x)(x) +\n"
                  "  (_Float16)(x) + (_Decimal64)(x) + (_Decimal128x)(x) + (__int128)(x) +\n"
