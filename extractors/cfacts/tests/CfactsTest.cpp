@@ -188,6 +188,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "type\ta\tFunction\ncalls\ta\tb\ntype\tc\tFunction\ncalls\tc\tb\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The scopes of type names hold only if every scope opens and closes with its context
+// and every declared name goes through one place: a second site of any of these goes
+// around them.
+TEST(Cfacts, ScopesOpenCloseAndDeclareInOnePlaceEach) {
+  std::string source = ReadFile(std::string(YARL_SOURCE_DIR) + "/extractors/cfacts/Cfacts.cpp");
+  ASSERT_FALSE(source.empty());
+  for (const char* call : {"scopes_.Open(", "scopes_.Close(", "scopes_.Declare("}) {
+    size_t first = source.find(call);
+    EXPECT_NE(first, std::string::npos) << call;
+    EXPECT_EQ(source.find(call, first + 1), std::string::npos) << call << " at a second site";
+  }
+}
+
 TEST(Cfacts, LocationsFollowLineMarkers) {
   std::string source =
       "int early(void) { return 0; }\n"
