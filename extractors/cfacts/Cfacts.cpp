@@ -546,6 +546,7 @@ class Declarations {
     otherOpen_.clear();
     questions_ = 0;
     closedCast_ = false;
+    otherEnumNext_ = false;
     otherPrevious_ = Token{};
   }
 
@@ -609,7 +610,14 @@ class Declarations {
     Token otherPrevious = otherPrevious_;
     char before = PunctOf(otherPrevious);
     otherPrevious_ = t;
-    if (t.kind == TokenKind::Identifier && before == '(' && !otherOpen_.empty() &&
+    bool enumNext = otherEnumNext_;
+    otherEnumNext_ = t.kind == TokenKind::Identifier &&
+                     (t.text == "enum" || (enumNext && Keywords().count(t.text) == 0));
+    char inside = otherOpen_.empty() ? '\0' : otherOpen_.back();
+    if (t.kind == TokenKind::Identifier && inside == 'E' && (before == '{' || before == ',')) {
+      // A constant of an enumeration in a cast or a sizeof, in scope from here on.
+      Declare(kNoFrame, t.text, false);
+    } else if (t.kind == TokenKind::Identifier && before == '(' && !otherOpen_.empty() &&
         otherOpen_.back() == 'p' && (BeginsTypeName(t.text) || scopes_.Has(t.text))) {
       otherOpen_.back() = 'c';
     } else if (c == '(') {
@@ -625,6 +633,10 @@ class Declarations {
         closedCast_ = otherOpen_.back() == 'c';
         otherOpen_.pop_back();
       }
+    } else if (c == '{' && enumNext) {
+      otherOpen_ += 'E';
+    } else if (c == '}' && inside == 'E') {
+      otherOpen_.pop_back();
     } else if (c == '{') {
       bool inList = !contexts_.empty() && contexts_.back().kind == Kind::Initializer;
       if (before == '(') {
@@ -846,9 +858,11 @@ class Declarations {
   int parenDepth_ = 0;
   bool headIf_ = false;
   bool headFor_ = false;
-  std::string otherOpen_;  // the brackets of an expression: 'p' may hold a cast, 'c' does
+  // The brackets of an expression: 'p' may hold a cast, 'c' does, 'E' an enumeration's.
+  std::string otherOpen_;
   int questions_ = 0;
   bool closedCast_ = false;
+  bool otherEnumNext_ = false;
   Token otherPrevious_;
   bool declaratorParen_ = false;
 };

@@ -143,10 +143,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "void in(int x) { enum { A, T = 2 } e; g(T); T(2); (T)(x); }\n"
                  "void member(int x) { struct s { enum { T } k; } v; (T)(x); }\n"
                  "void out(int x) { { enum { T = 1 }; } T(2); (T)(x); }\n"
+                 "void cast(int x) { x = (enum { B, T })(x) + sizeof(enum { C = (2), D }); T(2); }\n"
                  "enum { T = 3 };\n"
                  "void file(int x) { (T)(x); }\n",
                  "type\tin\tFunction\ncalls\tin\tg\ncalls\tin\tT\n"
                  "type\tmember\tFunction\ncalls\tmember\tT\ntype\tout\tFunction\n"
+                 "type\tcast\tFunction\ncalls\tcast\tT\n"
                  "type\tfile\tFunction\ncalls\tfile\tT\n"},
         ScanCase{"AStatementExpressionDeclaresInItsBraces",
                  "typedef int U;\n"
