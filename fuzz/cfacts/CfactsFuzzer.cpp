@@ -7,7 +7,8 @@
 // function in one block, as a type in the next, hidden by a variable in a block
 // within it where the name is called, and as a type in a last block, add their own
 // facts and change nothing else; so do functions where the types are hidden by each
-// statement that declares (a for clause, an enumeration, a statement expression) and
+// statement that declares (a for clause, an enumeration, alone or in a sizeof, a
+// statement expression) and
 // hold again after it.
 #include <unistd.h>
 
@@ -88,6 +89,7 @@ std::string Declaring(const std::string& facts, std::string& itsFacts) {
   const std::string scoped[][2] = {
       {"zz_for", " for (int" + list + ";;) if (0) ; else {" + hidden + " }"},
       {"zz_enum", " { enum {" + list + " };" + hidden + " }"},
+      {"zz_sizeof", " { (void)sizeof(enum {" + list + " });" + hidden + " }"},
       {"zz_braces", " int " + marker + " = ({ int" + list + ";" + hidden + " 0; });"},
   };
   for (const auto& [function, statement] : scoped) {
