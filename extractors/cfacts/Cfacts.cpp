@@ -326,8 +326,8 @@ bool BeginsDeclaration(std::string_view word) {
 }
 
 // The names the unit declares as types, each in the scope that declares it: a
-// typedef name is a type in its block until a declaration of the same name as a
-// variable, a parameter or a function hides it, and not outside the block.
+// typedef name is a type in its scope until a declaration of the same name as a
+// variable, a parameter, a function or a constant hides it, and not outside it.
 class TypeScopes {
  public:
   bool Has(std::string_view word) const {
@@ -441,7 +441,10 @@ class Declarations {
     std::vector<std::string_view> parameters;
   };
 
-  // What holds a scope: a brace's block, or a statement that is read in parts.
+  // What holds a scope: a brace's block, or a statement that is read in parts. A
+  // statement's context is in its head's parentheses, then waits for its statement;
+  // an if whose statement ended waits one token for an else, a do for its while
+  // part; an old-style definition's waits for its body after its declarations.
   enum class Kind { Block, Body, Parameters, StatementExpression, Initializer, If, Loop, Do };
   enum class State { Brace, Head, Body, MaybeElse, Else, Tail, Declarations };
   struct Context {
