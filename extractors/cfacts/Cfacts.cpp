@@ -326,8 +326,8 @@ bool BeginsDeclaration(std::string_view word) {
 }
 
 // The names the unit declares as types, each in the scope that declares it: a
-// typedef name is a type in its block until a declaration of the same name as a
-// variable, a parameter or a function hides it, and not outside the block.
+// typedef name is a type in its scope until a declaration of the same name as a
+// variable, a parameter, a function or a constant hides it, and not outside it.
 class TypeScopes {
  public:
   bool Has(std::string_view word) const {
@@ -373,9 +373,11 @@ class TypeScopes {
 };
 
 // Follows the statements and declarations as the tokens come, for the scopes of
-// type names: blocks, the declarators' names, and a function's parameters, which
-// belong to its body. It also tells whether a '(' belongs to a declarator (a
-// declared function's parameters), where no call is made.
+// type names: blocks, statements that are scopes of their own (a for loop, whose
+// first clause may declare, and the other selection and iteration statements),
+// statement expressions, the declarators' names, enumeration constants, and a
+// function's parameters, which belong to its body. It also tells whether a '('
+// belongs to a declarator (a declared function's parameters), where no call is made.
 class Declarations {
  public:
   const TypeScopes& types() const { return scopes_; }
@@ -384,8 +386,33 @@ class Declarations {
 
   void See(const Token& t) {
     declaratorParen_ = false;
+    char c = PunctOf(t);
+    if (!contexts_.empty() && contexts_.back().state == State::MaybeElse) {
+      if (t.kind == TokenKind::Identifier && t.text == "else") {
+        contexts_.back().state = State::Else;
+        return;
+      }
+      PopContext();
+      StatementDone();
+    }
+    if (c == '(') {
+      ++parenDepth_;
+    } else if (c == ')') {
+      if (!contexts_.empty() && contexts_.back().state == State::Head &&
+          parenDepth_ == contexts_.back().headDepth) {
+        // The head is read: its statement follows.
+        --parenDepth_;
+        contexts_.back().state = State::Body;
+        frames_.clear();
+        mode_ = Mode::Start;
+        return;
+      }
+      if (parenDepth_ > 0) --parenDepth_;
+    }
     if (mode_ == Mode::Start) {
       Begin(t);
+    } else if (mode_ == Mode::Head) {
+      HeadToken(t);
     } else if (mode_ == Mode::Other) {
       OtherToken(t);
     } else {
@@ -394,7 +421,7 @@ class Declarations {
   }
 
  private:
-  enum class Mode { Start, Declaration, Other };
+  enum class Mode { Start, Head, Declaration, Other };
 
   // One declaration, or one parameter of the list that follows a declarator's name.
   struct Frame {
@@ -402,63 +429,239 @@ class Declarations {
     bool typedefSeen = false;
     bool haveSpecifier = false;
     bool tagNext = false;
+    bool enumNext = false;     // a '{' now opens the constants of an enumeration
     bool opaqueNext = false;
     bool initializer = false;
     bool nameHasList = false;  // the parameters of the name were read
     bool nameClosed = false;   // the last token closed `(name)`
-    std::string open;          // the brackets passed over, innermost last
+    std::string open;          // the brackets passed over, innermost last; 'E' an enumeration's
     int group = 0;             // the declarator's grouping parentheses
     std::string_view candidate;
     Token previous;
     std::vector<std::string_view> parameters;
   };
 
+  // What holds a scope: a brace's block, or a statement that is read in parts. A
+  // statement's context is in its head's parentheses, then waits for its statement;
+  // an if whose statement ended waits one token for an else, a do for its while
+  // part; an old-style definition's waits for its body after its declarations.
+  enum class Kind { Block, Body, Parameters, StatementExpression, Initializer, If, Loop, Do };
+  enum class State { Brace, Head, Body, MaybeElse, Else, Tail, Declarations };
+  struct Context {
+    Kind kind = Kind::Block;
+    State state = State::Brace;
+    int headDepth = 0;
+    // What an expression's braces interrupted, taken up again after them.
+    Mode mode = Mode::Start;
+    std::vector<Frame> frames;
+    std::string otherOpen;
+    int questions = 0;
+    bool closedCast = false;
+    int parenDepth = 0;
+  };
+
+  static constexpr size_t kNoFrame = static_cast<size_t>(-1);
+
   static char PunctOf(const Token& t) { return t.kind == TokenKind::Punct ? t.text[0] : '\0'; }
+
+  // Every scope opens and closes here, each with the context that holds it.
+  void PushContext(Kind kind, State state) {
+    Context context;
+    context.kind = kind;
+    context.state = state;
+    context.headDepth = parenDepth_;
+    if (kind == Kind::StatementExpression || kind == Kind::Initializer) {
+      context.mode = mode_;
+      context.frames = std::move(frames_);
+      context.otherOpen = std::move(otherOpen_);
+      context.questions = questions_;
+      context.closedCast = closedCast_;
+      context.parenDepth = parenDepth_;
+    }
+    frames_.clear();
+    contexts_.push_back(std::move(context));
+    scopes_.Open();
+  }
+
+  void PopContext() {
+    scopes_.Close();
+    contexts_.pop_back();
+  }
+
+  // Every name declared goes through here: a parameter's waits in the list of its
+  // function for the body, any other is declared in the scope it stands in.
+  void Declare(size_t frame, std::string_view name, bool type) {
+    if (frame < frames_.size() && frames_[frame].parameter) {
+      frames_[frame - 1].parameters.push_back(name);
+    } else {
+      scopes_.Declare(name, type);
+    }
+  }
+
+  // A statement ended: those it completes end with it, an if waits for its else.
+  void StatementDone() {
+    while (!contexts_.empty()) {
+      Context& top = contexts_.back();
+      if (top.state == State::Body && top.kind == Kind::If) {
+        top.state = State::MaybeElse;
+        return;
+      }
+      if (top.state == State::Body && top.kind == Kind::Do) {
+        top.state = State::Tail;
+        return;
+      }
+      if (top.state != State::Body && top.state != State::Else && top.state != State::Tail) return;
+      PopContext();
+    }
+  }
+
+  // A '}' ends the contexts opened since its brace, whatever was left unfinished.
+  void CloseBrace(const Token& t) {
+    while (!contexts_.empty()) {
+      if (contexts_.back().state != State::Brace) {
+        PopContext();
+        continue;
+      }
+      Context context = std::move(contexts_.back());
+      PopContext();
+      if (context.kind == Kind::StatementExpression || context.kind == Kind::Initializer) {
+        mode_ = context.mode;
+        frames_ = std::move(context.frames);
+        otherOpen_ = std::move(context.otherOpen);
+        questions_ = context.questions;
+        closedCast_ = context.closedCast;
+        parenDepth_ = context.parenDepth;
+        otherPrevious_ = t;
+        if (!frames_.empty()) frames_.back().previous = t;
+        return;
+      }
+      frames_.clear();
+      mode_ = Mode::Start;
+      if (context.kind == Kind::Block) StatementDone();
+      return;
+    }
+    frames_.clear();
+    mode_ = Mode::Start;
+  }
+
+  void StartOther() {
+    mode_ = Mode::Other;
+    otherOpen_.clear();
+    questions_ = 0;
+    closedCast_ = false;
+    otherEnumNext_ = false;
+    otherPrevious_ = Token{};
+  }
 
   void Begin(const Token& t) {
     char c = PunctOf(t);
+    std::string_view word = t.kind == TokenKind::Identifier ? t.text : std::string_view();
     if (c == '{') {
-      scopes_.Open();
+      // The braces after an old-style list's declarations are the body they belong to.
+      if (!contexts_.empty() && contexts_.back().kind == Kind::Parameters) {
+        contexts_.back().kind = Kind::Body;
+        contexts_.back().state = State::Brace;
+      } else {
+        PushContext(Kind::Block, State::Brace);
+      }
     } else if (c == '}') {
-      scopes_.Close();
-    } else if (c == ';' || (t.kind == TokenKind::Identifier && t.text == "__extension__")) {
+      CloseBrace(t);
+    } else if (c == ';') {
+      StatementDone();
+    } else if (word == "__extension__" || word == "else") {
       // Still at the start of a statement.
-    } else if (t.kind == TokenKind::Identifier &&
-               (BeginsDeclaration(t.text) || scopes_.Has(t.text))) {
+    } else if (word == "do") {
+      PushContext(Kind::Do, State::Body);
+    } else if (word == "while" && !contexts_.empty() && contexts_.back().state == State::Tail) {
+      StartOther();
+      OtherToken(t);
+    } else if (word == "if" || word == "while" || word == "switch" || word == "for") {
+      mode_ = Mode::Head;
+      headIf_ = word == "if";
+      headFor_ = word == "for";
+    } else if (!word.empty() && (BeginsDeclaration(word) || scopes_.Has(word))) {
       mode_ = Mode::Declaration;
       frames_.assign(1, Frame{});
       DeclarationToken(t);
     } else {
-      mode_ = Mode::Other;
-      otherDepth_ = questions_ = 0;
-      otherPrevious_ = Token{};
+      StartOther();
       OtherToken(t);
     }
   }
 
-  // A statement that declares nothing: a block inside it opens a scope, and a
-  // label ends it; a for loop's first clause may declare.
+  // The '(' after if, while, switch or for opens the statement's scope; a for
+  // loop's first clause may declare.
+  void HeadToken(const Token& t) {
+    if (PunctOf(t) != '(') {
+      StartOther();
+      OtherToken(t);
+      return;
+    }
+    PushContext(headIf_ ? Kind::If : Kind::Loop, State::Head);
+    if (headFor_) {
+      mode_ = Mode::Start;
+    } else {
+      StartOther();
+    }
+  }
+
+  // A statement that declares nothing: a statement expression or a compound
+  // literal inside it is read and the statement taken up again; another block
+  // ends it, and so does a label.
   void OtherToken(const Token& t) {
     char c = PunctOf(t);
-    bool afterFor = otherPrevious_.kind == TokenKind::Identifier && otherPrevious_.text == "for";
+    Token otherPrevious = otherPrevious_;
+    char before = PunctOf(otherPrevious);
     otherPrevious_ = t;
-    if (c == '(' && afterFor) {
-      mode_ = Mode::Start;
-    } else if (c == '(' || c == '[') {
-      ++otherDepth_;
+    bool enumNext = otherEnumNext_;
+    otherEnumNext_ = t.kind == TokenKind::Identifier &&
+                     (t.text == "enum" || (enumNext && Keywords().count(t.text) == 0));
+    char inside = otherOpen_.empty() ? '\0' : otherOpen_.back();
+    if (t.kind == TokenKind::Identifier && inside == 'E' && (before == '{' || before == ',')) {
+      // A constant of an enumeration in a cast or a sizeof, in scope from here on.
+      Declare(kNoFrame, t.text, false);
+    } else if (t.kind == TokenKind::Identifier && before == '(' && !otherOpen_.empty() &&
+        otherOpen_.back() == 'p' && (BeginsTypeName(t.text) || scopes_.Has(t.text))) {
+      otherOpen_.back() = 'c';
+    } else if (c == '(') {
+      // After a name or a closing bracket the parentheses hold arguments, never a cast.
+      bool arguments = before == ')' || before == ']' ||
+                       (before == '\0' && otherPrevious.kind == TokenKind::Identifier &&
+                        !Keywords().count(otherPrevious.text));
+      otherOpen_ += arguments ? '(' : 'p';
+    } else if (c == '[') {
+      otherOpen_ += c;
     } else if (c == ')' || c == ']') {
-      if (otherDepth_ > 0) --otherDepth_;
+      if (!otherOpen_.empty()) {
+        closedCast_ = otherOpen_.back() == 'c';
+        otherOpen_.pop_back();
+      }
+    } else if (c == '{' && enumNext) {
+      otherOpen_ += 'E';
+    } else if (c == '}' && inside == 'E') {
+      otherOpen_.pop_back();
     } else if (c == '{') {
-      scopes_.Open();
-      mode_ = Mode::Start;
+      bool inList = !contexts_.empty() && contexts_.back().kind == Kind::Initializer;
+      if (before == '(') {
+        PushContext(Kind::StatementExpression, State::Brace);
+        mode_ = Mode::Start;
+      } else if ((before == ')' && closedCast_) ||
+                 (inList && (before == '{' || before == ',' || before == '='))) {
+        PushContext(Kind::Initializer, State::Brace);
+        StartOther();
+        otherPrevious_ = t;
+      } else {
+        PushContext(Kind::Block, State::Brace);
+        mode_ = Mode::Start;
+      }
     } else if (c == '}') {
-      scopes_.Close();
+      CloseBrace(t);
+    } else if (c == ';' && otherOpen_.empty()) {
       mode_ = Mode::Start;
-    } else if (c == ';' && otherDepth_ == 0) {
-      mode_ = Mode::Start;
+      StatementDone();
     } else if (c == '?') {
       ++questions_;
-    } else if (c == ':' && otherDepth_ == 0) {
+    } else if (c == ':' && otherOpen_.empty()) {
       if (questions_ == 0) {
         mode_ = Mode::Start;
       } else {
@@ -468,14 +671,9 @@ class Declarations {
   }
 
   // The declarator's name is in scope from its end on, its initialiser included.
-  void EndDeclarator(Frame& f) {
-    if (!f.candidate.empty()) {
-      if (f.parameter) {
-        frames_[frames_.size() - 2].parameters.push_back(f.candidate);
-      } else {
-        scopes_.Declare(f.candidate, f.typedefSeen);
-      }
-    }
+  void EndDeclarator(size_t frame) {
+    Frame& f = frames_[frame];
+    if (!f.candidate.empty()) Declare(frame, f.candidate, f.typedefSeen);
     f.candidate = {};
     f.group = 0;
     f.nameHasList = f.initializer = false;
@@ -484,39 +682,54 @@ class Declarations {
   void EndStatement() {
     frames_.clear();
     mode_ = Mode::Start;
+    StatementDone();
   }
 
   void DeclarationToken(const Token& t) {
+    size_t at = frames_.size() - 1;
     Frame& f = frames_.back();
     char c = PunctOf(t);
     bool nameClosed = f.nameClosed;
     f.nameClosed = false;
+    bool enumNext = f.enumNext;
+    f.enumNext = false;
     if (!f.open.empty()) {
       // Inside a struct body, brackets, a parameter list, an attribute or an initialiser.
       // Braces hold over other brackets: a brace that closes none opened here closes a
       // block, and what was read is left; a ';' closes the brackets since the last brace.
       declaratorParen_ = c == '(' && !f.initializer && f.open[0] != '[';
+      bool inBrace = f.open.back() == '{' || f.open.back() == 'E';
+      if (c == '{' && PunctOf(f.previous) == '(') {
+        PushContext(Kind::StatementExpression, State::Brace);
+        mode_ = Mode::Start;
+        return;
+      }
       if (c == '{' || c == '(' || c == '[') {
-        f.open += c;
+        f.open += enumNext && c == '{' ? 'E' : c;
       } else if (c == '}') {
-        size_t brace = f.open.rfind('{');
+        size_t brace = f.open.find_last_of("{E");
         if (brace == std::string::npos) {
-          EndStatement();
-          scopes_.Close();
+          CloseBrace(t);
           return;
         }
         f.open.resize(brace);
         if (f.open.empty() && !f.initializer) f.haveSpecifier = true;
-      } else if ((c == ')' || c == ']') && f.open.back() != '{') {
+      } else if ((c == ')' || c == ']') && !inBrace) {
         f.open.pop_back();
-      } else if (c == ';' && f.open.back() != '{') {
+      } else if (c == ';' && !inBrace) {
         // Only braces hold a ';': the brackets after the last brace were left open.
-        size_t brace = f.open.rfind('{');
+        size_t brace = f.open.find_last_of("{E");
         if (brace == std::string::npos) {
           EndStatement();
           return;
         }
         f.open.resize(brace + 1);
+      } else if (t.kind == TokenKind::Identifier && f.open.back() == 'E' &&
+                 (PunctOf(f.previous) == '{' || PunctOf(f.previous) == ',')) {
+        // A constant of the enumeration, in scope from here on.
+        Declare(at, t.text, false);
+      } else if (t.kind == TokenKind::Identifier) {
+        f.enumNext = t.text == "enum" || (enumNext && !Keywords().count(t.text));
       }
       f.previous = t;
       return;
@@ -525,22 +738,27 @@ class Declarations {
       if (c == '{' || c == '(' || c == '[') {
         f.open = c;
       } else if (c == ',') {
-        EndDeclarator(f);
+        EndDeclarator(at);
       } else if (c == ';') {
         EndStatement();
       } else if (c == '}') {
-        EndStatement();
-        scopes_.Close();
+        CloseBrace(t);
+        return;
       }
+      f.previous = t;
       return;
     }
     if (t.kind == TokenKind::Identifier) {
       std::string_view word = t.text;
       bool afterList = f.nameHasList && f.group == 0 && PunctOf(f.previous) == ')';
       if (!f.parameter && afterList && !OpensOpaqueParens(word)) {
-        // An old-style definition: the declarations of its parameters follow.
-        EndDeclarator(f);
-        EndStatement();
+        // An old-style definition: the declarations of its parameters follow, in
+        // the scope of the body.
+        std::vector<std::string_view> parameters = std::move(f.parameters);
+        EndDeclarator(at);
+        PushContext(Kind::Parameters, State::Declarations);
+        for (std::string_view name : parameters) Declare(kNoFrame, name, false);
+        mode_ = Mode::Start;
         Begin(t);
         return;
       }
@@ -551,9 +769,11 @@ class Declarations {
         f.typedefSeen = true;
       } else if (word == "struct" || word == "union" || word == "enum") {
         f.tagNext = true;
+        f.enumNext = word == "enum";
       } else if (Keywords().count(word) != 0 || IsBuiltinType(word)) {
         f.haveSpecifier = f.haveSpecifier || IsBuiltinType(word);
       } else if (f.tagNext || (!f.haveSpecifier && f.candidate.empty() && scopes_.Has(word))) {
+        f.enumNext = enumNext && f.tagNext;
         f.tagNext = false;
         f.haveSpecifier = true;
       } else {
@@ -563,10 +783,11 @@ class Declarations {
       if (!f.parameter && !f.candidate.empty() && f.nameHasList && f.group == 0) {
         // A function's body, where its parameters hold.
         std::vector<std::string_view> parameters = std::move(f.parameters);
-        EndDeclarator(f);
-        EndStatement();
-        scopes_.Open();
-        for (std::string_view name : parameters) scopes_.Declare(name, false);
+        EndDeclarator(at);
+        mode_ = Mode::Start;
+        PushContext(Kind::Body, State::Brace);
+        for (std::string_view name : parameters) Declare(kNoFrame, name, false);
+        return;
       } else if (f.parameter) {
         // A list left open: the braces are those of the body.
         frames_.pop_back();
@@ -574,7 +795,7 @@ class Declarations {
         return;
       } else {
         f.tagNext = false;
-        f.open = c;
+        f.open = enumNext ? 'E' : c;
       }
     } else if (c == '[') {
       f.open = c;
@@ -603,31 +824,31 @@ class Declarations {
         f.previous = t;
         return;
       } else if (f.parameter) {
-        EndDeclarator(f);
+        EndDeclarator(at);
         frames_.pop_back();
         frames_.back().previous = t;
         return;
       }
     } else if (c == ',' && f.group == 0) {
-      EndDeclarator(f);
+      EndDeclarator(at);
       if (f.parameter) {
         f = Frame();
         f.parameter = true;
       }
     } else if (c == ';') {
-      EndDeclarator(frames_.back());
+      EndDeclarator(at);
       EndStatement();
       return;
     } else if (c == '=' && f.group == 0) {
-      EndDeclarator(f);
+      EndDeclarator(at);
       f.initializer = true;
     } else if (c == '}') {
-      EndStatement();
-      scopes_.Close();
+      CloseBrace(t);
       return;
     } else if (c == ':' && f.group == 0 && f.candidate.empty() && !f.parameter) {
       // A label named like a type.
-      EndStatement();
+      frames_.clear();
+      mode_ = Mode::Start;
       return;
     }
     f.previous = t;
@@ -636,8 +857,15 @@ class Declarations {
   TypeScopes scopes_;
   Mode mode_ = Mode::Start;
   std::vector<Frame> frames_;
-  int otherDepth_ = 0;
+  std::vector<Context> contexts_;
+  int parenDepth_ = 0;
+  bool headIf_ = false;
+  bool headFor_ = false;
+  // The brackets of an expression: 'p' may hold a cast, 'c' does, 'E' an enumeration's.
+  std::string otherOpen_;
   int questions_ = 0;
+  bool closedCast_ = false;
+  bool otherEnumNext_ = false;
   Token otherPrevious_;
   bool declaratorParen_ = false;
 };

@@ -12,9 +12,10 @@
 // name as YsfLocationFile writes it), and every call is written; without, each
 // call pair once per function body. Old-style definitions count, and a call
 // through a pointer, a member, an element or an address is one of that name. A
-// typedef name is a type, never a callee, in the block that declares it until a
-// declaration of the name as a variable, a parameter or a function hides it; a
-// function declared in a body is not called there.
+// typedef name is a type, never a callee, in the scope that declares it (a block, a
+// for loop, a statement expression) until a declaration of the name as a variable,
+// a parameter, a function or an enumeration constant hides it; a function declared
+// in a body is not called there.
 // Functions defined in system headers (line-marker flag 3) are left out.
 // False with a message in `error` when the text is not well formed C (an
 // unmatched brace, an unterminated comment); the facts found so far are kept.

@@ -6,7 +6,10 @@
 // declares each name of the facts as a function, and one that declares it as a
 // function in one block, as a type in the next, hidden by a variable in a block
 // within it where the name is called, and as a type in a last block, add their own
-// facts and change nothing else.
+// facts and change nothing else; so do functions where the types are hidden by each
+// statement that declares (a for clause, an enumeration, alone or in a sizeof, a
+// statement expression) and
+// hold again after it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -61,8 +64,43 @@ std::string Declaring(const std::string& facts, std::string& itsFacts) {
     itsFacts += "calls\tzz_scope\t" + name + "\n";
   }
   // Functions; types, hidden by variables in an inner block; types again, last.
-  return "void zz_declares(void) {" + functions + " }\nvoid zz_scope(void) {\n {" + functions +
-         " }\n {" + types + " {" + variables + calls + " } }\n {" + types + " }\n}\n";
+  std::string text = "void zz_declares(void) {" + functions + " }\nvoid zz_scope(void) {\n {" +
+                     functions + " }\n {" + types + " {" + variables + calls + " } }\n {" +
+                     types + " }\n}\n";
+  if (names.empty()) return text;
+  // Types hidden by each statement that declares, called inside it; after it they are
+  // types again, and (N)(mN)(0) casts a call of the marker mN. No name starts as the
+  // markers do, so that none is a type.
+  std::string marker = "zz_";
+  for (auto name = names.begin(); name != names.end();) {
+    if (name->compare(0, marker.size(), marker) == 0) {
+      marker = "z" + marker;
+      name = names.begin();
+    } else {
+      ++name;
+    }
+  }
+  std::string list, hidden, after;
+  for (const std::string& name : names) {
+    list += (list.empty() ? " " : ", ") + name;
+    hidden += " " + name + "(0);";
+    after += " (" + name + ")(" + marker + name + ")(0);";
+  }
+  const std::string scoped[][2] = {
+      {"zz_for", " for (int" + list + ";;) if (0) ; else {" + hidden + " }"},
+      {"zz_enum", " { enum {" + list + " };" + hidden + " }"},
+      {"zz_sizeof", " { (void)sizeof(enum {" + list + " });" + hidden + " }"},
+      {"zz_braces", " int " + marker + " = ({ int" + list + ";" + hidden + " 0; });"},
+  };
+  for (const auto& [function, statement] : scoped) {
+    text += "void " + function + "(void) {" + types + statement + after + " }\n";
+    itsFacts += "type\t" + function + "\tFunction\n";
+    for (const std::string& name : names) itsFacts += "calls\t" + function + "\t" + name + "\n";
+    for (const std::string& name : names) {
+      itsFacts += "calls\t" + function + "\t" + marker + name + "\n";
+    }
+  }
+  return text;
 }
 
 }  // namespace

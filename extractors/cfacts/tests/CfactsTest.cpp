@@ -130,6 +130,38 @@ INSTANTIATE_TEST_SUITE_P(
                  "type\tshut\tFunction\ncalls\tshut\thandler\n"
                  "type\ta\tFunction\ntype\thelper\tFunction\n"
                  "type\tb\tFunction\ncalls\tb\thelper\n"},
+        ScanCase{"AForClauseDeclaresForItsLoopOnly",
+                 "typedef int (*cb)(int);\n"
+                 "int in(int h) { for (int cb = 0; cb < h; ++cb) if (h) g(cb); else cb(1); return 0; }\n"
+                 "int after(int h) { for (int cb = 0; ;) break; return (cb)(h); }\n"
+                 "int nested(int h) { for (;;) for (typedef int U; ;) { (U)(h); } return (U)(h); }\n"
+                 "int tail(int h) { do for (int cb = 0; ;) k(); while ((cb)(h)); return (cb)(h); }\n",
+                 "type\tin\tFunction\ncalls\tin\tg\ncalls\tin\tcb\ntype\tafter\tFunction\n"
+                 "type\tnested\tFunction\ncalls\tnested\tU\ntype\ttail\tFunction\ncalls\ttail\tk\n"},
+        ScanCase{"AnEnumerationConstantHidesATypeName",
+                 "typedef int T;\n"
+                 "void in(int x) { enum { A, T = 2 } e; g(T); T(2); (T)(x); }\n"
+                 "void member(int x) { struct s { enum { T } k; } v; (T)(x); }\n"
+                 "void out(int x) { { enum { T = 1 }; } T(2); (T)(x); }\n"
+                 "void cast(int x) { x = (enum { B, T })(x) + sizeof(enum { C = (2), D }); T(2); }\n"
+                 "enum { T = 3 };\n"
+                 "void file(int x) { (T)(x); }\n",
+                 "type\tin\tFunction\ncalls\tin\tg\ncalls\tin\tT\n"
+                 "type\tmember\tFunction\ncalls\tmember\tT\ntype\tout\tFunction\n"
+                 "type\tcast\tFunction\ncalls\tcast\tT\n"
+                 "type\tfile\tFunction\ncalls\tfile\tT\n"},
+        ScanCase{"AStatementExpressionDeclaresInItsBraces",
+                 "typedef int U;\n"
+                 "int in(int x) { int y = ({ int U = x; U(1); }), z = (U)(x); return y + z; }\n"
+                 "int out(int x) { int y = ({ typedef int V; (V)(x); }) + (V)(x); return y; }\n"
+                 "int expr(int x) { x = ({ typedef int W; (W)(x); }) + (W)(x); return (U)(x); }\n",
+                 "type\tin\tFunction\ncalls\tin\tU\ntype\tout\tFunction\ncalls\tout\tV\n"
+                 "type\texpr\tFunction\ncalls\texpr\tW\n"},
+        ScanCase{"OldStyleDeclarationsStayInTheirDefinition",
+                 "typedef int a;\n"
+                 "int f(x) int a; { return a(x); }\n"
+                 "int g(int x) { return (a)(x); }\n",
+                 "type\tf\tFunction\ncalls\tf\ta\ntype\tg\tFunction\n"},
         ScanCase{"TheCompilersOwnTypeWordsAreTypes",
                  "double f(double x) { return (_Float64)(x) + (_Float32x)(x) + (_Float128x)(x) +\n"
                  "  (_Float16)(x) + (_Decimal64)(x) + (_Decimal128x)(x) + (__int128)(x) +\n"
@@ -157,6 +189,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "void a(void) { b(); b(); }\nvoid c(void) { b(); }\n",
                  "type\ta\tFunction\ncalls\ta\tb\ntype\tc\tFunction\ncalls\tc\tb\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The scopes of type names hold only if every scope opens and closes with its context
+// and every declared name goes through one place: a second site of any of these goes
+// around them.
+TEST(Cfacts, ScopesOpenCloseAndDeclareInOnePlaceEach) {
+  std::string source = ReadFile(std::string(YARL_SOURCE_DIR) + "/extractors/cfacts/Cfacts.cpp");
+  ASSERT_FALSE(source.empty());
+  for (const char* call : {"scopes_.Open(", "scopes_.Close(", "scopes_.Declare("}) {
+    size_t first = source.find(call);
+    EXPECT_NE(first, std::string::npos) << call;
+    EXPECT_EQ(source.find(call, first + 1), std::string::npos) << call << " at a second site";
+  }
+}
 
 TEST(Cfacts, LocationsFollowLineMarkers) {
   std::string source =
