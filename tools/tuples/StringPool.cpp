@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t kBlockSize = 1 << 20;
+constexpr size_t kBlockSize = size_t{1} << 20;
 
 }  // namespace
 
@@ -26,11 +26,14 @@ const char* StringPool::Store(std::string_view text) {
   // The text and its NUL.
   size_t need = text.size() + 1;
   if (need > blockLeft_) {
+    // Blocks double, so that the large ones lie on large pages: a fault per
+    // small page costs more than the copy into it. Only the room written is
+    // taken from the system.
     MemoryUse use("the string pool");
-    size_t size = std::max(kBlockSize, need);
-    // Left unfilled: every byte handed out is written first.
-    blocks_.emplace_back(new char[size]);
-    blockPos_ = blocks_.back().get();
+    const size_t size = std::max(kBlockSize << std::min<size_t>(blocks_.size(), 6), need);
+    blocks_.emplace_back(std::make_unique<MappedBytes>("the string pool"));
+    blocks_.back()->Reserve(size);
+    blockPos_ = static_cast<char*>(blocks_.back()->data());
     blockLeft_ = size;
   }
   char* copy = blockPos_;

@@ -137,7 +137,7 @@ class StringPool {
   // largest parts.
   MappedArray<Entry> entries_{"the string pool"};
   Slots slots_{"the string pool"};
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::unique_ptr<MappedBytes>> blocks_;
   char* blockPos_ = nullptr;
   size_t blockLeft_ = 0;
 };

@@ -168,6 +168,9 @@ std::vector<uint32_t> Distinct(size_t count, ForEachId forEachId) {
   if (count * 4 >= poolSize / 8) {
     std::vector<bool> used(poolSize, false);
     forEachId([&](uint32_t id) { used[id] = true; });
+    // One allocation of the size needed: growing by doubling faulted in and
+    // copied twice the room.
+    ids.reserve(static_cast<size_t>(std::count(used.begin(), used.end(), true)));
     for (uint32_t i = 0; i < poolSize; ++i) {
       if (used[i]) ids.push_back(i);
     }
