@@ -6,6 +6,15 @@
 #include <type_traits>
 #include <utility>
 
+// Asks early for the cache line at p. A prefetch has no effect the compiler
+// can see, so a function that only prefetches may be judged free of effects
+// and its calls dropped: the empty asm is an effect it must keep. Every
+// prefetch of the tuple tools goes through here.
+inline void PrefetchLine(const void* p) {
+  __builtin_prefetch(p);
+  asm volatile("" : : "r"(p));
+}
+
 // Storage for millions of small records in one anonymous mapping that grows in
 // place where it can, so that neither growing nor sorting holds two copies.
 class MappedBytes {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t kBlockSize = 1 << 20;
+constexpr size_t kBlockSize = size_t{1} << 20;
 
 }  // namespace
 
@@ -26,11 +26,14 @@ const char* StringPool::Store(std::string_view text) {
   // The text and its NUL.
   size_t need = text.size() + 1;
   if (need > blockLeft_) {
+    // Blocks double, so that the large ones lie on large pages: a fault per
+    // small page costs more than the copy into it. Only the room written is
+    // taken from the system.
     MemoryUse use("the string pool");
-    size_t size = std::max(kBlockSize, need);
-    // Left unfilled: every byte handed out is written first.
-    blocks_.emplace_back(new char[size]);
-    blockPos_ = blocks_.back().get();
+    const size_t size = std::max(kBlockSize << std::min<size_t>(blocks_.size(), 6), need);
+    blocks_.emplace_back(std::make_unique<MappedBytes>("the string pool"));
+    blocks_.back()->Reserve(size);
+    blockPos_ = static_cast<char*>(blocks_.back()->data());
     blockLeft_ = size;
   }
   char* copy = blockPos_;
@@ -42,17 +45,23 @@ const char* StringPool::Store(std::string_view text) {
 }
 
 void StringPool::Place(Slots& slots, const Slot& slot) {
-  const size_t mask = slots.size() - 1;
-  size_t i = slot.hash & mask;
-  while (slots[i].ref != kFree) i = (i + 1) & mask;
+  // The tag keeps the bits that choose a bucket.
+  size_t i = BucketIn(slots, slot.tag);
+  while (slots[i].ref != kFree) i = (i + 1) & (slots.size() - 1);
   slots[i] = slot;
 }
 
 void StringPool::Grow() {
   Slots slots("the string pool");
   slots.Resize(slots_.size() * 2);
-  for (const Slot& slot : slots_) {
-    if (slot.ref != kFree) Place(slots, slot);
+  // Each slot lands anywhere in the new table: its bucket is asked for a
+  // little before it is placed.
+  constexpr size_t kAhead = 16;
+  const size_t n = slots_.size();
+  for (size_t i = 0; i < n; ++i) {
+    const Slot& ahead = slots_[std::min(i + kAhead, n - 1)];
+    if (ahead.ref != kFree) PrefetchLine(&slots[BucketIn(slots, ahead.tag)]);
+    if (slots_[i].ref != kFree) Place(slots, slots_[i]);
   }
   slots_.Swap(slots);
 }
@@ -63,9 +72,7 @@ void StringPool::Index() {
   slots_.Resize(size);
   for (uint32_t id = 0; id < entries_.size(); ++id) {
     const std::string_view known = Text(id);
-    const Head head = HeadOf(known);
-    const uint32_t length = static_cast<uint32_t>(known.size());
-    Place(slots_, Slot{Hash(known), length, id + 1, head.high, head.low});
+    Place(slots_, Slot{id + 1, TagOf(Hash(known), known.size()), HeadOf(known)});
   }
 }
 
@@ -89,20 +96,24 @@ uint32_t StringPool::Intern(std::string_view text, uint32_t hash) {
   if (slots_.size() == 0) Index();
   const size_t mask = slots_.size() - 1;
   const Head head = HeadOf(text);
-  const uint32_t length = static_cast<uint32_t>(text.size());
-  size_t i = hash & mask;
+  const uint32_t tag = TagOf(hash, text.size());
+  // Buckets fill in order and nothing leaves them, so the first free slot
+  // ends the search.
+  size_t i = Bucket(hash);
   for (; slots_[i].ref != kFree; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.hash == hash && slot.length == length && slot.head() == head &&
-        (length <= kHeadSize ||
-         std::memcmp(entries_[slot.ref - 1].text + kHeadSize, text.data() + kHeadSize,
-                     length - kHeadSize) == 0)) {
-      return slot.ref - 1;
+    if (slot.tag == tag && slot.head == head) {
+      const uint32_t id = slot.ref - 1;
+      if (text.size() <= kHeadSize) return id;
+      const Entry& entry = entries_[id];
+      if (entry.length == text.size() &&
+          std::memcmp(entry.text + kHeadSize, text.data() + kHeadSize, text.size() - kHeadSize) == 0)
+        return id;
     }
   }
   const uint32_t id = static_cast<uint32_t>(entries_.size());
-  entries_.PushBack(Entry{Store(text), length, QuoteFor(text)});
-  slots_[i] = Slot{hash, length, id + 1, head.high, head.low};
+  entries_.PushBack(Entry{Store(text), static_cast<uint32_t>(text.size()), QuoteFor(text)});
+  slots_[i] = Slot{id + 1, tag, head};
   // Three quarters full at most: the table is the pool's largest part.
   if (entries_.size() * 4 > slots_.size() * 3) Grow();
   return id;

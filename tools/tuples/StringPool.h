@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -56,17 +57,23 @@ class StringPool {
   static uint32_t Hash(std::string_view text);
   void PrefetchSlot(uint32_t hash) const {
     if (slots_.size() == 0) return;
-    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    PrefetchLine(&slots_[Bucket(hash)]);
   }
   void PrefetchSlotText(uint32_t hash, size_t length) const {
     // A slot holds the whole of a short text: no need to read it this early.
     if (slots_.size() == 0 || length <= kHeadSize) return;
-    const Slot& slot = slots_[hash & (slots_.size() - 1)];
-    if (slot.ref != kFree && slot.length > kHeadSize) __builtin_prefetch(&entries_[slot.ref - 1]);
+    const Slot* bucket = &slots_[Bucket(hash)];
+    const uint32_t tag = TagOf(hash, length);
+    for (size_t k = 0; k < kBucketSlots && bucket[k].ref != kFree; ++k) {
+      if (bucket[k].tag == tag) {
+        PrefetchLine(&entries_[bucket[k].ref - 1]);
+        return;
+      }
+    }
   }
   // The same for a writer that knows which ids it prints next.
-  void PrefetchEntry(uint32_t id) const { __builtin_prefetch(&entries_[id]); }
-  void PrefetchText(uint32_t id) const { __builtin_prefetch(entries_[id].text); }
+  void PrefetchEntry(uint32_t id) const { PrefetchLine(&entries_[id]); }
+  void PrefetchText(uint32_t id) const { PrefetchLine(entries_[id].text); }
   // Interns a text whose Hash the caller has already worked out.
   uint32_t Intern(std::string_view text, uint32_t hash);
   std::string_view Text(uint32_t id) const { return {entries_[id].text, entries_[id].length}; }
@@ -84,28 +91,35 @@ class StringPool {
 
  private:
   StringPool();
-  // A slot holds what a look-up needs: the hash, the length, the id and the
-  // head of the text, which for most names is the whole text, so that a
-  // look-up seldom touches the text itself. A slot of zeros is free, so fresh
+  // A slot holds what a look-up needs: the id, the head of the text, which
+  // for most names is the whole text, and a tag of hash bits and the length,
+  // so that a look-up seldom touches the text itself. Slots come in buckets of
+  // one cache line, filled in order, so that a look-up mostly reads one line
+  // and a bucket with a free slot ends it. A slot of zeros is free, so fresh
   // room needs no filling.
   static constexpr uint32_t kFree = 0;
-  static constexpr size_t kHeadSize = 12;
-  // The first twelve bytes of a text, zero-padded, as two words.
-  struct Head {
-    uint64_t low;
-    uint32_t high;
-    friend bool operator==(Head a, Head b) { return ((a.low ^ b.low) | (a.high ^ b.high)) == 0; }
-  };
+  static constexpr size_t kHeadSize = 8;
+  static constexpr size_t kBucketSlots = 4;
+  // The length's part of a tag: lengths from this one on share it.
+  static constexpr uint32_t kLengthMask = 0xF;
+  using Head = uint64_t;  // the first eight bytes of a text, zero-padded
   struct Slot {
-    uint32_t hash;
-    uint32_t length;
     uint32_t ref;  // id + 1, or kFree
-    uint32_t headHigh;
-    uint64_t headLow;
-    Head head() const { return {headLow, headHigh}; }
+    uint32_t tag;  // the hash's high bits, then the length (up to kLengthMask)
+    Head head;
   };
+  static_assert(sizeof(Slot) * kBucketSlots == 64, "a bucket is a cache line");
   using Slots = MappedArray<Slot>;
 
+  static uint32_t TagOf(uint32_t hash, size_t length) {
+    return (hash & ~kLengthMask) | static_cast<uint32_t>(std::min<size_t>(length, kLengthMask));
+  }
+  // The first slot of a text's bucket: the buckets are chosen by the hash's
+  // high bits, which a tag keeps for growing the table.
+  size_t Bucket(uint32_t hash) const { return BucketIn(slots_, hash); }
+  static size_t BucketIn(const Slots& slots, uint32_t hash) {
+    return ((uint64_t{hash & ~kLengthMask} * (slots.size() / kBucketSlots)) >> 32) * kBucketSlots;
+  }
   static Head HeadOf(std::string_view text);
   const char* Store(std::string_view text);
   void Grow();
@@ -123,7 +137,7 @@ class StringPool {
   // largest parts.
   MappedArray<Entry> entries_{"the string pool"};
   Slots slots_{"the string pool"};
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::unique_ptr<MappedBytes>> blocks_;
   char* blockPos_ = nullptr;
   size_t blockLeft_ = 0;
 };
@@ -179,11 +193,7 @@ inline uint32_t StringPool::Hash(std::string_view text) {
 
 inline StringPool::Head StringPool::HeadOf(std::string_view text) {
   using namespace pool_detail;
-  const char* p = text.data();
-  const size_t n = text.size();
-  if (n >= kHeadSize) return {Load8(p), Load4(p + 8)};
-  if (n >= 8) return {Load8(p), static_cast<uint32_t>(LoadShort(p + 8, n - 8))};
-  return {LoadShort(p, n), 0};
+  return text.size() >= kHeadSize ? Load8(text.data()) : LoadShort(text.data(), text.size());
 }
 
 inline std::string_view PoolString::Text() const { return StringPool::Instance().Text(id_); }

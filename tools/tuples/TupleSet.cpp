@@ -93,12 +93,12 @@ void YsfTupleSet::Prefetch(size_t i) const {
   const size_t n = size();
   if (packedSorted_ && names_.size() != 0) {
     // Sources come in order; a destination's cell is anywhere.
-    if (i + kEntryDistance < n) __builtin_prefetch(&names_[DestinationRank(packed_[i + kEntryDistance])]);
+    if (i + kEntryDistance < n) PrefetchLine(&names_[DestinationRank(packed_[i + kEntryDistance])]);
     return;
   }
   const StringPool& pool = StringPool::Instance();
   // The ids of sorted ranks come first: a destination's rank leads anywhere in id_.
-  if (packedSorted_ && i + kRankDistance < n) __builtin_prefetch(&id_[DestinationRank(packed_[i + kRankDistance])]);
+  if (packedSorted_ && i + kRankDistance < n) PrefetchLine(&id_[DestinationRank(packed_[i + kRankDistance])]);
   for (size_t d : {kEntryDistance, kTextDistance}) {
     if (i + d >= n) continue;
     uint32_t source, destination;
@@ -168,6 +168,9 @@ std::vector<uint32_t> Distinct(size_t count, ForEachId forEachId) {
   if (count * 4 >= poolSize / 8) {
     std::vector<bool> used(poolSize, false);
     forEachId([&](uint32_t id) { used[id] = true; });
+    // One allocation of the size needed: growing by doubling faulted in and
+    // copied twice the room.
+    ids.reserve(static_cast<size_t>(std::count(used.begin(), used.end(), true)));
     for (uint32_t i = 0; i < poolSize; ++i) {
       if (used[i]) ids.push_back(i);
     }

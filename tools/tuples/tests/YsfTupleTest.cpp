@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 
+#include "RunProgram.h"
 #include "YsfTuple.h"
 
 namespace {
@@ -173,6 +175,30 @@ TEST(PoolTest, TextsApartInAnyByteKeepTheirOwnHandles) {
     EXPECT_TRUE(byHandle.emplace(handle.Id(), text).second) << "shared with " << byHandle[handle.Id()];
   }
   for (const auto& [id, text] : byHandle) EXPECT_EQ(PoolString(std::string_view(text)).Id(), id);
+}
+
+// A function that only prefetches looks free of effects, and its calls were
+// dropped: the pool's look-ups ran without the early requests they were
+// written with. Every prefetch goes through the one helper that keeps them.
+TEST(PoolTest, EveryPrefetchGoesThroughTheHelperTheCompilerKeeps) {
+  namespace fs = std::filesystem;
+  const fs::path tools = fs::path(YARL_SOURCE_DIR) / "tools" / "tuples";
+  const std::string prefetch = std::string("__builtin_") + "prefetch(";
+  int helpers = 0;
+  for (auto it = fs::recursive_directory_iterator(tools); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_directory() && it->path().filename() == "tests") it.disable_recursion_pending();
+    const fs::directory_entry& entry = *it;
+    const std::string ext = entry.path().extension().string();
+    if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp")) continue;
+    const std::string text = ReadFile(entry.path().string());
+    for (size_t at = text.find(prefetch); at != std::string::npos; at = text.find(prefetch, at + 1)) {
+      const bool inHelper = entry.path().filename() == "MappedArray.h" &&
+                            text.rfind("inline void PrefetchLine(", at) != std::string::npos;
+      EXPECT_TRUE(inHelper) << entry.path() << ": a bare prefetch; use PrefetchLine";
+      helpers += inHelper;
+    }
+  }
+  EXPECT_EQ(helpers, 1);
 }
 
 }  // namespace
