@@ -534,7 +534,7 @@ TEST_P(ContributorEdits, ReadsAnswerAsAfterASaveAndALoad) {
   YarlDomain* domain = YinitGetDomain();
   const std::pair<const char*, std::string> vars[] = {
       {"s", Id(s)}, {"p", Id(p)}, {"sa", Id(sa)}, {"sb", Id(sb)}, {"px", Id(px)}, {"py", Id(py)},
-      {"ax", std::to_string(ax->GetId())}, {"sLevel", std::to_string(s->FindArc(sb, 3)->GetId())},
+      {"ax", std::to_string(ax->GetId())}, {"sLevel", std::to_string(s->FindArc(sa, 3)->GetId())},
       {"call", domain->ArcTypeName(kCall)}, {"level", domain->ArcTypeName(kLevel)}};
   for (const auto& var : vars) Tcl_SetVar(interp, var.first, var.second.c_str(), TCL_GLOBAL_ONLY);
   Run(GetParam());
@@ -569,7 +569,7 @@ TEST_P(ContributorEdits, ReadsAnswerAsAfterASaveAndALoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, ContributorEdits,
-                         testing::Values("__edit 10 $sb $py $call", "__edit 10 $p $sa $level",
+                         testing::Values("__edit 10 $sb $py $call", "__edit 10 $sa $py $level",
                                          "__edit 10 $sb $sa $level", "__edit 11 0 $sLevel",
                                          "__info 28 $ax $level", "__edit 12 0 $px"));
 
