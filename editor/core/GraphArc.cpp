@@ -47,15 +47,30 @@ struct ContribPass {
 
 ContribPass* contribPass = nullptr;
 
+// What CollectLeaves gathers, without its sets: lists are recomputed on every read after
+// a change, so this walk is on the path of each edit.
 LeafList LeavesOf(GraphNode* node) {
-  GraphNodeSet visited, leaves;
-  GraphArc::CollectLeaves(node, visited, leaves);
   LeafList out;
-  out.reserve(leaves.Count());
-  AvlIter it = nullptr;
-  for (void* e = leaves.First(it); e != nullptr; e = AvlSet::Next(it)) {
-    out.push_back(static_cast<GraphNode*>(e));
+  if (node == nullptr) return out;
+  std::unordered_set<const GraphNode*> visited{node};
+  std::vector<GraphNode*> stack{node};
+  while (!stack.empty()) {
+    GraphNode* n = stack.back();
+    stack.pop_back();
+    bool children = false;
+    AvlIter it = nullptr;
+    for (GraphArc* arc = n->FirstAdj(it, 3); arc != nullptr; arc = n->NextAdj(it, 3)) {
+      children = true;
+      GraphNode* child = arc->GetDestination();
+      if (child != nullptr && visited.insert(child).second) stack.push_back(child);
+    }
+    if (!children) out.push_back(n);
   }
+  std::sort(out.begin(), out.end(), [](const GraphNode* a, const GraphNode* b) { return a->GetId() < b->GetId(); });
+  // Nodes are keyed by id: of two holding one id the walk keeps one.
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const GraphNode* a, const GraphNode* b) { return a->GetId() == b->GetId(); }),
+            out.end());
   return out;
 }
 
