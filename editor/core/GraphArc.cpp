@@ -157,6 +157,8 @@ struct ContribFiling {
   std::unordered_set<const GraphArc*> departed;
   // The arcs of the composite type in their ends' sets.
   std::unordered_set<GraphArc*> composites;
+  // Bulk changes open.
+  int bulk = 0;
 };
 
 ContribFiling& Filing() {
@@ -449,7 +451,7 @@ void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
     filing.composites.erase(arc);
   }
   if (arc->GetType() == composite || AttrValue(arc->attrs_, "NumContribs") != nullptr) arc->MarkStale();
-  if (filing.composites.empty()) return;
+  if (filing.composites.empty() || filing.bulk > 0) return;
   GraphNode* source = arc->GetSource();
   GraphNode* destination = arc->GetDestination();
   if (source == nullptr || destination == nullptr) return;
@@ -467,9 +469,15 @@ void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
   for (GraphNode* node : above) MarkComposites(node, 1, composite, &ends);
 }
 
+GraphArc::BulkChange::BulkChange() { ++Filing().bulk; }
+
+GraphArc::BulkChange::~BulkChange() {
+  if (--Filing().bulk == 0) MarkEveryComposite();
+}
+
 // A leaf's id orders the lists it contributes to, and an end's id is looked up.
 void GraphArc::NodeRenumbered(GraphNode* node) {
-  if (node == nullptr || node->AnyArc() == nullptr || Filing().composites.empty()) return;
+  if (node == nullptr || node->AnyArc() == nullptr || Filing().composites.empty() || Filing().bulk > 0) return;
   std::vector<GraphNode*> above;
   MarkAbove(node, GetEditorState()->GetCompositeType(), above);
 }

@@ -75,6 +75,14 @@ class GraphArc {
   // or cut), plus renumbered nodes and arcs and a new level or composite type.
   void MarkStale();
   static void ArcSetsChanged(GraphArc* arc, bool entering);
+  // While one lives, arcs entering and leaving sets mark no list but their own; when the
+  // last ends, every composite arc is marked. For changes of a whole graph at once.
+  struct BulkChange {
+    BulkChange();
+    ~BulkChange();
+    BulkChange(const BulkChange&) = delete;
+    BulkChange& operator=(const BulkChange&) = delete;
+  };
   static void NodeRenumbered(GraphNode* node);
   // A new level or composite type: the registry's arcs are enrolled again.
   static void CompositesRetyped();
