@@ -105,6 +105,13 @@ YarlNode* ActiveView(GraphNode* node) {
 
 bool Empty(const char* text) { return text == nullptr || text[0] == '\0'; }
 
+// A composite arc's contributors are computed from the graph, as a load computes them.
+bool ContribListNamed(const char* name) {
+  if (!GraphArc::NamesContribList(name)) return false;
+  YarlError(YARL_ERROR, "Arc attribute %s is a contributor list, which the editor computes", name);
+  return true;
+}
+
 const char* ColorAnswer(const DomainColor& c) {
   return Answer("%d %d %d", c.red >> 8, c.green >> 8, c.blue >> 8);
 }
@@ -322,6 +329,7 @@ const char* ArcOpInfo(int op, GraphArc* arc, const char* text, const char* text2
         YarlError(YARL_ERROR, "No arc attribute value specified");
         return nullptr;
       }
+      if (ContribListNamed(text)) return nullptr;
       arc->SetAttr(text, text2);
       return AnswerText("");
     case 41:
@@ -329,6 +337,7 @@ const char* ArcOpInfo(int op, GraphArc* arc, const char* text, const char* text2
         YarlError(YARL_ERROR, "No arc attribute specified");
         return nullptr;
       }
+      if (ContribListNamed(text)) return nullptr;
       return arc->DelAttr(text) ? AnswerText(text) : nullptr;
     case 42:
       StartWalk(arcAttrs, arc);

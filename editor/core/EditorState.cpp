@@ -264,7 +264,6 @@ void EditorState::DumpNames(const char* first) const {
 }
 
 int EditorState::AddArc(GraphArc* arc) {
-  GraphArc::SettleContribs();
   ++arcCount_;
   int id = arc->GetId();
   return arcsById_->Store(&id, arc, compare_arc_id) == arc ? 0 : 1;
@@ -272,8 +271,29 @@ int EditorState::AddArc(GraphArc* arc) {
 
 void EditorState::RemoveArc(int id) {
   --arcCount_;
+  GraphArc* gone = static_cast<GraphArc*>(arcsById_->Find(&id, compare_arc_id));
   arcsById_->Remove(&id, nullptr, compare_arc_id);
-  GraphArc::ContributorGone(id);
+  GraphArc::ContributorGone(gone);
+}
+
+// Which arcs are level arcs or composite arcs decides every contributor list.
+void EditorState::SetLevelType(int type) {
+  bool changed = type != levelType_;
+  levelType_ = type;
+  if (changed) MarkAllContribs();
+}
+
+void EditorState::SetCompositeType(int type) {
+  bool changed = type != compositeType_;
+  compositeType_ = type;
+  if (changed) MarkAllContribs();
+}
+
+void EditorState::MarkAllContribs() {
+  GraphArc::CompositesRetyped();
+  if (arcsById_ == nullptr) return;
+  AvlIter it = nullptr;
+  for (void* e = arcsById_->First(it); e != nullptr; e = AvlSet::Next(it)) static_cast<GraphArc*>(e)->Enrol();
 }
 
 GraphArc* EditorState::ArcById(int id) const {

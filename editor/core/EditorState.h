@@ -67,6 +67,8 @@ class EditorState : public YarlObject {
   GraphArc* ArcById(int id) const;
   int ArcCount() const { return arcCount_; }
   int DeleteAllArcs();
+  // Marks every registered arc's contributor list for recomputation.
+  void MarkAllContribs();
   void DumpArcs() const;
 
   int GetOverviewDepth() const { return overviewDepth_; }
@@ -107,9 +109,9 @@ class EditorState : public YarlObject {
 
   // Written by the domain reader and the parameter command.
   int GetLevelType() const { return levelType_; }
-  void SetLevelType(int type) { levelType_ = type; }
+  void SetLevelType(int type);
   int GetCompositeType() const { return compositeType_; }
-  void SetCompositeType(int type) { compositeType_ = type; }
+  void SetCompositeType(int type);
   int GetCollapseType() const { return collapseType_; }
   void SetCollapseType(int type) { collapseType_ = type; }
 

@@ -47,29 +47,57 @@ struct ContribPass {
 
 ContribPass* contribPass = nullptr;
 
+// What CollectLeaves gathers, without its sets: lists are recomputed on every read after
+// a change, so this walk is on the path of each edit.
 LeafList LeavesOf(GraphNode* node) {
-  GraphNodeSet visited, leaves;
-  GraphArc::CollectLeaves(node, visited, leaves);
   LeafList out;
-  out.reserve(leaves.Count());
-  AvlIter it = nullptr;
-  for (void* e = leaves.First(it); e != nullptr; e = AvlSet::Next(it)) {
-    out.push_back(static_cast<GraphNode*>(e));
+  if (node == nullptr) return out;
+  std::unordered_set<const GraphNode*> visited{node};
+  std::vector<GraphNode*> stack{node};
+  while (!stack.empty()) {
+    GraphNode* n = stack.back();
+    stack.pop_back();
+    bool children = false;
+    AvlIter it = nullptr;
+    for (GraphArc* arc = n->FirstAdj(it, 3); arc != nullptr; arc = n->NextAdj(it, 3)) {
+      children = true;
+      GraphNode* child = arc->GetDestination();
+      if (child != nullptr && visited.insert(child).second) stack.push_back(child);
+    }
+    if (!children) out.push_back(n);
   }
+  std::sort(out.begin(), out.end(), [](const GraphNode* a, const GraphNode* b) { return a->GetId() < b->GetId(); });
+  // Nodes are keyed by id: of two holding one id the walk keeps one.
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](const GraphNode* a, const GraphNode* b) { return a->GetId() == b->GetId(); }),
+            out.end());
   return out;
 }
 
-// The node and every node above it through the entering level arcs, each once.
-void NodesAbove(GraphNode* node, std::vector<GraphNode*>& out) {
+// The node and every node above it through the entering level arcs, each once; false
+// when there are more than the limit. A node with many ancestors is looked up in a set,
+// not the list.
+bool NodesAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit = SIZE_MAX) {
+  constexpr size_t kListed = 32;
   out.clear();
   out.push_back(node);
+  std::unordered_set<const GraphNode*> seen;
   for (size_t i = 0; i < out.size(); ++i) {
+    if (out.size() > limit) return false;
     AvlIter it = nullptr;
     for (GraphArc* arc = out[i]->FirstAdj(it, 2); arc != nullptr; arc = out[i]->NextAdj(it, 2)) {
       GraphNode* parent = arc->GetSource();
-      if (parent != nullptr && std::find(out.begin(), out.end(), parent) == out.end()) out.push_back(parent);
+      if (parent == nullptr) continue;
+      if (out.size() < kListed) {
+        if (std::find(out.begin(), out.end(), parent) != out.end()) continue;
+      } else {
+        if (seen.empty()) seen.insert(out.begin(), out.end());
+        if (!seen.insert(parent).second) continue;
+      }
+      out.push_back(parent);
     }
   }
+  return true;
 }
 
 const std::vector<GraphNode*>& AboveOf(GraphNode* node) {
@@ -125,8 +153,12 @@ constexpr uint32_t kStale = 1u << 8;
 struct ContribFiling {
   std::unordered_map<int, std::vector<const GraphArc*>> namers;
   std::unordered_set<GraphArc*> stale;
-  // Ids gone from the registry since the lists last settled.
-  std::unordered_set<int> departed;
+  // Arcs gone from the registry that are still in their ends' sets.
+  std::unordered_set<const GraphArc*> departed;
+  // The arcs of the composite type in their ends' sets.
+  std::unordered_set<GraphArc*> composites;
+  // Bulk changes open.
+  int bulk = 0;
 };
 
 ContribFiling& Filing() {
@@ -194,10 +226,14 @@ GraphArc::GraphArc(GraphNode* source, GraphNode* destination, int type)
 GraphArc::~GraphArc() {
   --numInstances;
   if (attrs_ != nullptr) FileContribs(false);
-  if ((packed_ & kStale) != 0) Filing().stale.erase(this);
   delete attrs_;
+  attrs_ = nullptr;
   if (source_ != nullptr) source_->RemoveArc(this);
   if (destination_ != nullptr && destination_ != source_) destination_->RemoveArc(this);
+  // Out of its ends' sets, it is no candidate any more.
+  Filing().departed.erase(this);
+  Filing().composites.erase(this);
+  if ((packed_ & kStale) != 0) Filing().stale.erase(this);
 }
 
 int GraphArc::NumInstances() { return numInstances; }
@@ -207,8 +243,11 @@ void GraphArc::SetId(int id) {
     LogError("bad GraphArc id %d", id);
     return;
   }
+  bool renumbered = id != id_ && source_ != nullptr && source_->OutArcs().Find(this, compare_arcs) == this;
   id_ = id;
   GetEditorState()->RaiseIdCounter(id);
+  // The lists naming it name its old id.
+  if (renumbered) ArcSetsChanged(this, true);
 }
 
 void GraphArc::SetType(int type) {
@@ -228,37 +267,44 @@ GraphNode* GraphArc::OtherEnd(const GraphNode* node) const {
   return nullptr;
 }
 
+bool GraphArc::NamesContribList(const char* name) { return NamesContribs(name); }
+
 int GraphArc::SetAttr(const char* name, const char* value) {
-  if (!NamesContribs(name)) return AttrStore(attrs_, name, value);
-  Settle();
-  FileContribs(false);
-  int replaced = AttrStore(attrs_, name, value);
-  FileContribs(true);
-  return replaced;
+  if (NamesContribs(name)) return -1;
+  return AttrStore(attrs_, name, value);
 }
 
-const char* GraphArc::GetAttr(const char* name) const { return AttrValue(attrs_, name); }
+// Every read of the attributes sees the list as it is now.
+const char* GraphArc::GetAttr(const char* name) const {
+  if ((packed_ & kStale) != 0) const_cast<GraphArc*>(this)->Settle();
+  return AttrValue(attrs_, name);
+}
 
 int GraphArc::DelAttr(const char* name) {
-  if (!NamesContribs(name)) return AttrDelete(attrs_, name);
-  Settle();
-  FileContribs(false);
-  int deleted = AttrDelete(attrs_, name);
-  FileContribs(true);
-  return deleted;
+  if (NamesContribs(name)) return -1;
+  return AttrDelete(attrs_, name);
 }
 
-const char* GraphArc::FirstAttr(AvlIter& iter) const { return AttrFirst(attrs_, iter); }
+const char* GraphArc::FirstAttr(AvlIter& iter) const {
+  if ((packed_ & kStale) != 0) const_cast<GraphArc*>(this)->Settle();
+  return AttrFirst(attrs_, iter);
+}
 
 const char* GraphArc::NextAttr(AvlIter& iter) { return AttrNext(iter); }
 
-int GraphArc::NumAttrs() const { return AttrCount(attrs_); }
+int GraphArc::NumAttrs() const {
+  if ((packed_ & kStale) != 0) const_cast<GraphArc*>(this)->Settle();
+  return AttrCount(attrs_);
+}
 
-int GraphArc::PrintAttrs() const { return AttrPrint(attrs_); }
+int GraphArc::PrintAttrs() const {
+  if ((packed_ & kStale) != 0) const_cast<GraphArc*>(this)->Settle();
+  return AttrPrint(attrs_);
+}
 
 void GraphArc::AddContrib(int id) {
   Settle();
-  const char* count = GetAttr("NumContribs");
+  const char* count = AttrValue(attrs_, "NumContribs");
   // Without a count the list is the one entry C0 names, which the new one replaces.
   bool first = count == nullptr;
   if (first) FileContribs(false);
@@ -283,7 +329,7 @@ int GraphArc::CountContribs() const {
 int GraphArc::ContribAt(int index) const {
   char name[24];
   ContribName(name, sizeof name, index);
-  const char* value = GetAttr(name);
+  const char* value = AttrValue(attrs_, name);
   return value != nullptr ? EditorState::IdOfText(value) : GetId();
 }
 
@@ -298,7 +344,11 @@ int GraphArc::GetContrib(int index) const {
 }
 
 void GraphArc::ClearContribs() {
-  const char* count = GetAttr("NumContribs");
+  if ((packed_ & kStale) != 0) {
+    packed_ &= ~kStale;
+    Filing().stale.erase(this);
+  }
+  const char* count = AttrValue(attrs_, "NumContribs");
   if (count == nullptr) return;
   FileContribs(false);
   int n = ContribCount(attrs_);
@@ -308,10 +358,6 @@ void GraphArc::ClearContribs() {
     AttrDelete(attrs_, name);
   }
   AttrDelete(attrs_, "NumContribs");
-  if ((packed_ & kStale) != 0) {
-    packed_ &= ~kStale;
-    Filing().stale.erase(this);
-  }
   FileContribs(true);
 }
 
@@ -331,10 +377,10 @@ void GraphArc::FileContribs(bool file) const {
   });
 }
 
-// A composite arc's list that named an arc now gone is recomputed as a load recomputes it,
-// so that every read gives what a save and reload would give: with no contributor left
-// the arc has no list and stands for itself, as every arc without one does. Any other
-// arc's list is struck of the ids the registry no longer holds.
+// A marked list is recomputed as a load recomputes it, so that every read gives what a
+// save and reload would give: a composite arc's from the leaves below its ends (with no
+// contributor left the arc has no list and stands for itself, as every arc without one
+// does); any other arc's list goes, as a save does not write it.
 void GraphArc::Settle() {
   if ((packed_ & kStale) == 0) return;
   packed_ &= ~kStale;
@@ -343,55 +389,120 @@ void GraphArc::Settle() {
     ComputeContribs();
     return;
   }
-  if (attrs_ == nullptr) return;
-  FileContribs(false);
-  const char* count = GetAttr("NumContribs");
-  // Named ids in list order; an index without its attribute, which stands for the arc
-  // itself, goes with the ids the registry no longer holds.
-  std::vector<std::pair<int, int>> named;
-  ForEachNamed(attrs_, [&](int index, int id) {
-    named.emplace_back(index, id);
-    return true;
-  });
-  std::sort(named.begin(), named.end());
-  char name[24], value[24];
-  for (const auto& entry : named) {
-    ContribName(name, sizeof name, entry.first);
-    AttrDelete(attrs_, name);
-  }
-  EditorState* state = GetEditorState();
-  int kept = 0;
-  for (const auto& entry : named) {
-    if (state->ArcById(entry.second) == nullptr) continue;
-    ContribName(name, sizeof name, kept++);
-    std::snprintf(value, sizeof value, "%d", entry.second);
-    AttrStore(attrs_, name, value);
-  }
-  if (count != nullptr || kept != static_cast<int>(named.size())) {
-    std::snprintf(value, sizeof value, "%d", kept);
-    AttrStore(attrs_, "NumContribs", value);
-  }
-  FileContribs(true);
+  ClearContribs();
 }
 
-void GraphArc::ContributorGone(int id) {
-  ContribFiling& filing = Filing();
-  auto found = filing.namers.find(id);
-  if (found == filing.namers.end()) return;
-  for (const GraphArc* namer : found->second) {
-    GraphArc* arc = const_cast<GraphArc*>(namer);
-    if ((arc->packed_ & kStale) != 0) continue;
-    arc->packed_ |= kStale;
-    filing.stale.insert(arc);
+void GraphArc::MarkStale() {
+  if ((packed_ & kStale) != 0) return;
+  packed_ |= kStale;
+  Filing().stale.insert(this);
+}
+
+namespace {
+
+// Marks the composite arcs of the node in the given direction (1 leaving, 0 entering);
+// with a set of destinations, only leaving arcs that enter one of them.
+void MarkComposites(GraphNode* node, int direction, int composite,
+                    const std::vector<GraphNode*>* destinations) {
+  int dir = direction;
+  AvlIter it = nullptr;
+  for (GraphArc* c = node->FirstArc(it, composite, dir); c != nullptr; c = node->NextArc(it, composite, dir)) {
+    if (destinations != nullptr &&
+        std::find(destinations->begin(), destinations->end(), c->GetDestination()) == destinations->end())
+      continue;
+    c->MarkStale();
   }
-  filing.namers.erase(found);
-  filing.departed.insert(id);
+}
+
+// A walk up the hierarchy is cut short where marking every composite arc costs less:
+// a long chain of levels costs no more per edit than the composite arcs there are.
+size_t WalkLimit() { return std::max<size_t>(Filing().composites.size(), 16); }
+
+void MarkEveryComposite() {
+  for (GraphArc* c : Filing().composites) c->MarkStale();
+}
+
+// Every node above the given ones has its composite arcs marked, both ways.
+void MarkAbove(GraphNode* node, int composite, std::vector<GraphNode*>& above) {
+  if (!NodesAbove(node, above, WalkLimit())) {
+    MarkEveryComposite();
+    return;
+  }
+  for (GraphNode* n : above) {
+    MarkComposites(n, 1, composite, nullptr);
+    MarkComposites(n, 0, composite, nullptr);
+  }
+}
+
+}  // namespace
+
+// The lists an arc can be in or change: a level arc p -> c changes the leaves below every
+// node above p, so every composite arc at such a node; an ordinary arc between two leaves
+// contributes to the composite arcs from a node above its source to a node above its
+// destination. The arc's own list goes with its type.
+void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
+  if (arc == nullptr) return;
+  EditorState* state = GetEditorState();
+  int composite = state->GetCompositeType();
+  ContribFiling& filing = Filing();
+  if (arc->GetType() == composite && entering) {
+    filing.composites.insert(arc);
+  } else {
+    filing.composites.erase(arc);
+  }
+  if (arc->GetType() == composite || AttrValue(arc->attrs_, "NumContribs") != nullptr) arc->MarkStale();
+  if (filing.composites.empty() || filing.bulk > 0) return;
+  GraphNode* source = arc->GetSource();
+  GraphNode* destination = arc->GetDestination();
+  if (source == nullptr || destination == nullptr) return;
+  // Every arc made or deleted passes here: the lists are kept for the next call.
+  static std::vector<GraphNode*> above, ends;
+  if (arc->GetType() == state->GetLevelType()) {
+    MarkAbove(source, composite, above);
+    return;
+  }
+  if (source->AnyAdj(3) != nullptr || destination->AnyAdj(3) != nullptr) return;
+  if (!NodesAbove(destination, ends, WalkLimit()) || !NodesAbove(source, above, WalkLimit())) {
+    MarkEveryComposite();
+    return;
+  }
+  for (GraphNode* node : above) MarkComposites(node, 1, composite, &ends);
+}
+
+GraphArc::BulkChange::BulkChange() { ++Filing().bulk; }
+
+GraphArc::BulkChange::~BulkChange() {
+  if (--Filing().bulk == 0) MarkEveryComposite();
+}
+
+// A leaf's id orders the lists it contributes to, and an end's id is looked up.
+void GraphArc::NodeRenumbered(GraphNode* node) {
+  if (node == nullptr || node->AnyArc() == nullptr || Filing().composites.empty() || Filing().bulk > 0) return;
+  std::vector<GraphNode*> above;
+  MarkAbove(node, GetEditorState()->GetCompositeType(), above);
+}
+
+// With another composite type the arcs of that type are the composite arcs.
+void GraphArc::CompositesRetyped() { Filing().composites.clear(); }
+
+void GraphArc::Enrol() {
+  MarkStale();
+  if (GetType() == GetEditorState()->GetCompositeType()) Filing().composites.insert(this);
+}
+
+void GraphArc::ContributorGone(GraphArc* gone) {
+  if (gone == nullptr) return;
+  ContribFiling& filing = Filing();
+  filing.departed.insert(gone);
+  auto found = filing.namers.find(gone->GetId());
+  if (found == filing.namers.end()) return;
+  std::vector<const GraphArc*> namers = found->second;
+  for (const GraphArc* namer : namers) const_cast<GraphArc*>(namer)->MarkStale();
 }
 
 void GraphArc::SettleContribs() {
   ContribFiling& filing = Filing();
   while (!filing.stale.empty()) (*filing.stale.begin())->Settle();
-  filing.departed.clear();
 }
 
 bool GraphArc::ContribsFiled() const {
@@ -444,21 +555,36 @@ void GraphArc::ComputeContribs() {
     for (int contrib : ids) AddContrib(contrib);
     return;
   }
+  for (int id : FreshContribs()) AddContrib(id);
+}
+
+std::vector<int> GraphArc::FreshContribs() const {
   LeafList from = LeavesOf(source_);
   LeafList to = LeavesOf(destination_);
   std::vector<int> found;
-  // An arc that left the registry may still be in its ends' sets when the lists that
-  // named it settle: it is no contributor.
-  const std::unordered_set<int>& departed = Filing().departed;
+  // An arc that left the registry may still be in its ends' sets when a list is read:
+  // it is no contributor.
+  const std::unordered_set<const GraphArc*>& departed = Filing().departed;
   for (GraphNode* leaf : from) {
     AvlIter it = nullptr;
     for (GraphArc* arc = leaf->FirstAdj(it, 1); arc != nullptr; arc = leaf->NextAdj(it, 1)) {
       GraphNode* end = arc->GetDestination();
-      if (end != nullptr && HoldsId(to, end->GetId()) && departed.count(arc->GetId()) == 0)
+      if (end != nullptr && HoldsId(to, end->GetId()) && departed.count(arc) == 0)
         found.push_back(arc->GetId());
     }
   }
-  for (int id : found) AddContrib(id);
+  return found;
+}
+
+bool GraphArc::ContribsCurrent() const {
+  if ((packed_ & kStale) != 0) return true;
+  std::vector<int> held;
+  if (AttrValue(attrs_, "NumContribs") != nullptr) {
+    int n = CountContribs();
+    for (int i = 0; i < n; ++i) held.push_back(ContribAt(i));
+  }
+  if (GetType() != GetEditorState()->GetCompositeType()) return held.empty();
+  return held == FreshContribs();
 }
 
 void GraphArc::BeginContribPass() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "AvlSet.h"
 
@@ -38,9 +39,12 @@ class GraphArc {
   ArcViewList* GetViews() const { return views_; }
   void SetViews(ArcViewList* views) { views_ = views; }
 
+  // The names of a contributor list ("NumContribs", "C" and an index) are the model's
+  // own: setting or deleting them here changes nothing and answers -1.
   int SetAttr(const char* name, const char* value);
   const char* GetAttr(const char* name) const;
   int DelAttr(const char* name);
+  static bool NamesContribList(const char* name);
   const char* FirstAttr(AvlIter& iter) const;
   static const char* NextAttr(AvlIter& iter);
   int NumAttrs() const;
@@ -63,12 +67,32 @@ class GraphArc {
   static void BeginContribPass();
   static void EndContribPass();
 
-  // The contributor lists are filed under the ids they name. An arc leaving the registry
-  // marks the lists naming it; each is settled (recomputed from the leaves, as a load
-  // does) when the deletion ends, and before it is read or another arc is registered, so
-  // no id a list names is handed to another arc.
-  static void ContributorGone(int id);
+  // A composite arc's list is always what a load computes from the graph at that moment
+  // (none when nothing contributes: the arc stands for itself); any other arc has none.
+  // Every change that may alter a list marks it, and a marked list is recomputed before
+  // any read of it or of the arc's attributes. The marks come from one place: an arc
+  // entering or leaving its source's sets (new, deleted, retyped arcs, level arcs made
+  // or cut), plus renumbered nodes and arcs and a new level or composite type.
+  void MarkStale();
+  static void ArcSetsChanged(GraphArc* arc, bool entering);
+  // While one lives, arcs entering and leaving sets mark no list but their own; when the
+  // last ends, every composite arc is marked. For changes of a whole graph at once.
+  struct BulkChange {
+    BulkChange();
+    ~BulkChange();
+    BulkChange(const BulkChange&) = delete;
+    BulkChange& operator=(const BulkChange&) = delete;
+  };
+  static void NodeRenumbered(GraphNode* node);
+  // A new level or composite type: the registry's arcs are enrolled again.
+  static void CompositesRetyped();
+  void Enrol();
+  // The contributor lists are filed under the ids they name; an arc leaving the registry
+  // marks the lists naming it.
+  static void ContributorGone(GraphArc* gone);
   static void SettleContribs();
+  // Whether the list as held is what a recomputation gives now (for the model check).
+  bool ContribsCurrent() const;
   // Whether the arc's list is filed under each id it names.
   bool ContribsFiled() const;
 
@@ -77,6 +101,7 @@ class GraphArc {
  private:
   void FileContribs(bool file) const;
   void Settle();
+  std::vector<int> FreshContribs() const;
   int CountContribs() const;
   int ContribAt(int index) const;
 

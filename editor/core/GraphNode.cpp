@@ -163,8 +163,10 @@ int GraphNode::isEqual(const YarlObject* other) const {
 }
 
 void GraphNode::SetId(int id) {
+  bool renumbered = id != id_;
   id_ = id;
   GetEditorState()->RaiseIdCounter(id);
+  if (renumbered) GraphArc::NodeRenumbered(this);
 }
 
 void GraphNode::SetLabel(const char* label) {
@@ -200,7 +202,10 @@ int GraphNode::MatchLabel(const char* pattern) const {
   return RegexMatch(label_ != nullptr ? label_ : "", pattern);
 }
 
+// The one place arcs enter and leave the sets a contributor list is computed from: the
+// source's call tells the lists the arc may change.
 GraphArc* GraphNode::AddArc(GraphArc* arc) {
+  if (arc->GetSource() == this) GraphArc::ArcSetsChanged(arc, true);
   GraphArc* replaced = nullptr;
   if (arc->GetSource() == this) replaced = static_cast<GraphArc*>(out_.Store(arc, arc, compare_arcs));
   if (arc->GetDestination() == this) {
@@ -210,6 +215,7 @@ GraphArc* GraphNode::AddArc(GraphArc* arc) {
 }
 
 void GraphNode::RemoveArc(GraphArc* arc) {
+  if (arc->GetSource() == this) GraphArc::ArcSetsChanged(arc, false);
   bool touched = false;
   bool found = false;
   if (arc->GetSource() == this) {

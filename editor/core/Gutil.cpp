@@ -105,8 +105,6 @@ bool WindowDeleteArc(GraphArc* arc) {
   arc->SetViews(nullptr);
   delete views;
   delete arc;
-  // Every read after the deletion, raw attribute reads too, sees the recomputed lists.
-  GraphArc::SettleContribs();
   return held;
 }
 

@@ -147,12 +147,15 @@ std::string ModelConsistencyFault(const ModelCheckOptions& options) {
       return where + ": a level arc from " + Named(arc->GetSource()) + " to itself";
     if (arc->GetDestination()->InArcs().Find(arc, compare_arcs) != arc) return where + ": missing at its destination";
     if (!arc->ContribsFiled()) return where + ": a contributor is not filed under its id";
-    if (arc->GetType() != composite) continue;
-    int count = arc->GetNumContribs();
-    for (int i = 0; i < count; ++i) {
-      int id = arc->GetContrib(i);
-      if (state->ArcById(id) == nullptr) return where + ": contributor " + std::to_string(id) + " names no live arc";
+    if (arc->GetType() == composite) {
+      int count = arc->GetNumContribs();
+      for (int i = 0; i < count; ++i) {
+        int id = arc->GetContrib(i);
+        if (state->ArcById(id) == nullptr) return where + ": contributor " + std::to_string(id) + " names no live arc";
+      }
     }
+    // A change no mark reached leaves a list that is read as it stands.
+    if (!arc->ContribsCurrent()) return where + ": its contributor list is not what a load computes";
   }
   std::unordered_set<const GraphNode*> reached;
   std::string fault = Reach(reached, options.levelCycles, nodes);

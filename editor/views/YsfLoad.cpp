@@ -407,6 +407,9 @@ int LoadYSF(const char* path) {
   struct LoadArcsEnd {
     ~LoadArcsEnd() { loadArcs = nullptr; }
   } loadArcsEnd;
+  // Every list a load touches is recomputed after it: the arcs mark every composite arc
+  // once, at the end.
+  GraphArc::BulkChange bulk;
   // Nodes whose type the file states (a type tuple, or a type name in a token). A
   // stated type stands over the default end types of arcs: a round trip keeps it.
   std::unordered_set<const GraphNode*> stated;

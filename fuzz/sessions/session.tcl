@@ -544,24 +544,6 @@ proc comparable {lines} {
     }
     list $gone $kept
 }
-proc historyLists {lines other n} {
-    set out {}
-    foreach line $lines {
-        if {[lindex $line 0] eq "A" && [llength $line] == 8} {
-            set twin [lsearch -inline -index 1 $other [lindex $line 1]]
-            if {[llength $twin] == 8 && [lrange $twin 0 5] eq [lrange $line 0 5] && $twin ne $line} {
-                if {![info exists ::listNotes($n,[lindex $line 1])]} {
-                    set ::listNotes($n,[lindex $line 1]) 1
-                    incr ::historyLists
-                }
-                set line [lrange $line 0 5]
-            }
-        }
-        lappend out $line
-    }
-    return $out
-}
-set ::historyLists 0
 proc compareModel {n before} {
     array unset ::fresh
     array unset ::untyped
@@ -600,11 +582,9 @@ proc compareModel {n before} {
         if {[lindex $line 0] eq "N" && [dict exists $untypedNodes [lindex $line 1]]} { lset line 2 ? }
         lappend kept $line
     }
-    # A list follows the arcs that leave the registry, but a change of the hierarchy or a
-    # new arc below a composite arc's ends reaches it only at the next load: such lists
-    # are counted apart, not taken for a fault of the save or the load.
-    set la [lsort [historyLists $a $kept $n]]
-    set lb [lsort [historyLists $kept $a $n]]
+    # Contributor lists are compared whole: every list is what a load computes.
+    set la [lsort $a]
+    set lb [lsort $kept]
     if {$la ne $lb} {
         foreach x $la {
             if {$x ni $lb} {
@@ -773,7 +753,6 @@ for {set n 1} {$n <= $calls} {incr n} {
 }
 check end
 refreshIds
-puts "STATS lists that a load recomputed otherwise: $::historyLists"
 puts "STATS answered=$answered nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
 puts "CLEAN $calls"
 exit 0

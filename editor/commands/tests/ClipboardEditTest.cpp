@@ -244,7 +244,7 @@ TEST_F(Clipboard, CopiesHaveNoAttributesNorContributors) {
   f1->SetAttr("file", "a.c");
   GraphArc* call = GutilCreate_arc(x, f2, kCall);
   GraphArc* comp = GutilCreate_arc(x, f2, kComposite);
-  comp->AddContrib(call->GetId());
+  ASSERT_EQ(comp->GetNumContribs(), 2);
   Select({f1, f2});
   Run([&] { EditCopy(base); });
   GraphNode* c = ClipChild("f1");
@@ -254,8 +254,12 @@ TEST_F(Clipboard, CopiesHaveNoAttributesNorContributors) {
   ASSERT_NE(c2, nullptr);
   AvlIter it = nullptr;
   for (GraphArc* a = c2->FirstAdj(it, 0); a != nullptr; a = c2->NextAdj(it, 0)) {
+    // The copy's list is what the copies give: it names no original arc.
     if (a->GetType() == kComposite) {
-      EXPECT_EQ(a->GetNumContribs(), 1);
+      for (int i = 0; i < a->GetNumContribs(); ++i) {
+        EXPECT_NE(a->GetContrib(i), call->GetId());
+        EXPECT_NE(a->GetContrib(i), comp->GetId());
+      }
     }
   }
 }

@@ -130,10 +130,12 @@ TEST_F(Collapse, GroupGetsOneCompositeArcEachWayWithEveryContributor) {
     EXPECT_EQ(n->GetLevel(), 2);
     EXPECT_EQ(n->GetViews() == nullptr || n->GetViews()->Views().Count() == 0, true);
   }
-  // Newest boundary arc first: c's, then b's, then a's.
+  // What a load computes: every arc from a leaf below x to a leaf below g.
   GraphArc* in = Between(x, g, kComposite);
   ASSERT_NE(in, nullptr);
-  EXPECT_EQ(Contribs(in), (std::vector<int>{xc->GetId(), xb->GetId(), xa->GetId()}));
+  std::vector<int> list = Contribs(in);
+  EXPECT_EQ(std::set<int>(list.begin(), list.end()), (std::set<int>{xc->GetId(), xb->GetId(), xa->GetId()}));
+  EXPECT_EQ(list.size(), 3u);
   GraphArc* out = Between(g, x, kComposite);
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(Contribs(out), std::vector<int>{bx->GetId()});
@@ -158,7 +160,9 @@ TEST_F(Collapse, DefaultNameAndCompositeBoundaryArcsPassTheirContributorsOn) {
   ASSERT_NE(h, nullptr) << log;
   GraphArc* in = Between(x, h, kComposite);
   ASSERT_NE(in, nullptr);
-  EXPECT_EQ(Contribs(in), (std::vector<int>{xc->GetId(), xb->GetId(), xa->GetId()}));
+  std::vector<int> list = Contribs(in);
+  EXPECT_EQ(std::set<int>(list.begin(), list.end()), (std::set<int>{xc->GetId(), xb->GetId(), xa->GetId()}));
+  EXPECT_EQ(list.size(), 3u);
 }
 
 TEST_F(Collapse, HiddenSelectedNodeGetsTheNewNodeAsAnotherParent) {
@@ -335,7 +339,7 @@ TEST_F(Collapse, ResetCompositeArcsTwiceEqualsOnce) {
   std::set<int> fromCollapse;
   for (int id : Contribs(in)) fromCollapse.insert(id);
   // Contributions are not saved; a load recomputes them.
-  for (const char* name : {"NumContribs", "C0", "C1", "C2"}) in->DelAttr(name);
+  in->ClearContribs();
   // What a structured load runs after reading, once the command layer is installed.
   InstallCommands();
   ResetCompositeArcs();

@@ -513,6 +513,66 @@ TEST_F(Commands, ContributorListsAreRecomputedAtOnceAsALoadDoes) {
   }
 }
 
+// S holds sa and sb, P holds px and py; sa calls px, and the composite arc S -> P stands
+// for that call. Whatever edit changes what lies below its ends, every read of its list
+// answers as it does after a save and a load.
+class ContributorEdits : public Commands, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ContributorEdits, ReadsAnswerAsAfterASaveAndALoad) {
+  CaptureStderr();
+  GraphNode* s = GutilCreateNode(root, "S", kModule);
+  GraphNode* p = GutilCreateNode(root, "P", kModule);
+  GraphNode* sa = GutilCreateNode(s, "sa", kFunction);
+  GraphNode* sb = GutilCreateNode(s, "sb", kFunction);
+  GraphNode* px = GutilCreateNode(p, "px", kFunction);
+  GraphNode* py = GutilCreateNode(p, "py", kFunction);
+  GraphArc* ax = GutilCreate_arc(sa, px, kCall);
+  std::string sp = std::to_string(GutilCreate_arc(s, p, kComposite)->GetId());
+  reset_composite_arcs(root);
+  base->Rebuild();
+  GetCapturedStderr();
+  YarlDomain* domain = YinitGetDomain();
+  const std::pair<const char*, std::string> vars[] = {
+      {"s", Id(s)}, {"p", Id(p)}, {"sa", Id(sa)}, {"sb", Id(sb)}, {"px", Id(px)}, {"py", Id(py)},
+      {"ax", std::to_string(ax->GetId())}, {"sLevel", std::to_string(s->FindArc(sa, 3)->GetId())},
+      {"call", domain->ArcTypeName(kCall)}, {"level", domain->ArcTypeName(kLevel)}};
+  for (const auto& var : vars) Tcl_SetVar(interp, var.first, var.second.c_str(), TCL_GLOBAL_ONLY);
+  Run(GetParam());
+  ASSERT_EQ(log.find("Error"), std::string::npos) << log;
+  auto reads = [&] {
+    std::vector<std::string> answers;
+    for (const char* read : {"__operation 14 ", "__info 24 {} NumContribs", "__info 24 {} C0", "__info 24 {} C1",
+                             "__info 44 "}) {
+      std::string command = read;
+      size_t at = command.find("{}");
+      if (at != std::string::npos)
+        command.replace(at, 2, sp);
+      else
+        command += sp;
+      Run(command);
+      answers.push_back(result);
+    }
+    return answers;
+  };
+  std::vector<std::string> before = reads();
+  std::string path = WriteFile("edits.ysf", "");
+  CaptureStderr();
+  ASSERT_EQ(SaveYSF(path.c_str(), base), 0);
+  state->Reset();
+  LoadYSF(path.c_str());
+  root = GetRootNode();
+  reset_composite_arcs(root);
+  base->SetRootNode(root);
+  base->Rebuild();
+  GetCapturedStderr();
+  EXPECT_EQ(reads(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ContributorEdits,
+                         testing::Values("__edit 10 $sb $py $call", "__edit 10 $sa $py $level",
+                                         "__edit 10 $sb $sa $level", "__edit 11 0 $sLevel",
+                                         "__info 28 $ax $level", "__edit 12 0 $px"));
+
 // Every __yarlparam operation that names a type refuses, with an error, a name that the
 // files would give back as another type or as none; a new type refuses a name in use.
 TEST_F(Commands, TypeNamesTheFilesCannotCarryAreRefused) {

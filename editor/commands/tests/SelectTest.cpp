@@ -150,8 +150,9 @@ TEST_F(Select, StrengthModes) {
   GraphArc* strong = GutilCreate_arc(N("a"), N("d"), kComposite);
   // Three contributors, each the arc itself: a count stands only for the entries listed.
   const std::string self = std::to_string(strong->GetId());
-  for (const char* name : {"C0", "C1", "C2"}) strong->SetAttr(name, self.c_str());
-  strong->SetAttr("NumContribs", "3");
+  strong->GetNumContribs();
+  strong->ClearContribs();
+  for (int i = 0; i < 3; ++i) strong->AddContrib(strong->GetId());
   CaptureStderr();
   base->Rebuild();
   GetCapturedStderr();

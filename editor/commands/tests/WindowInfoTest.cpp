@@ -123,13 +123,15 @@ TEST_F(WindowInfo, NumbersPastIntNeverWrap) {
   });
 }
 
-// A count of contributors beyond the entries an arc lists stands for those entries:
-// reading the list, or copying it in a collapse, runs over what the arc holds.
-TEST_F(WindowInfo, ContributorCountsStopAtTheListedEntries) {
+// A contributor list is computed from the graph: a script neither sets nor deletes it,
+// and a plain arc stands for itself.
+TEST_F(WindowInfo, ContributorListsAreTheEditorsOwn) {
   Expect({
-      {"__info 29 $ab NumContribs 2147483647", ""},
-      {"__operation 14 $ab", ""},
-      {"__info 29 $ab C0 $ab", ""},
+      {"__info 29 $ab NumContribs 2147483647", "\nError: Arc attribute NumContribs is a contributor list, which the editor computes"},
+      {"__operation 14 $ab", " $ab "},
+      {"__info 29 $ab C0 7", "\nError: Arc attribute C0 is a contributor list, which the editor computes"},
+      {"__info 41 $ab C0", "\nError: Arc attribute C0 is a contributor list, which the editor computes"},
+      {"__info 29 $ab C0x 7", ""},
       {"__operation 14 $ab", " $ab "},
   });
 }

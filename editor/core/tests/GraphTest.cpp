@@ -27,14 +27,18 @@ constexpr int kLevel = 2;
 // A small model of nodes and arcs that frees itself: arcs first, as a reset does.
 class Model : public testing::Test {
  protected:
+  // No type these tests use is the composite type but where a test says so.
   void SetUp() override {
     savedLevel_ = GetEditorState()->GetLevelType();
+    savedComposite_ = GetEditorState()->GetCompositeType();
     GetEditorState()->SetLevelType(kLevel);
+    GetEditorState()->SetCompositeType(250);
   }
   void TearDown() override {
     for (GraphArc* a : arcs_) delete a;
     for (GraphNode* n : nodes_) delete n;
     GetEditorState()->SetLevelType(savedLevel_);
+    GetEditorState()->SetCompositeType(savedComposite_);
   }
   GraphNode* Node(const char* label) {
     nodes_.push_back(new GraphNode(label));
@@ -74,6 +78,7 @@ class Model : public testing::Test {
   std::vector<GraphNode*> nodes_;
   std::vector<GraphArc*> arcs_;
   int savedLevel_ = 0;
+  int savedComposite_ = 0;
 };
 
 TEST_F(Model, AdjacencyKindsSeparateLevelArcs) {
@@ -625,6 +630,7 @@ class Contribs : public Model {
  protected:
   void SetUp() override {
     Model::SetUp();
+    GetEditorState()->SetCompositeType(6);
     g1 = Node("g1");
     g2 = Node("g2");
     a1 = Node("a1");
@@ -668,7 +674,7 @@ class Contribs : public Model {
 };
 
 TEST_F(Contribs, CollectsArcsBetweenTheLeavesOfBothEnds) {
-  composite->SetAttr("C9", "stale");
+  composite->SetAttr("C9x", "kept");
   composite->AddContrib(1);
   composite->ComputeContribs();
   std::vector<int> got = Contributors();
@@ -678,7 +684,7 @@ TEST_F(Contribs, CollectsArcsBetweenTheLeavesOfBothEnds) {
   std::vector<int> ids{a1b1->GetId(), a1b2->GetId(), a2b2->GetId()};
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(sorted, ids);
-  EXPECT_STREQ(composite->GetAttr("C9"), "stale");
+  EXPECT_STREQ(composite->GetAttr("C9x"), "kept");
 }
 
 TEST_F(Contribs, APassWithCachedLeavesGivesTheSameOrder) {
@@ -710,15 +716,14 @@ TEST_F(Contribs, APassWithCachedLeavesGivesTheSameOrder) {
 }
 
 // An arc leaving the registry leaves every list that names it, before the list is read
-// and before its id can go to another arc; a list written by name is filed as well.
+// and whatever arc takes its id; any other arc's list goes, as a save does not write it;
+// the names of a list are the model's own.
 TEST_F(Contribs, AnArcLeavingTheRegistryLeavesEveryListNamingIt) {
   EditorState* state = GetEditorState();
-  GraphArc* other = Arc(g2, g1, 6);
+  GraphArc* plain = Arc(g2, g1, 0);
   for (GraphArc* a : {a1b1, a1b2, a2b2}) state->AddArc(a);
   composite->ComputeContribs();
-  other->AddContrib(a1b1->GetId());
-  other->AddContrib(a2b2->GetId());
-  other->AddContrib(a1b1->GetId());
+  plain->AddContrib(a1b1->GetId());
   int gone = a1b1->GetId();
   state->RemoveArc(gone);
   // The id goes to another arc before either list is read.
@@ -728,28 +733,62 @@ TEST_F(Contribs, AnArcLeavingTheRegistryLeavesEveryListNamingIt) {
   std::vector<int> expected = Expected();
   expected.erase(std::find(expected.begin(), expected.end(), gone));
   EXPECT_EQ(Contributors(), expected);
-  EXPECT_EQ(other->GetNumContribs(), 1);
-  EXPECT_EQ(other->GetContrib(0), a2b2->GetId());
+  EXPECT_EQ(plain->GetNumContribs(), 1);
+  EXPECT_EQ(plain->GetContrib(0), plain->GetId());
   EXPECT_TRUE(composite->ContribsFiled());
 
-  // Lists written by name, also a C0 the first added contributor replaces: the last
-  // named arc going leaves none, not the arc itself.
-  GraphArc* named = Arc(b2, b1, 0);
-  named->SetAttr("C0", std::to_string(a2b2->GetId()).c_str());
-  named->AddContrib(a1b2->GetId());
-  EXPECT_TRUE(named->ContribsFiled());
-  // Gone, it must not stay filed under the id C0 named first.
-  Forget(named);
-  delete named;
-  other->SetAttr("C1", std::to_string(a1b2->GetId()).c_str());
-  other->SetAttr("NumContribs", "2");
-  EXPECT_TRUE(other->ContribsFiled());
+  EXPECT_EQ(plain->SetAttr("NumContribs", "2"), -1);
+  EXPECT_EQ(plain->SetAttr("C0", "5"), -1);
+  EXPECT_EQ(composite->DelAttr("C0"), -1);
+  EXPECT_EQ(plain->GetAttr("NumContribs"), nullptr);
+  EXPECT_EQ(Contributors(), expected);
+  // With no contributor left the arc has no list and stands for itself.
   state->RemoveArc(a2b2->GetId());
   state->RemoveArc(a1b2->GetId());
-  EXPECT_EQ(other->GetNumContribs(), 0);
-  EXPECT_EQ(composite->GetNumContribs(), 0);
-  EXPECT_EQ(composite->NumAttrs(), 1);
+  EXPECT_EQ(Contributors(), std::vector<int>{composite->GetId()});
+  EXPECT_EQ(composite->NumAttrs(), 0);
   state->RemoveArc(gone);
+}
+
+// Every change below a composite arc's ends reaches its list before the next read: new
+// and deleted arcs between leaves, level arcs made and cut, retyped arcs, renumbered
+// leaves. Each step's list is the one a fresh computation gives.
+TEST_F(Contribs, EveryChangeBelowTheEndsReachesTheList) {
+  auto fresh = [&] {
+    // Of another type: an equal arc would push the composite arc out of the sets.
+    GraphArc* probe = Arc(g1, g2, 7);
+    probe->ComputeContribs();
+    std::vector<int> out;
+    if (probe->GetAttr("NumContribs") != nullptr)
+      for (int i = 0; i < probe->GetNumContribs(); ++i) out.push_back(probe->GetContrib(i));
+    Forget(probe);
+    delete probe;
+    return out.empty() ? std::vector<int>{composite->GetId()} : out;
+  };
+  EXPECT_EQ(Contributors(), Expected());
+  GraphNode* c = Node("c");
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"a new arc between leaves", [&] { Arc(a2, b1, 3); }},
+      {"a new leaf below sub", [&] { Arc(sub, c, kLevel); }},
+      {"an arc to the new leaf", [&] { Arc(a1, c, 0); }},
+      {"a leaf made a parent", [&] { Arc(b1, Node("d"), kLevel); }},
+      {"a retyped arc",
+       [&] {
+         a1->RemoveArc(a1b2);
+         b2->RemoveArc(a1b2);
+         a1b2->SetType(kLevel);
+         a1->AddArc(a1b2);
+         b2->AddArc(a1b2);
+       }},
+      {"a renumbered leaf", [&] { a1->SetId(a2->GetId() + 1000); }},
+      {"a deleted arc", [&] { Forget(a2b2); delete a2b2; }},
+  };
+  for (const auto& step : steps) {
+    step.second();
+    std::vector<int> want = fresh();
+    EXPECT_EQ(Contributors(), want) << step.first;
+    EXPECT_TRUE(composite->ContribsCurrent()) << step.first;
+  }
 }
 
 TEST_F(Contribs, LeafSetsFollowTheLevelTree) {

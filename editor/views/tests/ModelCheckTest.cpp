@@ -64,11 +64,15 @@ TEST_F(ModelCheck, FindsEachKindOfFault) {
       {"a contributor naming no arc",
        [&] {
          GraphArc* c = new_grapharc(kComposite, a, b, 0);
-         c->SetAttr("NumContribs", "2");
-         c->SetAttr("C0", std::to_string(ab->GetId()).c_str());
-         c->SetAttr("C1", "999999");
+         c->AddContrib(999999);
        },
        "contributor 999999 names no live arc", false},
+      {"a list a change went around",
+       [&] {
+         GraphArc* c = new_grapharc(kComposite, a, b, 0);
+         c->AddContrib(ab->GetId());
+       },
+       "its contributor list is not what a load computes", false},
       {"a level cycle, when asked for",
        [&] {
          new_grapharc(kLevel, a, b, 0);

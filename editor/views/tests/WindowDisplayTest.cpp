@@ -139,6 +139,8 @@ TEST_F(Display, CompositeArcsFollowTheirContributors) {
   // Without recorded contributors the arc stands for itself.
   EXPECT_TRUE(w->ArcVisible(v));
   EXPECT_EQ(w->ArcDisplayType(v), kComposite);
+  // Lists made by hand, in place of what the graph gives.
+  comp->ClearContribs();
   comp->AddContrib(call->GetId());
   comp->AddContrib(use->GetId());
   EXPECT_EQ(w->ArcDisplayType(v), kComposite);
@@ -152,6 +154,7 @@ TEST_F(Display, CompositeArcsFollowTheirContributors) {
   // Contributors that name no registered arc are passed over.
   w->ArcFilter()->hidden.ClearAll();
   GraphArc* lone = Arc(n3, n2, kComposite);
+  lone->ClearContribs();
   lone->AddContrib(999999999);
   lone->AddContrib(use->GetId());
   w->Rebuild();

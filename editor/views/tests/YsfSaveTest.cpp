@@ -56,8 +56,9 @@ class YsfSave : public EditorFixture {
         GraphArc* arc = static_cast<GraphArc*>(e);
         std::set<std::pair<std::string, std::string>> arcAttrs;
         AvlIter b = nullptr;
+        // Lists are computed from the graph, in an order of the ends' addresses.
         for (const char* name = arc->FirstAttr(b); name != nullptr; name = GraphArc::NextAttr(b))
-          arcAttrs.emplace(name, arc->GetAttr(name));
+          if (!GraphArc::NamesContribList(name)) arcAttrs.emplace(name, arc->GetAttr(name));
         arcs.emplace(arc->GetId(), arc->GetType(), arc->GetSource()->GetId(),
                      arc->GetDestination()->GetId(), arcAttrs);
       }
@@ -251,8 +252,7 @@ TEST_F(YsfSave, LeavesOutContributionsAndQuotesEachTokenSoItReadsBack) {
   GraphNode* x = Child(root, "x", kFunction);
   GraphNode* y = Child(root, "say \"hi\"", kFunction);
   GraphArc* comp = Arc(kComposite, x, y);
-  comp->SetAttr("NumContribs", "2");
-  comp->SetAttr("C0", "5");
+  comp->AddContrib(5);
   comp->SetAttr("C12x", "6");
   comp->SetAttr("weight", "\"heavy\"");
   x->SetAttr("loc", "it's");
@@ -273,7 +273,8 @@ TEST_F(YsfSave, LeavesOutContributionsAndQuotesEachTokenSoItReadsBack) {
   // What was left out does not come back; everything else does, whole.
   x->DelAttr("file");
   y->DelAttr("file");
-  for (const char* name : {"NumContribs", "C0", "C12x"}) comp->DelAttr(name);
+  comp->DelAttr("C12x");
+  comp->MarkStale();
   RoundTrip();
 }
 
