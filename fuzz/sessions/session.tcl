@@ -418,6 +418,7 @@ proc viewRebuiltRoundTrip {n first second model} {
         if {[info exists ::env(YARL_SESSION_KEEP)]} {
             file copy -force $first $::env(YARL_SESSION_KEEP)/saved.view
             file copy -force $second $::env(YARL_SESSION_KEEP)/read.view
+            if {[info exists third] && [file exists $third]} { file copy -force $third $::env(YARL_SESSION_KEEP)/reread.view }
         }
         puts "FAULT at $n: the view saved reads back changed: $fault"
         exit 3
