@@ -210,7 +210,7 @@ int YarlWindow::WriteArchive(FILE* file) {
   return 1;
 }
 
-int YarlWindow::ReadArchive(FILE* file) {
+int YarlWindow::ReadArchive(FILE* file, std::vector<int>* hidden) {
   // Numbers brought into range: one alert for the block, however far it was read.
   std::vector<const char*> fitted;
   auto done = [&fitted](int result) {
@@ -348,6 +348,7 @@ int YarlWindow::ReadArchive(FILE* file) {
         return done(0);
       }
     }
+    if (hidden != nullptr && bits[0] != 0) hidden->push_back(id);
     if (view == nullptr) continue;
     if (!noted && (!WorldInRange(px) || !WorldInRange(py))) {
       note(true, "node positions");
@@ -427,6 +428,7 @@ int ReadView(const char* path) {
   int domainNodeTypes = domain != nullptr ? domain->NumNodeTypes() : 0;
   int domainArcTypes = domain != nullptr ? domain->NumArcTypes() : 0;
   bool first = true;
+  std::vector<int> hidden;
   while (word == "YARLWINDOW") {
     int kind = 0, depth = 0, nodeTypes = 0, arcTypes = 0;
     if (!ReadInt(file, kind) || kind < YarlWindow::OVERVIEW || kind > YarlWindow::GENERAL ||
@@ -508,7 +510,7 @@ int ReadView(const char* path) {
     }
     first = false;
     WindowSetActive(window);
-    bool whole = window->ReadArchive(file) != 0;
+    bool whole = window->ReadArchive(file, &hidden) != 0;
     if (BaseWindow* surface = window->GetSurface()) surface->Show();
     window->UpdateFilterMessage();
     WindowRaise(window);
@@ -519,7 +521,7 @@ int ReadView(const char* path) {
       SkipToNextBlock(file, word);
     }
   }
-  if (!state->ReadGlobal(file)) return CorruptView(file, path);
+  if (!state->ReadGlobal(file, &hidden)) return CorruptView(file, path);
   int trailer[4];
   for (int& t : trailer) {
     if (!ReadInt(file, t)) return CorruptView(file, path);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "ArcTypeSet.h"
 #include "AvlSet.h"
@@ -164,7 +165,9 @@ class EditorState : public YarlObject {
   // Frees every node and arc of the model once and sets the id counter back.
   void Reset();
   int WriteGlobal(FILE* file);
-  int ReadGlobal(FILE* file);
+  // blockHidden: the ids of the node lines that the file's window blocks read as hidden;
+  // each accounts for one filter entry (see the definition).
+  int ReadGlobal(FILE* file, const std::vector<int>* blockHidden = nullptr);
 
   ItemList* Windows() { return windows_; }
   AvlSet* SelectedNodes() { return selected_; }

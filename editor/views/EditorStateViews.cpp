@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -465,16 +466,27 @@ int EditorState::WriteGlobal(FILE* file) {
   std::fprintf(file, "\n");
   GraphArc* arc = selectedArc_ != nullptr ? selectedArc_->GetArc() : nullptr;
   std::fprintf(file, "%d\n", arc != nullptr ? arc->GetId() : -1);
-  std::fprintf(file, "%d   ", FilteredCount());
+  // A view filtered twice is on the list twice but is one hidden view: a second entry
+  // would hide another view of its node on reading.
+  std::vector<const YarlNode*> views;
+  std::unordered_set<const void*> seen;
   for (void* v = filtered_->First(); v != nullptr; v = filtered_->Next()) {
-    GraphNode* node = static_cast<YarlNode*>(v)->GetNode();
+    if (seen.insert(v).second) views.push_back(static_cast<const YarlNode*>(v));
+  }
+  std::fprintf(file, "%d   ", static_cast<int>(views.size()));
+  for (const YarlNode* v : views) {
+    GraphNode* node = v->GetNode();
     std::fprintf(file, "%d ", node != nullptr ? node->GetId() : 0);
   }
   std::fprintf(file, "\n");
   return 1;
 }
 
-int EditorState::ReadGlobal(FILE* file) {
+// The filter entries name nodes, not views: an entry that a window block's hidden view
+// accounts for was applied (or dropped with a view the window no longer shows) by that
+// block, and hides no other view of the node. Entries no block accounts for (a hand-made
+// file, a view in a window no block holds) hide the node's first view.
+int EditorState::ReadGlobal(FILE* file, const std::vector<int>* blockHidden) {
   char word[64];
   if (std::fscanf(file, "%63s", word) != 1 || std::strcmp(word, "GLOBAL") != 0) {
     LogAlert("Error - Corrupt GLOBAL section");
@@ -501,6 +513,9 @@ int EditorState::ReadGlobal(FILE* file) {
   if (NumRead(file, arcId) && arcId != -1) {
     if (GraphArc* arc = ArcById(arcId)) SelectGraphArc(arc);
   }
+  std::unordered_map<int, int> accounted;
+  if (blockHidden != nullptr)
+    for (int id : *blockHidden) ++accounted[id];
   if (!NumRead(file, count)) {
     LogAlert("Error - Corrupt filter section");
     return 0;
@@ -514,6 +529,11 @@ int EditorState::ReadGlobal(FILE* file) {
     GraphNode* node = NodeById(id);
     if (node == nullptr) {
       LogAlert("Warning: Selected node doesn't exist, ignored!");
+      continue;
+    }
+    auto at = accounted.find(id);
+    if (at != accounted.end() && at->second > 0) {
+      --at->second;
       continue;
     }
     NodeViewList* views = node->GetViews();

@@ -651,18 +651,26 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
       height == Tk_Height(toplevel_)) {
     return;
   }
-  if (width != width_ || height != height_) sizePending_ = true;
+  bool resized = width != width_ || height != height_;
+  if (resized) sizePending_ = true;
   x_ = x;
   y_ = y;
   width_ = width;
   height_ = height;
+  // An iconified window takes its new size at once and its place at the next Show: a size
+  // kept for later left offsets held for the canvas it still had, which a view saved with
+  // the new size and which were cut once reading showed the window at that size.
+  char buffer[160];
   if (!iconified_) {
-    char buffer[160];
     std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d+%d+%d", path_.Text(), width,
                   height, x, y);
-    exec_command(buffer);
-    CutOffsetsToCanvas();
+  } else if (resized) {
+    std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d", path_.Text(), width, height);
+  } else {
+    return;
   }
+  exec_command(buffer);
+  CutOffsetsToCanvas();
 }
 
 const char* TKWindow::GetFont() { return fontName != nullptr ? fontName : ""; }

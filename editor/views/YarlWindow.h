@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "ArcTypeSet.h"
 #include "AvlSet.h"
@@ -190,7 +191,9 @@ class YarlWindow {
   // Writes the window's block; 1.
   int WriteArchive(FILE* file);
   // Reads a block from its type flags on into the window; 0 after a reported failure.
-  int ReadArchive(FILE* file);
+  // The ids of the node lines read as hidden are added to hidden, whether or not the
+  // window shows their node.
+  int ReadArchive(FILE* file, std::vector<int>* hidden = nullptr);
 
  private:
   // Construction steps 1 to 3.

@@ -232,6 +232,7 @@ proc viewRoundTrip {n} {
     file delete -force $first $second
     catch {__view 0 $first}
     if {![file exists $first]} { return }
+    set model [yarltest model]
     catch {__file 0}
     set ::ycl::posted {}
     catch {__view 1 $first}
@@ -247,7 +248,7 @@ proc viewRoundTrip {n} {
     }
     catch {__view 0 $second}
     if {[rangeLines $first] ne [rangeLines $second]} {
-        viewRebuiltRoundTrip $n $first $second
+        viewRebuiltRoundTrip $n $first $second $model
     }
 }
 
@@ -266,34 +267,138 @@ proc viewBlocks {path} {
             if {[regexp {^(XS=.*|   -?[0-9]+ -?[0-9]+)$} $line]} { lappend geometry $line }
             if {[regexp {^-?[0-9]+    -?[0-9]+ -?[0-9]+ 0 } $line]} { lappend nodes $line }
         }
-        lappend blocks [list $head $geometry [lsort $nodes]]
+        # What the fill starts from: kind, depth, roots, and a GENERAL block's arc types
+        # and show-all flag.
+        lassign [lindex $lines 0] kind depth
+        set fill [list $kind $depth [lrange [lindex $lines 1] 1 end] {*}[lrange $lines 2 4]]
+        lappend blocks [list $head $geometry [lsort $nodes] $fill]
     }
     return $blocks
+}
+
+# The nodes that the fill of a window the view reader makes could show, from the arcs of
+# the model: an overview the level tree below its smallest root; a projection the nodes
+# that a level path from a root reaches within the depth and that are leaves or at the
+# depth; a GENERAL window, along its out types forwards and its in types backwards, the
+# nodes within the depth that show all, the depth itself or (without a depth) the end of
+# the followed arcs picks. Any path counts, so what the fill's walk order leaves out is
+# still taken as shown: a view of a node outside this set cannot come back, since a
+# rebuild of the window (which the reader's making of it is) does not reach it.
+proc fillShows {fill model} {
+    lassign $fill kind depth roots inBits outBits showAll
+    set level [__yarlparam 18 45]
+    set number {}
+    for {set t 0} {$t < [__yarlparam 18 24]} {incr t} {
+        dict set number [__yarlparam 18 22 $t] $t
+        dict set number #$t $t
+    }
+    set forward {}
+    set backward {}
+    foreach line $model {
+        if {[lindex $line 0] ne "A"} continue
+        lassign $line - - type from to
+        if {![dict exists $number $type]} continue
+        set t [dict get $number $type]
+        if {$kind == 3} {
+            if {[string index $outBits $t] eq "1"} { dict lappend forward $from $to }
+            if {[string index $inBits $t] eq "1"} { dict lappend backward $to $from }
+        } elseif {$t == $level} {
+            dict lappend forward $from $to
+        }
+    }
+    switch $kind {
+        0 { return [pathShows $forward [lindex [lsort -integer $roots] 0] -1 1 0] }
+        2 { return [pathShows $forward $roots $depth 0 1] }
+        3 {
+            set shows [pathShows $forward $roots $depth $showAll \
+                [expr {$depth == -1 && [string first 1 $outBits] >= 0}]]
+            return [dict merge $shows [pathShows $backward $roots $depth $showAll \
+                [expr {$depth == -1 && [string first 1 $inBits] >= 0}]]]
+        }
+    }
+    return {}
+}
+
+# The nodes some path of the adjacency dict from a root reaches within the limit (-1: none)
+# and that are shown there: all with showAll, those at the limit, and with endRule those
+# without a further arc. Layers of exactly k steps, until the limit or until a layer
+# repeats one before it (then the layer at the limit is that of its place in the period).
+proc pathShows {adjacency roots limit showAll endRule} {
+    set shown {}
+    if {$limit < 0} {
+        foreach node [dict keys [reachedFrom $roots $adjacency]] {
+            if {$showAll || ($endRule && ![dict exists $adjacency $node])} { dict set shown $node 1 }
+        }
+        return $shown
+    }
+    set layer [lsort -unique $roots]
+    set seen {}
+    set layers {}
+    for {set k 0} {$k <= $limit} {incr k} {
+        if {[dict exists $seen $layer]} {
+            set j [dict get $seen $layer]
+            set layer [lindex $layers [expr {$j + ($limit - $j) % ($k - $j)}]]
+            foreach node $layer { dict set shown $node 1 }
+            break
+        }
+        dict set seen $layer $k
+        lappend layers $layer
+        set next {}
+        foreach node $layer {
+            if {$showAll || $k == $limit || ($endRule && ![dict exists $adjacency $node])} { dict set shown $node 1 }
+            if {[dict exists $adjacency $node]} { lappend next {*}[dict get $adjacency $node] }
+        }
+        set layer [lsort -unique $next]
+        if {![llength $layer]} break
+    }
+    return $shown
 }
 
 # A window that a cut emptied of views, wholly or in part, reads back filled from its roots,
 # as the reader builds every window: the views the file holds come back as saved, and the
 # others are the fill's. Such a window is compared after that rebuild: a second round trip
-# from it must give every line back. Anything else that differs is a fault.
-proc viewRebuiltRoundTrip {n first second} {
+# from it must give every line back. A view the file holds of a node that the fill can no
+# longer show (a cut or a parent's deletion left it out of reach, or a level arc made it a
+# parent, without a rebuild of its window; fillShows) has no view to come back to; anything
+# else that differs is a fault.
+proc viewRebuiltRoundTrip {n first second model} {
     set before [viewBlocks $first]
     set after [viewBlocks $second]
     set fault ""
     if {[llength $before] != [llength $after]} {
         set fault "[llength $before] windows became [llength $after]"
     }
+    set block 0
     foreach a $before b $after {
         if {$fault ne ""} break
-        lassign $a headA geometryA nodesA
+        lassign $a headA geometryA nodesA fill
         lassign $b headB geometryB nodesB
         if {$headA ne $headB} { set fault "window {$headA} became {$headB}"; break }
         if {$geometryA ne $geometryB} { set fault "{$geometryA} became {$geometryB} in {$headA}"; break }
+        # The base window's block is read into the base window as it stands; every other
+        # window is made anew and filled from its roots.
+        set shows {}
+        if {[incr block] > 1} {
+            set shows [fillShows $fill $model]
+            # The reader's fill is within what the model lets it show, or fillShows is
+            # wrong and could take a lost view for one the fill cannot show.
+            foreach line $nodesB {
+                if {![dict exists $shows [lindex $line 0]]} {
+                    set fault "{$line} read back, which no fill of {$headA} shows"
+                    break
+                }
+            }
+        }
         foreach line $nodesA {
+            if {$fault ne ""} break
             if {$line ni $nodesB} {
                 set id [lindex $line 0]
                 set now [lsearch -inline $nodesB "$id *"]
+                if {$now eq "" && $block > 1 && ![dict exists $shows $id]} {
+                    incr ::unshownViews
+                    continue
+                }
                 set fault "{$line} became {$now} in {$headA}"
-                break
             }
         }
     }
@@ -313,6 +418,7 @@ proc viewRebuiltRoundTrip {n first second} {
         if {[info exists ::env(YARL_SESSION_KEEP)]} {
             file copy -force $first $::env(YARL_SESSION_KEEP)/saved.view
             file copy -force $second $::env(YARL_SESSION_KEEP)/read.view
+            if {[info exists third] && [file exists $third]} { file copy -force $third $::env(YARL_SESSION_KEEP)/reread.view }
         }
         puts "FAULT at $n: the view saved reads back changed: $fault"
         exit 3
@@ -386,11 +492,7 @@ proc hierarchyCall {} {
     set node [hierarchyPick [concat [lindex $::ids 0] 0]]
     set other [hierarchyPick [concat [lindex $::ids 0] 0]]
     set arc [hierarchyPick [concat [lindex $::ids 1] 0]]
-    # A cut and a raw deletion empty windows of views that a view file reads back filled
-    # from their roots, which the view check does not take yet: they join the pool when
-    # that check is left out (YARL_SESSION_NO_VIEWS).
-    set kinds [expr {[info exists ::env(YARL_SESSION_NO_VIEWS)] ? {0 1 2 3 4 5 6} : {0 1 2 5 6}}]
-    switch [hierarchyPick $kinds] {
+    switch [hierarchyPick {0 1 2 3 4 5 6}] {
         0 { return [list __yarlparam 18 [hierarchyPick {25 26}] [typeName]] }
         1 { return [list __yarlparam 18 36 [ordinaryType 1] [typeName]] }
         2 { return [list __yarlparam 18 35 [ordinaryType 0] [typeName]] }
@@ -436,10 +538,12 @@ proc unknownTyped {relation source destination} {
     return 1
 }
 
-# The nodes reached from a node along the arcs of a dict from each node to its arcs' ends.
-proc reachedFrom {start out} {
-    set reached [dict create $start 1]
-    set queue [list $start]
+# The nodes reached from a list of nodes along the arcs of a dict from each node to its
+# arcs' ends.
+proc reachedFrom {starts out} {
+    set reached {}
+    foreach start $starts { dict set reached $start 1 }
+    set queue $starts
     while {[llength $queue]} {
         set queue [lassign $queue node]
         if {![dict exists $out $node]} continue
@@ -544,6 +648,7 @@ proc comparable {lines} {
     }
     list $gone $kept
 }
+set ::unshownViews 0
 proc compareModel {n before} {
     array unset ::fresh
     array unset ::untyped
@@ -753,6 +858,7 @@ for {set n 1} {$n <= $calls} {incr n} {
 }
 check end
 refreshIds
+puts "STATS saved views that no fill of their window shows now: $::unshownViews"
 puts "STATS answered=$answered nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
 puts "CLEAN $calls"
 exit 0

@@ -305,6 +305,40 @@ TEST_F(ViewFile, WrittenViewReadsBackIntoTheSameWindows) {
   EXPECT_EQ(state->FilteredCount(), 0);
 }
 
+// A view hidden in one window whose fill no longer shows its node (a level arc made it a
+// parent, and the window was not rebuilt) comes back nowhere; the node's view in another
+// window, saved shown, reads back shown: the GLOBAL entry for the hidden view is the
+// block's, not a second one for whichever view the node has first, however often the
+// view was filtered.
+TEST_F(ViewFile, AHiddenViewTheFillNoLongerShowsHidesNoOtherView) {
+  OpenThree();
+  // Filtered twice: the list holds it twice.
+  state->FilterNode(projection->GetYarlNode(b));
+  state->FilterNode(projection->GetYarlNode(b));
+  ASSERT_NE(general->GetYarlNode(b), nullptr);
+  GraphNode* below = GutilNewNode(base, "below", kFunction, 300, 10)->GetNode();
+  new_grapharc(kLevel, b, below, 0);
+  std::string path = dir_.File("unshown.vw");
+  ASSERT_EQ(WriteView(path.c_str()), 1);
+
+  CaptureStderr();
+  state->CloseAllButBase();
+  GetCapturedStderr();
+  ASSERT_EQ(Read(path), 1) << log;
+  int shown = 0;
+  ItemList copy(*state->Windows());
+  for (void* w = copy.First(); w != nullptr; w = copy.Next()) {
+    YarlWindow* window = static_cast<YarlWindow*>(w);
+    YarlNode* view = window->GetYarlNode(b);
+    if (view == nullptr) continue;
+    EXPECT_NE(window->GetKind(), YarlWindow::PROJECTION);
+    EXPECT_FALSE(view->TestFlag(YarlNode::kFiltered)) << "window " << window->GetId();
+    ++shown;
+  }
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(state->FilteredCount(), 0);
+}
+
 TEST_F(ViewFile, FailedWriteKeepsTheOldFile) {
   std::string path = WriteFile("old.vw", "old contents\n");
   CaptureStderr();

@@ -234,7 +234,10 @@ TEST(WindowTk, ViewsReadBackSilentlyAfterANewGraphDropsAnArcType) {
 // A view read back gives the window the size and the scroll offsets it records, whatever
 // size its canvas was last laid out at: a window too small to show its canvas, its offsets
 // centred for the canvas it kept, once read back with them cut down to fit the larger
-// canvas laid out before the new size was.
+// canvas laid out before the new size was. An iconified window keeps a new size for its
+// next showing, and its offsets are cut to what that size shows as they are set or the size
+// changes: they were once held for the canvas it still had, saved with the new size, and
+// cut on reading, once the view's showing of the window laid that size out.
 TEST(WindowTk, ViewsReadBackTheirSizeAndOffsetsOverAnyLaidOutSize) {
   YarleditSession s;
   std::string graph = s.WriteFile("g.ysf", kThreeNodes);
@@ -247,18 +250,22 @@ TEST(WindowTk, ViewsReadBackTheirSizeAndOffsetsOverAnyLaidOutSize) {
                        "}\n";
   struct Case {
     const char* shrink;   // size and iconified flag of the window saved
+    const char* then;     // what the window goes through before it is saved
     const char* between;  // what the window goes through before the view is read
   };
   const Case cases[] = {
-      {"1 1 0", "{}"},
-      {"1 1 1", "{}"},
-      {"1 1 0", "{__window 2 $::w 1280 1024; update}"},
-      {"1 1 1", "{__window 5 $::w; __window 2 $::w 1280 1024; update}"},
-      {"1280 1 0", "{__window 2 $::w 1280 1024; update}"},
+      {"1 1 0", "", "{}"},
+      {"1 1 1", "", "{}"},
+      {"1 1 0", "", "{__window 2 $::w 1280 1024; update}"},
+      {"1 1 1", "", "{__window 5 $::w; __window 2 $::w 1280 1024; update}"},
+      {"1280 1 0", "", "{__window 2 $::w 1280 1024; update}"},
+      {"529 456 1", "__event xscroll $::w 375; __event yscroll $::w 305; __window 2 $::w 1280 1024", "{}"},
+      {"529 456 1", "__window 2 $::w 1280 1024; update; __event xscroll $::w 375; __event yscroll $::w 305",
+       "{}"},
   };
   for (const Case& c : cases) {
-    script += std::string("shrink ") + c.shrink + "\nroundTrip {" + c.shrink + ", " + c.between +
-              "} " + c.between + "\n";
+    script += std::string("shrink ") + c.shrink + "\n" + c.then + "\nroundTrip {" + c.shrink + ", " +
+              c.then + ", " + c.between + "} " + c.between + "\n";
   }
   RunResult r = s.RunScript(script + "exit 0\n");
   ExpectRoundTrips(r);
