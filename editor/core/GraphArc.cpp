@@ -27,7 +27,7 @@ int AddressOrder(const void* a, const void* b) {
   return (x > y) - (x < y);
 }
 
-// The leaves below a node in id order, as CollectLeaves yields them.
+// The leaves below a node in id order, as LeavesBelow yields them.
 using LeafList = std::vector<GraphNode*>;
 
 // For one source node of the pass: the leaves below it, and their arcs to childless
@@ -47,9 +47,11 @@ struct ContribPass {
 
 ContribPass* contribPass = nullptr;
 
-// What CollectLeaves gathers, without its sets: lists are recomputed on every read after
-// a change, so this walk is on the path of each edit.
-LeafList LeavesOf(GraphNode* node) {
+}  // namespace
+
+// Lists are recomputed on every read after a change, so this walk is on the path of
+// each edit: no sets keyed by id, no recursion.
+std::vector<GraphNode*> GraphArc::LeavesBelow(GraphNode* node) {
   LeafList out;
   if (node == nullptr) return out;
   std::unordered_set<const GraphNode*> visited{node};
@@ -73,6 +75,8 @@ LeafList LeavesOf(GraphNode* node) {
             out.end());
   return out;
 }
+
+namespace {
 
 // The node and every node above it through the entering level arcs, each once; false
 // when there are more than the limit. A node with many ancestors is looked up in a set,
@@ -124,7 +128,7 @@ const SourceArcs& ArcsFrom(GraphNode* source) {
   auto found = contribPass->sources.find(source);
   if (found != contribPass->sources.end()) return found->second;
   SourceArcs& filed = contribPass->sources[source];
-  filed.leaves = LeavesOf(source);
+  filed.leaves = GraphArc::LeavesBelow(source);
   std::vector<GraphNode*> above;
   for (GraphNode* leaf : filed.leaves) {
     AvlIter it = nullptr;
@@ -500,11 +504,6 @@ void GraphArc::ContributorGone(GraphArc* gone) {
   for (const GraphArc* namer : namers) const_cast<GraphArc*>(namer)->MarkStale();
 }
 
-void GraphArc::SettleContribs() {
-  ContribFiling& filing = Filing();
-  while (!filing.stale.empty()) (*filing.stale.begin())->Settle();
-}
-
 bool GraphArc::ContribsFiled() const {
   // A list marked since an arc it named went is filed again when it is settled.
   const_cast<GraphArc*>(this)->Settle();
@@ -517,20 +516,6 @@ bool GraphArc::ContribsFiled() const {
     return filed;
   });
   return filed;
-}
-
-void GraphArc::CollectLeaves(GraphNode* node, GraphNodeSet& visited, GraphNodeSet& leaves) {
-  if (node == nullptr) return;
-  int id = node->GetId();
-  if (visited.Find(&id, compare_id) != nullptr) return;
-  visited.Store(&id, node, compare_id);
-  bool hasChildren = false;
-  AvlIter it = nullptr;
-  for (GraphArc* arc = node->FirstAdj(it, 3); arc != nullptr; arc = node->NextAdj(it, 3)) {
-    hasChildren = true;
-    CollectLeaves(arc->GetDestination(), visited, leaves);
-  }
-  if (!hasChildren) leaves.Store(&id, node, compare_id);
 }
 
 void GraphArc::ComputeContribs() {
@@ -559,8 +544,8 @@ void GraphArc::ComputeContribs() {
 }
 
 std::vector<int> GraphArc::FreshContribs() const {
-  LeafList from = LeavesOf(source_);
-  LeafList to = LeavesOf(destination_);
+  LeafList from = LeavesBelow(source_);
+  LeafList to = LeavesBelow(destination_);
   std::vector<int> found;
   // An arc that left the registry may still be in its ends' sets when a list is read:
   // it is no contributor.

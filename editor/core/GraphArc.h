@@ -56,9 +56,9 @@ class GraphArc {
   int GetContrib(int index) const;
   void ClearContribs();
   void ComputeContribs();
-  // Adds the leaves below the node (a node without children is its own leaf); both
-  // sets hold nodes keyed by id.
-  static void CollectLeaves(GraphNode* node, GraphNodeSet& visited, GraphNodeSet& leaves);
+  // The leaves below the node (a node without children is its own leaf), in id order,
+  // one per id.
+  static std::vector<GraphNode*> LeavesBelow(GraphNode* node);
 
   // A cache for one recomputation pass over many composite arcs: while one is open,
   // ComputeContribs collects the leaves below each source node once and files their
@@ -90,7 +90,6 @@ class GraphArc {
   // The contributor lists are filed under the ids they name; an arc leaving the registry
   // marks the lists naming it.
   static void ContributorGone(GraphArc* gone);
-  static void SettleContribs();
   // Whether the list as held is what a recomputation gives now (for the model check).
   bool ContribsCurrent() const;
   // Whether the arc's list is filed under each id it names.

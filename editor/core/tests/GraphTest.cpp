@@ -792,15 +792,10 @@ TEST_F(Contribs, EveryChangeBelowTheEndsReachesTheList) {
 }
 
 TEST_F(Contribs, LeafSetsFollowTheLevelTree) {
-  GraphNodeSet visited, leaves;
-  GraphArc::CollectLeaves(g2, visited, leaves);
-  EXPECT_EQ(leaves.Count(), 2u);
-  int id = b2->GetId();
-  EXPECT_EQ(leaves.Find(&id, compare_id), b2);
-  EXPECT_EQ(visited.Count(), 4u);
-  GraphNodeSet visited2, single;
-  GraphArc::CollectLeaves(a1, visited2, single);
-  EXPECT_EQ(single.Count(), 1u);
+  std::vector<GraphNode*> leaves = GraphArc::LeavesBelow(g2);
+  EXPECT_EQ(leaves.size(), 2u);
+  EXPECT_NE(std::find(leaves.begin(), leaves.end(), b2), leaves.end());
+  EXPECT_EQ(GraphArc::LeavesBelow(a1), std::vector<GraphNode*>{a1});
 }
 
 TEST_F(Model, IdsComeFromTheOneCounter) {
