@@ -32,8 +32,10 @@ std::map<std::string, std::string, std::less<>> data_names;
 bool suppressed = false;
 int errors_left = 0;
 bool stopped = false;
-// The last message yyerror was given, and whether it was written: a parse that fails on
-// a message it silenced would otherwise end with no line naming where it went wrong.
+// The syntax error the latest recovery began with (or the stack overflow that ended the
+// parse), and whether it was written: where
+// messages are kept back, a recovery that costs a division header, or a parse that fails,
+// would otherwise leave no line naming where it went wrong.
 struct Message {
   bool any = false;
   bool written = false;
@@ -41,7 +43,9 @@ struct Message {
   long long column = 0;
   std::string token;
   std::string text;
-} last_message;
+} recovery_start;
+// Once a division header is lost, what goes wrong after it follows from that loss.
+bool division_was_lost = false;
 
 void write_message(const Message& m) {
   std::FILE* err = cobfacts_err();
@@ -141,7 +145,8 @@ void reset_facts() {
   suppressed = false;
   errors_left = fact_options.stop_count;
   stopped = false;
-  last_message = Message();
+  recovery_start = Message();
+  division_was_lost = false;
   kept_texts.clear();
 }
 
@@ -239,23 +244,36 @@ void set_suppression(bool on) { suppressed = on; }
 bool suppression() { return suppressed; }
 
 void yyerror(const char* message) {
-  if (stopped) return;
-  last_message.any = true;
-  last_message.written = !suppressed;
-  last_message.line = scanner_line();
-  last_message.column = scanner_column();
-  last_message.token = scanner_token_text();
-  last_message.text = message;
+  // An input that could not be read ended where its text did not: nothing there to name.
+  if (stopped || scanner_read_failed()) return;
+  Message m;
+  m.any = true;
+  m.written = !suppressed;
+  m.line = scanner_line();
+  m.column = scanner_column();
+  m.token = scanner_token_text();
+  m.text = message;
+  // The parser reports a syntax error only when it is not recovering already, so each
+  // one begins a recovery; a stack overflow ends the parse as it stands.
+  bool syntax = std::strcmp(message, "parse error") == 0;
+  if (syntax || std::strcmp(message, "parser stack overflow") == 0) recovery_start = m;
   if (suppressed) return;
-  write_message(last_message);
+  write_message(m);
   // "-s" counts the syntax errors reported, not the grammar's own messages.
-  if (errors_left > 0 && std::strcmp(message, "parse error") == 0 && --errors_left == 0) {
-    stopped = true;
-  }
+  if (errors_left > 0 && syntax && --errors_left == 0) stopped = true;
+}
+
+void division_lost() {
+  if (division_was_lost) return;
+  division_was_lost = true;
+  if (stopped || scanner_read_failed() || !recovery_start.any || recovery_start.written) return;
+  write_message(recovery_start);
+  recovery_start.written = true;
 }
 
 void report_silenced_failure() {
-  if (last_message.any && !last_message.written) write_message(last_message);
+  if (division_was_lost || scanner_read_failed()) return;
+  if (recovery_start.any && !recovery_start.written) write_message(recovery_start);
 }
 
 bool stop_requested() { return stopped; }

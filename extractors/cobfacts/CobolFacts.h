@@ -71,7 +71,11 @@ void set_suppression(bool on);
 bool suppression();
 
 void yyerror(const char* message);
-// Writes the message that ended a failed parse when suppression kept it back.
+// Error recovery threw a division header away: at the first such loss, the syntax error
+// the recovery began with is written if suppression kept it back.
+void division_lost();
+// After a failed parse: writes the syntax error its last recovery began with when
+// suppression kept it back, unless a lost division header was reported.
 void report_silenced_failure();
 
 // True once the "-s" count of reported syntax errors is reached.

@@ -11,16 +11,31 @@
 }
 
 %code {
+// The word before the latest DIVISION read: the division that the DIVISION on the
+// parser's stack, or the one just read, belongs to.
+static int division_name = 0;
+static int previous_token = 0;
+
 // Once "-s" stops the run the input reads as ended.
-static int read_token() { return stop_requested() ? 0 : yylex(); }
+static int read_token() {
+  int token = stop_requested() ? 0 : next_token();
+  if (token == T_DIVISION) division_name = previous_token;
+  previous_token = token;
+  return token;
+}
 #define yylex read_token
+}
+
+%initial-action {
+  division_name = 0;
+  previous_token = 0;
 }
 
 %define api.value.type {const char*}
 %define parse.error simple
 // The conflicts are those of optional trailing phrases and of statements nested in
 // statements; shifting, which keeps the innermost statement going, settles them.
-%expect 68
+%expect 69
 
 // Token numbers as the scanner returns them.
 %token IDENT 257
@@ -308,6 +323,14 @@ static int read_token() { return stop_requested() ? 0 : yylex(); }
 %token T_OR 540
 %token T_AND 541
 %token T_NOT 542
+// EXEC ... END-EXEC as one token: what it holds is another language's.
+%token EXEC_STATEMENT 543
+
+// A division header that error recovery throws away is a loss worth a message even
+// where messages are kept back; but for the environment division's, since the paragraphs
+// that follow are skipped all the same. The rules that read a header name its value, or
+// the parser generator would take the header for a value left to leak.
+%destructor { if (division_name != T_ENVIRONMENT) division_lost(); } T_DIVISION
 
 %left T_OR
 %left T_AND
@@ -344,12 +367,16 @@ program
 
 opt_identification_division
     : %empty
-    | T_IDENTIFICATION T_DIVISION PERIOD { set_suppression(true); } id_paragraphs
+    | T_IDENTIFICATION T_DIVISION PERIOD { (void)$2; set_suppression(true); } id_paragraphs
     ;
 
+/* An environment division may be empty. Since the state after its header shifts the
+   error token, the empty alternative is no default reduction: anything but the next
+   division's header still goes to the skipped paragraphs. */
 opt_environment_division
     : %empty
-    | T_ENVIRONMENT T_DIVISION PERIOD id_paragraphs
+    | T_ENVIRONMENT T_DIVISION PERIOD { (void)$2; }
+    | T_ENVIRONMENT T_DIVISION PERIOD id_paragraphs { (void)$2; }
     ;
 
 id_paragraphs
@@ -364,7 +391,7 @@ id_paragraph
 
 opt_data_division
     : %empty
-    | T_DATA T_DIVISION PERIOD { set_suppression(false); }
+    | T_DATA T_DIVISION PERIOD { (void)$2; set_suppression(false); }
       file_section working_storage_section opt_linkage_section
     ;
 
@@ -388,7 +415,13 @@ data_entries
 
 data_entry
     : entry_head entry_tail
+    | EXEC_STATEMENT opt_period
     | error PERIOD { yyerror("unrecognized data line"); yyerrok; }
+    ;
+
+opt_period
+    : %empty
+    | PERIOD
     ;
 
 entry_head
@@ -438,7 +471,7 @@ data_name
 
 procedure_division
     : T_PROCEDURE T_DIVISION opt_procedure_using PERIOD opt_declaratives
-      procedure_body_start opt_procedure_units
+      procedure_body_start opt_procedure_units { (void)$2; }
     ;
 
 opt_procedure_using
@@ -617,6 +650,7 @@ statement
     | T_SORT file key_phrases opt_duplicates opt_collating input_spec output_spec
     | T_MERGE file key_phrases opt_collating input_spec output_spec
     | T_USE T_AFTER T_STANDARD T_ERROR T_PROCEDURE T_ON IDENT
+    | EXEC_STATEMENT
     ;
 
 call_target

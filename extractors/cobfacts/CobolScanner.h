@@ -22,7 +22,15 @@ constexpr int kJclToken = 529;
 // A NUL byte must not read as the end of input; no rule of the grammar accepts this.
 constexpr int kNulToken = 260;
 
+// EXEC ... END-EXEC, whatever it holds, as one token.
+constexpr int kExecToken = 543;
+
 int yylex();
+
+// The tokens of the grammar: those of yylex, but for an EXEC statement, which reaches
+// the grammar as kExecToken alone, read up to its END-EXEC (either word in any case) or
+// to the end of the input or a JCL line, which follow it.
+int next_token();
 
 void reset_position(const char* input_name);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -477,15 +478,16 @@ TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
   walk.WriteTop("programs/lower.cbl",
                  "       identification division.\n       program-id. lower.\n"
                  "       procedure division.\n       p1.\n           stop run.\n");
-  // Recovered: exits 0, but GOBACK is taken for a paragraph, and an EXEC without its
-  // period swallows the name of the paragraph after it.
+  // Recovered: exits 0, but GOBACK is taken for a paragraph; an EXEC statement, with a
+  // period after it or not, is skipped whole.
   const char kHeader[] = "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. RECOVER.\n"
                          "       PROCEDURE DIVISION.\n";
   walk.WriteTop("programs/recover.cbl",
                 std::string(kHeader) + "       FIRST-ONE.\n           PERFORM SECOND-ONE.\n"
                 "           GOBACK.\n       SECOND-ONE.\n"
-                "           EXEC SQL INCLUDE SQLCA END-EXEC\n       THIRD-ONE.\n"
-                "           PERFORM FIRST-ONE.\n");
+                "           EXEC SQL SELECT A INTO :REC.FIELD FROM T END-EXEC\n"
+                "           PERFORM FIRST-ONE.\n       THIRD-ONE.\n"
+                "           EXEC CICS RETURN END-EXEC.\n           PERFORM SECOND-ONE.\n");
   // An empty file section fails; sequence numbers on either side parse once the loop has
   // blanked them, the comment lines of column 7 kept.
   walk.WriteTop("programs/empty.cbl",
@@ -514,13 +516,15 @@ TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
   EXPECT_NE(loop.facts.find("type\tRIGHT-RUN\tParagraph\n"), std::string::npos);
   EXPECT_NE(loop.facts.find("type\tLEFT-RUN\tParagraph\n"), std::string::npos);
   // Unprepared, both fail; "-7" drops every line of numbers on the left; numbers on the
-  // right fail with a line naming the last one, where the error began that the input ended.
+  // right fail with one line, naming the number whose skipping took the DATA DIVISION's
+  // header after it.
   RunResult numbered = RunProgram({ProgramPath("cobfacts"), src + "/right.cbl"});
   EXPECT_EQ(numbered.status, 1);
   EXPECT_TRUE(std::regex_search(numbered.err,
-                                std::regex("\nerror: line 52 \\(80\\), token \"00005200\": parse "
+                                std::regex("\"\nerror: line 12 \\(80\\), token \"00001200\": parse "
                                            "error\ncobfacts: parsing failed\n$")))
       << numbered.err;
+  EXPECT_NE(ReadFile(src + "/right.cbl").find("00001200\n       DATA DIVISION."), std::string::npos);
   EXPECT_EQ(RunProgram({ProgramPath("cobfacts"), src + "/left.cbl"}).status, 1);
   RunResult dropped = RunProgram({ProgramPath("cobfacts"), "-7", src + "/left.cbl"});
   EXPECT_EQ(dropped.out, "") << dropped.err;
@@ -528,8 +532,10 @@ TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
   EXPECT_NE(loop.facts.find("type\tBEGIN-RUN\tParagraph\n"), std::string::npos);
   EXPECT_EQ(loop.facts.find("STORE"), std::string::npos);
   EXPECT_NE(loop.facts.find("type\tGOBACK\tParagraph\n"), std::string::npos);
-  EXPECT_NE(loop.facts.find("performs\tEXEC\tFIRST-ONE\n"), std::string::npos) << loop.facts;
-  EXPECT_EQ(loop.facts.find("THIRD-ONE"), std::string::npos);
+  EXPECT_NE(loop.facts.find("performs\tSECOND-ONE\tFIRST-ONE\n"), std::string::npos) << loop.facts;
+  EXPECT_NE(loop.facts.find("performs\tTHIRD-ONE\tSECOND-ONE\n"), std::string::npos) << loop.facts;
+  EXPECT_EQ(loop.facts.find("EXEC"), std::string::npos) << loop.facts;
+  EXPECT_EQ(loop.facts.find("FIELD"), std::string::npos) << loop.facts;
   // A failed program still writes the facts found before the failure.
   RunResult failed = RunProgram({ProgramPath("cobfacts"), src + "/store.cbl"});
   EXPECT_EQ(failed.status, 1);
@@ -541,6 +547,59 @@ TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
   EXPECT_FALSE(ReadFile(walk.Home() + "/yarl-cobol/ysf").empty());
 }
 
+// Each cause the README names in real programs, one small program of its own under one
+// of the usual suffixes: unprepared, each fails with a syntax error; the loop's preparation
+// mends all but the commas of a USING header, which it names as skipped.
+TEST(CobolPrograms, TheLoopMendsWhatATextChangeCan) {
+  struct Fixture {
+    const char* file;
+    const char* before;  // lines before the identification division
+    const char* top;     // lines before the procedure division
+    const char* middle;  // lines between the paragraphs
+  };
+  const Fixture fixtures[] = {
+      {"slash.cbl", "", "      /\n", ""},
+      {"skip.cob", "", "       SKIP3\n", "       SKIP1\n       SKIP2.\n"},
+      {"title.COB", "       TITLE 'STOCK LIST'\n", "", "       TITLE \"SECOND PART\"\n"},
+      {"options.Cbl", "CBL LIB,APOST\n000200 PROCESS NOSEQ\n", "", ""},
+      {"short.cobol", "", "", ""},
+      {"using.CBL", "", "", ""},
+  };
+  Walk walk;
+  std::string src = walk.Top() + "/programs";
+  fs::create_directories(src);
+  for (const Fixture& f : fixtures) {
+    std::string name = fs::path(f.file).stem().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string first = name + "-FIRST";
+    std::string text = std::string(f.before) +
+                       (name == "SHORT" ? "       ID DIVISION.\n" : "       IDENTIFICATION DIVISION.\n") +
+                       "       PROGRAM-ID. " + name + ".\n       ENVIRONMENT DIVISION.\n" + f.top +
+                       (name == "USING" ? "       PROCEDURE DIVISION USING A, B.\n"
+                                        : "       PROCEDURE DIVISION.\n") +
+                       "       " + first + ".\n           PERFORM " + name + "-NEXT.\n" + f.middle +
+                       "       " + name + "-NEXT.\n           PERFORM " + first + ".\n";
+    walk.WriteTop("programs/" + std::string(f.file), text);
+    RunResult raw = RunProgram({ProgramPath("cobfacts"), src + "/" + f.file});
+    EXPECT_NE(raw.err.find(": parse error\n"), std::string::npos) << f.file << "\n" << raw.err;
+    EXPECT_EQ(raw.status, 1) << f.file << "\n" << raw.err;
+  }
+  walk.WriteTop("programs/notes.txt", "       SKIP1\n");
+  CobolLoop loop = RunCobolLoop(walk, src);
+  ASSERT_EQ(loop.result.status, 0) << loop.result.err;
+  EXPECT_EQ(Skipped(loop.result.err), (std::set<std::string>{"using.CBL"})) << loop.result.err;
+  EXPECT_EQ(loop.result.err.find("notes"), std::string::npos) << loop.result.err;
+  for (const char* name : {"SLASH", "SKIP", "TITLE", "OPTIONS", "SHORT"}) {
+    std::string first = std::string(name) + "-FIRST";
+    std::string next = std::string(name) + "-NEXT";
+    for (const std::string& fact :
+         {"type\t" + std::string(name) + "\tProgram\n", "performs\t" + first + "\t" + next + "\n",
+          "performs\t" + next + "\t" + first + "\n"}) {
+      EXPECT_NE(loop.facts.find(fact), std::string::npos) << fact << loop.facts;
+    }
+  }
+}
+
 // What the README says of the real programs: which fail and why, how many, and that
 // paragraph names repeat across programs.
 TEST(CobolPrograms, TheRealProgramsFailForTheReasonsGiven) {
@@ -550,7 +609,8 @@ TEST(CobolPrograms, TheRealProgramsFailForTheReasonsGiven) {
   int count = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(programs)) {
     std::string ext = entry.path().extension().string();
-    if (ext != ".cbl" && ext != ".CBL") continue;
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".cbl" && ext != ".cob" && ext != ".cobol") continue;
     ++count;
     std::string text = ReadFile(entry.path().string());
     bool data = text.find(" DATA DIVISION.") != std::string::npos;
@@ -578,6 +638,8 @@ TEST(CobolPrograms, TheRealProgramsFailForTheReasonsGiven) {
   EXPECT_EQ(Skipped(loop.result.err), expected) << loop.result.err;
   EXPECT_EQ(count, 30);
   EXPECT_EQ(expected.size(), 8u);
+  // The EXEC SQL statements of three of them make no paragraph and no fact.
+  EXPECT_EQ(loop.facts.find("EXEC"), std::string::npos);
   std::vector<std::string> paragraphs;
   for (const std::string& line : Split(loop.facts, '\n')) {
     std::vector<std::string> words = Split(line, '\t');

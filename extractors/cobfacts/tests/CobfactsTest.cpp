@@ -215,7 +215,41 @@ INSTANTIATE_TEST_SUITE_P(
                  "IDENTIFICATION DIVISION.\nPROGRAM-ID. Q.\nPROCEDURE DIVISION.\n"
                  "DECLARATIVES.\nD SECTION.\n PERFORM X.\nEND DECLARATIVES.\nMAIN.\n EXIT.\n",
                  "type\tS\tSection\nperforms\tS\tA\ntype\tQ\tProgram\nperforms\tQ\tX\n"
-                 "type\tMAIN\tParagraph\nencloses\tQ\tMAIN\n"}),
+                 "type\tMAIN\tParagraph\nencloses\tQ\tMAIN\n"},
+        // EXEC ... END-EXEC is one statement whatever it holds: its words, periods and
+        // literals make no paragraph and no fact, with or without a period after it.
+        FactCase{"ExecStatementsMakeNoParagraph", {},
+                 "PROCEDURE DIVISION.\nA.\n EXEC SQL SELECT NAME INTO :REC.NAME FROM T\n"
+                 "   WHERE ID = :REC.ID END-EXEC\n PERFORM X.\n"
+                 " EXEC CICS RETURN END-EXEC.\n PERFORM Y.\n"
+                 " IF Z = 1 EXEC SQL COMMIT END-EXEC ELSE PERFORM W END-IF.\n"
+                 " exec sql delete from t where c = 'END-EXEC' end-exec\n CALL 'U'.\nB.\n"
+                 " EXEC SQL\n      * END-EXEC in a comment line\n   CLOSE C1\n END-EXEC.\n"
+                 " PERFORM A.\n",
+                 "type\tA\tParagraph\nperforms\tA\tX\nperforms\tA\tY\nperforms\tA\tW\n"
+                 "calls\tA\t'U'\ntype\tB\tParagraph\nperforms\tB\tA\n"},
+        FactCase{"ExecStatementsAmongDataEntries", {},
+                 WithData("FD F.\n01 R.\n 05 X PIC 9.\n",
+                          "EXEC SQL INCLUDE SQLCA END-EXEC.\n01 W.\n 05 Y PIC 9.\n"
+                          "EXEC SQL DECLARE C1 CURSOR FOR SELECT A.B FROM T END-EXEC\n"
+                          "01 V.\n 05 Z PIC 9.\n",
+                          "MAIN.\n MOVE X TO Z.\n"),
+                 "type\tP\tProgram\ntype\tF\tFile\ntype\tR\tRecord\ncontains\tF\tR\n"
+                 "type\tW\tRecord\ntype\tV\tRecord\ntype\tMAIN\tParagraph\n"
+                 "encloses\tP\tMAIN\nreferences\tMAIN\tR\nreferences\tMAIN\tV\n"},
+        // An environment division with no paragraph hides nothing of the data division.
+        FactCase{"EmptyEnvironmentDivision", {},
+                 "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nENVIRONMENT DIVISION.\n"
+                 "DATA DIVISION.\nFILE SECTION.\nFD F.\n01 R.\n 05 X PIC 9.\n"
+                 "WORKING-STORAGE SECTION.\n01 W PIC 9.\nPROCEDURE DIVISION.\nMAIN.\n"
+                 " MOVE X TO W.\n",
+                 "type\tP\tProgram\ntype\tF\tFile\ntype\tR\tRecord\ncontains\tF\tR\n"
+                 "type\tW\tRecord\ntype\tMAIN\tParagraph\nencloses\tP\tMAIN\n"
+                 "references\tMAIN\tR\nreferences\tMAIN\tW\n"},
+        FactCase{"EmptyEnvironmentDivisionBeforeTheProcedure", {},
+                 "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nENVIRONMENT DIVISION.\n"
+                 "PROCEDURE DIVISION.\nMAIN.\n EXIT.\n",
+                 "type\tP\tProgram\ntype\tMAIN\tParagraph\nencloses\tP\tMAIN\n"}),
     [](const testing::TestParamInfo<FactCase>& info) { return info.param.name; });
 
 TEST(Cobfacts, LongLiteralStaysOneComponent) {
@@ -242,9 +276,11 @@ TEST(Cobfacts, ReportsErrorsWithPosition) {
 }
 
 TEST(Cobfacts, SkippedPartsAreSilent) {
-  // Identification and environment paragraphs, and the clauses of data entries.
+  // Identification and environment paragraphs, and the clauses of data entries; a
+  // comment entry without its period takes the environment division's header, which
+  // loses nothing, since what follows is skipped all the same.
   RunResult result = Cobfacts(
-      {}, "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nAUTHOR. ME.\nENVIRONMENT DIVISION.\n"
+      {}, "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nAUTHOR. ME\nENVIRONMENT DIVISION.\n"
           "INPUT-OUTPUT SECTION.\nFILE-CONTROL.\n SELECT F ASSIGN TO X.\nDATA DIVISION.\n"
           "FILE SECTION.\nFD F RECORDING MODE F.\n01 R PIC X(80) VALUE SPACES.\n"
           "WORKING-STORAGE SECTION.\n01 W REDEFINES R USAGE COMP.\nPROCEDURE DIVISION.\n"
@@ -265,13 +301,15 @@ TEST(Cobfacts, UnrecoverableParseFails) {
             "cobfacts: parsing failed\n");
 }
 
-// A parse that fails where messages are kept back (the identification division, a data
-// entry) still ends with a line naming where the error began that the input ended.
-TEST(Cobfacts, EveryFailedParseNamesWhereItStopped) {
+// Where messages are kept back (the identification division, a data entry), the first
+// error that cost a division header is written, also when the parse goes on to succeed; a
+// failure with no such cost names the error its recovery began with.
+TEST(Cobfacts, EveryFailedParseNamesWhereItBegan) {
   struct Case {
     const char* what;
     std::string program;
     std::string error;
+    int status;
   };
   const std::string numbered =
       "       IDENTIFICATION DIVISION.                                         00000100\n"
@@ -279,18 +317,57 @@ TEST(Cobfacts, EveryFailedParseNamesWhereItStopped) {
       "       PROCEDURE DIVISION.                                              00000300\n"
       "       MAIN.                                                            00000400\n"
       "           EXIT.                                                        00000500\n";
+  const std::string slash =
+      "       IDENTIFICATION DIVISION.\n"
+      "       PROGRAM-ID. SLASH.\n"
+      "      /\n"
+      "       PROCEDURE DIVISION.\n"
+      "       FIRST-ONE.\n"
+      "           PERFORM SECOND-ONE.\n"
+      "       SECOND-ONE.\n"
+      "           DISPLAY \"X\".\n"
+      "           STOP RUN.\n";
   const Case cases[] = {
+      {"a / in column 7 before a division header", slash,
+       "error: line 3 (7), token \"/\": parse error\n", 1},
       {"sequence numbers in columns 73-80", numbered,
-       "error: line 5 (80), token \"00000500\": parse error\n"},
+       "error: line 2 (80), token \"00000200\": parse error\n", 1},
       {"a data entry that the input ends",
        "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nDATA DIVISION.\nFILE SECTION.\nFD F.\n"
        "01 R PIC X(80)\n",
-       "error: line 6 (8), token \"PIC\": parse error\n"},
+       "error: line 6 (8), token \"PIC\": parse error\n", 1},
+      {"a comma in the procedure division's USING",
+       "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nENVIRONMENT DIVISION.\n"
+       "PROCEDURE DIVISION USING A, B.\nMAIN.\n EXIT.\n",
+       "error: line 4 (27), token \",\": parse error\n", 1},
+      // The parse succeeds, but the data division went into the environment's last
+      // paragraph: it is not lost in silence.
+      {"an environment paragraph without its period",
+       "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nENVIRONMENT DIVISION.\nINPUT-OUTPUT SECTION.\n"
+       "FILE-CONTROL.\n SELECT F ASSIGN TO X\nDATA DIVISION.\nFILE SECTION.\nFD F.\n01 R.\n"
+       "WORKING-STORAGE SECTION.\n01 W.\nPROCEDURE DIVISION.\nMAIN.\n EXIT.\n",
+       "error: line 6 (7), token \"SELECT\": parse error\n", 0},
   };
   for (const Case& c : cases) {
     RunResult result = Cobfacts({}, c.program);
-    EXPECT_EQ(result.status, 1) << c.what;
-    EXPECT_EQ(result.err, c.error + "cobfacts: parsing failed\n") << c.what;
+    EXPECT_EQ(result.status, c.status) << c.what;
+    EXPECT_EQ(result.err, c.error + (c.status != 0 ? "cobfacts: parsing failed\n" : ""))
+        << c.what;
+  }
+}
+
+// A standard input that cannot be read gives that message alone: no parse error for an
+// end of input that was never there.
+TEST(Cobfacts, UnreadableStandardInputIsNoParseError) {
+  TempDir folder;
+  for (const std::string& redirect : {std::string("<&-"), "< " + folder.path()}) {
+    RunResult result =
+        RunProgram({"/bin/sh", "-c", "exec \"$0\" " + redirect, ProgramPath("cobfacts")});
+    EXPECT_EQ(result.status, 1) << redirect;
+    EXPECT_EQ(result.out, "") << redirect;
+    EXPECT_EQ(result.err,
+              "cobfacts: error - cannot read input file <stdin>\ncobfacts: parsing failed\n")
+        << redirect;
   }
 }
 

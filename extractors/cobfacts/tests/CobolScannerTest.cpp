@@ -10,6 +10,7 @@
 #include "CobolGrammar.hpp"
 #include "CobolKeywords.h"
 #include "CobolScanner.h"
+#include "RunProgram.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ struct Scan {
 
 // Scans a whole text with the given options ("dkj7" letters), keeping the "-d" trace.
 // From a file the scanner reads the text in pieces, as cobfacts reads its input.
+// With `grammar`, the tokens are those next_token gives the grammar.
 Scan ScanText(const std::string& text, const std::string& options = "",
-              bool from_file = false) {
+              bool from_file = false, bool grammar = false) {
   scan_options = CobolScanOptions();
   scan_options.trace = true;
   for (char option : options) {
@@ -49,7 +51,8 @@ Scan ScanText(const std::string& text, const std::string& options = "",
     scanner_set_bytes(text.data(), text.size());
   }
   Scan scan;
-  for (int token = yylex(); token != 0; token = yylex()) {
+  auto next = [grammar] { return grammar ? next_token() : yylex(); };
+  for (int token = next(); token != 0; token = next()) {
     scan.tokens.push_back(token);
     if (token == 257 || token == 258 || token == 259) scan.values.push_back(yylval);
   }
@@ -126,6 +129,44 @@ INSTANTIATE_TEST_SUITE_P(
         TraceCase{"NulIsNotTheEnd", "ADD\0MOVE"s, "",
                   "Returning 267 (ADD)\nReturning 260 ()\nReturning 389 (MOVE)\n"}),
     [](const testing::TestParamInfo<TraceCase>& info) { return info.param.name; });
+
+// EXEC ... END-EXEC reaches the grammar as one token, whatever it holds; the end of the
+// input or a JCL line ends one that has no END-EXEC, and follows it.
+TEST(CobolScanner, ExecStatementIsOneGrammarToken) {
+  struct Case {
+    std::string text;
+    const char* options;
+    std::vector<int> tokens;
+  };
+  const int exec = kExecToken;
+  const Case cases[] = {
+      {"A EXEC SQL SELECT X INTO :R.F FROM T END-EXEC B", "", {257, exec, 257}},
+      {"exec cics return End-Exec.", "", {exec, 264}},
+      {"EXEC SQL 'END-EXEC' \"END-EXEC\" END-EXEC X", "", {exec, 257}},
+      {"EXEC SQL\n      * END-EXEC\n END-EXEC X", "", {exec, 257}},
+      {"EXEC END-EXEC", "", {exec}},
+      {"EXEC SQL COMMIT", "", {exec}},
+      {"EXEC SQL COMMIT\n//STEP2 JOB\nA", "j", {exec, 529, 257}},
+      {"EXECUTE X. END-EXEC", "", {257, 257, 264, 257}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScanText(c.text, c.options, false, true).tokens, c.tokens) << c.text;
+  }
+  // A new input forgets a token held from the last one.
+  ScanText("EXEC SQL COMMIT\n//STEP2\n", "j", false, true);
+  EXPECT_EQ(ScanText("B", "", false, true).tokens, std::vector<int>{257});
+}
+
+// Every token reaches the grammar through next_token, so no statement of another
+// language is read as COBOL.
+TEST(CobolScanner, TheGrammarReadsThroughNextToken) {
+  std::string grammar = ReadFile(std::string(YARL_SOURCE_DIR) + "/extractors/cobfacts/CobolGrammar.y");
+  EXPECT_NE(grammar.find("#define yylex read_token\n"), std::string::npos);
+  size_t first = grammar.find("next_token()");
+  EXPECT_NE(first, std::string::npos);
+  EXPECT_EQ(grammar.find("next_token()", first + 1), std::string::npos);
+  EXPECT_EQ(grammar.find("yylex()"), std::string::npos);
+}
 
 TEST(CobolScanner, JclLineIsOneToken) {
   EXPECT_EQ(ScanText("//STEP EXEC\n", "j").tokens, std::vector<int>{529});
