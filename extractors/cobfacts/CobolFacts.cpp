@@ -33,9 +33,9 @@ bool suppressed = false;
 int errors_left = 0;
 bool stopped = false;
 // The syntax error the latest recovery began with (or the stack overflow that ended the
-// parse), and whether it was written: where
-// messages are kept back, a recovery that costs a division header, or a parse that fails,
-// would otherwise leave no line naming where it went wrong.
+// parse), and whether it was written: where messages are kept back, a recovery that costs
+// a division header, or a parse that fails, would otherwise leave no line naming where it
+// went wrong.
 struct Message {
   bool any = false;
   bool written = false;
