@@ -434,6 +434,7 @@ class Declarations {
     bool initializer = false;
     bool nameHasList = false;  // the parameters of the name were read
     bool nameClosed = false;   // the last token closed `(name)`
+    bool afterTag = false;     // the last token was struct, union or enum, or the tag after it
     std::string open;          // the brackets passed over, innermost last; 'E' an enumeration's
     int group = 0;             // the declarator's grouping parentheses
     std::string_view candidate;
@@ -748,6 +749,8 @@ class Declarations {
       f.previous = t;
       return;
     }
+    const bool afterTag = f.afterTag;
+    f.afterTag = false;
     if (t.kind == TokenKind::Identifier) {
       std::string_view word = t.text;
       bool afterList = f.nameHasList && f.group == 0 && PunctOf(f.previous) == ')';
@@ -769,11 +772,13 @@ class Declarations {
         f.typedefSeen = true;
       } else if (word == "struct" || word == "union" || word == "enum") {
         f.tagNext = true;
+        f.afterTag = true;
         f.enumNext = word == "enum";
       } else if (Keywords().count(word) != 0 || IsBuiltinType(word)) {
         f.haveSpecifier = f.haveSpecifier || IsBuiltinType(word);
       } else if (f.tagNext || (!f.haveSpecifier && f.candidate.empty() && scopes_.Has(word))) {
         f.enumNext = enumNext && f.tagNext;
+        f.afterTag = f.tagNext;
         f.tagNext = false;
         f.haveSpecifier = true;
       } else {
@@ -788,7 +793,7 @@ class Declarations {
         PushContext(Kind::Body, State::Brace);
         for (std::string_view name : parameters) Declare(kNoFrame, name, false);
         return;
-      } else if (f.parameter) {
+      } else if (f.parameter && !afterTag) {
         // A list left open: the braces are those of the body.
         frames_.pop_back();
         DeclarationToken(t);
@@ -819,8 +824,10 @@ class Declarations {
     } else if (c == ')') {
       if (f.group > 0) {
         --f.group;
-        f.nameClosed = f.previous.kind == TokenKind::Identifier && !f.candidate.empty() &&
-                       f.previous.text.data() == f.candidate.data() && f.group == 0;
+        // `(name)`, `((name))` and `(*(name)(...))`: the parameters may follow.
+        f.nameClosed = (f.previous.kind == TokenKind::Identifier && !f.candidate.empty() &&
+                        f.previous.text.data() == f.candidate.data()) ||
+                       (PunctOf(f.previous) == ')' && nameClosed);
         f.previous = t;
         return;
       } else if (f.parameter) {
@@ -999,7 +1006,30 @@ class FactWriter {
     if (here.second - here.first != there.second - there.first) return 0;
     auto k = std::lower_bound(here.first, here.second, at.column - 1);
     if (k == here.second || *k + 1 != at.column) return 0;
-    return static_cast<long>(there.first[k - here.first]) + 1;
+    const size_t column = there.first[k - here.first];
+    // A macro can take an occurrence away (one that expands to nothing) and another
+    // bring one in: the k-th here is the k-th there only where both are followed by
+    // the same word or mark, as a call's name is by its parenthesis.
+    if (TokenAfter(source_.substr(at.lineStart), *k + at.text.size()) !=
+        TokenAfter(original, column + at.text.size())) {
+      return 0;
+    }
+    return static_cast<long>(column) + 1;
+  }
+
+  // The word or the mark that follows the blanks from `from` on, up to the line's end.
+  static std::string_view TokenAfter(std::string_view line, size_t from) {
+    while (from < line.size() && (line[from] == ' ' || line[from] == '\t' || line[from] == '\r' ||
+                                  line[from] == '\f' || line[from] == '\v')) {
+      ++from;
+    }
+    size_t to = from;
+    if (to < line.size() && IsIdentChar(line[to])) {
+      while (to < line.size() && IsIdentChar(line[to])) ++to;
+    } else if (to < line.size() && line[to] != '\n') {
+      ++to;
+    }
+    return line.substr(from, to - from);
   }
 
   // The words of a line. A short line's are kept among the few lines facts were
@@ -1117,9 +1147,14 @@ class History {
   // Whether the tokens end in "(name)", as a parenthesised declarator `T (name)(...)`
   // does before its parameters.
   bool EndsInParenthesisedName() const {
-    size_t n = tokens_.size();
-    if (n < 3 || !Is(n - 1, ')') || !Is(n - 3, '(')) return false;
-    const Token& t = tokens_[n - 2];
+    size_t n = tokens_.size(), closing = 0;
+    while (closing < n && Is(n - 1 - closing, ')')) ++closing;
+    if (closing == 0 || n < 2 * closing + 1) return false;
+    const size_t at = n - 1 - closing;
+    for (size_t k = 1; k <= closing; ++k) {
+      if (!Is(at - k, '(')) return false;
+    }
+    const Token& t = tokens_[at];
     return t.kind == TokenKind::Identifier && NamesFunction(t.text) && !types_.Has(t.text);
   }
 
@@ -1152,14 +1187,19 @@ class History {
   // Reads a postfix expression backwards from its last token `end`.
   bool Postfix(size_t end, size_t& start, size_t& nameAt, int depth) const {
     if (depth > 32) return false;
+    // Whether the token at e is the object of a member or an element: there a
+    // parenthesised group after a callee is the result of a call, as in get(y)->m.
+    bool object = false;
     for (size_t e = end;;) {
       const Token& t = tokens_[e];
       if (Is(e, ']')) {
         if (matches_[e] == kNone || matches_[e] == 0) return false;
         e = matches_[e] - 1;
+        object = true;
       } else if (t.kind == TokenKind::Identifier) {
         if (!NamesFunction(t.text)) return false;
         if (nameAt == kNone) nameAt = e;
+        object = true;
         if (e >= 3 && Is(e - 1, '>') && Is(e - 2, '-')) {
           e -= 3;
         } else if (e >= 2 && Is(e - 1, '.')) {
@@ -1168,6 +1208,15 @@ class History {
           start = e;
           return true;
         }
+      } else if (Is(e, ')') && object && matches_[e] != kNone && matches_[e] > 0 &&
+                 ((Is(matches_[e] - 1, ')') && !EndsHeadOrCast(matches_[e] - 1)) ||
+                  Is(matches_[e] - 1, ']') ||
+                  (tokens_[matches_[e] - 1].kind == TokenKind::Identifier &&
+                   NamesFunction(tokens_[matches_[e] - 1].text)))) {
+        // The call's own callee was counted at its '('; the chain goes on before it.
+        // An element of a call's result, as in f(x)[1](2), names no callee.
+        if (nameAt == kNone) return false;
+        e = matches_[e] - 1;
       } else if (Is(e, ')')) {
         size_t open = matches_[e];
         if (open == kNone) return false;
@@ -1221,6 +1270,7 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
 
   int braceDepth = 0;
   int parenDepth = 0;
+  int declaratorBraces = 0;  // braces of a type defined inside a declarator's parentheses
   int opaqueDepth = -1;  // paren depth at which an opaque part ends; -1 when outside one
   Token previous;
   // The declaration at file scope read so far.
@@ -1241,6 +1291,7 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
     haveName = false;
     initializer = false;
     parenDepth = 0;
+    declaratorBraces = 0;
     opaqueDepth = -1;
     namesOnly = namesClosed = oldStyle = false;
   };
@@ -1268,7 +1319,9 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
         name = previous;
       } else if (history.EndsInParenthesisedName()) {
         haveName = true;
-        name = history.At(history.Size() - 2);
+        size_t at = history.Size() - 1;
+        while (history.At(at).kind != TokenKind::Identifier) --at;
+        name = history.At(at);
       }
       nameParenDepth = parenDepth;
       namesOnly = haveName;
@@ -1305,6 +1358,12 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
         }
         break;
       case '{':
+        if (braceDepth == 0 && parenDepth > 0) {
+          // A type defined in a parameter list or in a sizeof of an array bound:
+          // the declarator goes on after it.
+          ++declaratorBraces;
+          break;
+        }
         if (braceDepth == 0) {
           // Functions that system headers define inline are not the program's.
           bool body = !oldStyle || previous.text == ";";
@@ -1319,6 +1378,10 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
         ++braceDepth;
         break;
       case '}':
+        if (braceDepth == 0 && declaratorBraces > 0) {
+          --declaratorBraces;
+          break;
+        }
         if (braceDepth == 0) {
           error = lexer.file() + ":" + std::to_string(t.line) + ": unmatched '}'";
           return false;
@@ -1337,7 +1400,7 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
     error = lexer.error();
     return false;
   }
-  if (braceDepth > 0) {
+  if (braceDepth > 0 || declaratorBraces > 0) {
     error = lexer.file() + ":" + std::to_string(lexer.line()) + ": missing '}' at end of input";
     return false;
   }

@@ -9,7 +9,8 @@
 // facts and change nothing else; so do functions where the types are hidden by each
 // statement that declares (a for clause, an enumeration, alone or in a sizeof, a
 // statement expression) and
-// hold again after it.
+// hold again after it. A last function calls each name in parentheses as a member of a
+// call's result, through a pointer and a cast, with parameters that define types.
 #include <unistd.h>
 
 #include <cstddef>
@@ -99,6 +100,24 @@ std::string Declaring(const std::string& facts, std::string& itsFacts) {
     for (const std::string& name : names) {
       itsFacts += "calls\t" + function + "\t" + marker + name + "\n";
     }
+  }
+  // Each name called as a member of a call's result, in parentheses, through a pointer
+  // and a cast, in a definition whose parameters define types.
+  const std::string get = marker + "get(0)", val = marker + "val(0)";
+  std::string shapes;
+  for (const std::string& name : names) {
+    shapes += " (" + get + "->" + name + ")(1); (*" + get + "->" + name + ")(2); (" + val + "." +
+              name + ")(3); (*(int (*)(int))" + get + "->" + name + ")(4); ((" + val + ".s->" +
+              name + "))(5); (*" + val + ".t[0]." + name + ")(6);";
+  }
+  const std::string function = marker + "shapes";
+  text += "void " + function + "(struct " + marker + "S { int a; } *p, enum { " + marker +
+          "E } e, int b[sizeof(union { int c; })]) {" + shapes + " }\n";
+  itsFacts += "type\t" + function + "\tFunction\n";
+  for (auto name = names.begin(); name != names.end(); ++name) {
+    if (name == names.begin()) itsFacts += "calls\t" + function + "\t" + marker + "get\n";
+    itsFacts += "calls\t" + function + "\t" + *name + "\n";
+    if (name == names.begin()) itsFacts += "calls\t" + function + "\t" + marker + "val\n";
   }
   return text;
 }

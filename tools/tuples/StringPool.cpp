@@ -1,6 +1,9 @@
 #include "StringPool.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "ProgramEnd.h"
@@ -9,11 +12,20 @@ namespace {
 
 constexpr size_t kBlockSize = size_t{1} << 20;
 
+// The system's random bytes; where it has none to give at once, the clock and where
+// the program was placed, which no input can foresee either.
+uint64_t RandomSeed() {
+  uint64_t seed = 0;
+  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) return seed;
+  const auto now = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return (now ^ reinterpret_cast<uintptr_t>(&seed)) * 0x9E3779B97F4A7C15ull;
+}
+
 }  // namespace
 
 PoolString::PoolString(std::string_view text) : id_(StringPool::Instance().Intern(text)) {}
 
-StringPool::StringPool() {
+StringPool::StringPool() : seed_(RandomSeed()) {
   slots_.Resize(1024);
   // The order fixes the ids of the pooled constants.
   Intern("");
@@ -74,6 +86,15 @@ void StringPool::Index() {
     const std::string_view known = Text(id);
     Place(slots_, Slot{id + 1, TagOf(Hash(known), known.size()), HeadOf(known)});
   }
+}
+
+size_t StringPool::LongestRun() const {
+  size_t longest = 0, run = 0;
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    run = slots_[i].ref == kFree ? 0 : run + 1;
+    longest = std::max(longest, run);
+  }
+  return longest;
 }
 
 void StringPool::DropIndex() { slots_.Release(); }

@@ -54,7 +54,10 @@ class StringPool {
   // which texts come next asks for them early, in two stages: the slot first,
   // then, once the slot has arrived and only for a text longer than a slot
   // holds, where the rest of the text is.
-  static uint32_t Hash(std::string_view text);
+  // Seeded afresh for each run, so that no one can choose texts that crowd the
+  // table: whoever knows a fixed hash can pick texts whose bits all choose one
+  // region, and each insertion then reads every text before it.
+  uint32_t Hash(std::string_view text) const;
   void PrefetchSlot(uint32_t hash) const {
     if (slots_.size() == 0) return;
     PrefetchLine(&slots_[Bucket(hash)]);
@@ -82,6 +85,10 @@ class StringPool {
   // worked out once, when the text is pooled.
   char Quote(uint32_t id) const { return entries_[id].quote; }
 
+  // The longest run of taken slots in the look-up table: what the slowest look-up
+  // reads. Random texts keep it short; so must any texts.
+  size_t LongestRun() const;
+
   // Gives back the room of the look-up table, which the next Intern builds
   // again: for a program that has read its texts and needs the room to sort.
   void DropIndex();
@@ -91,6 +98,7 @@ class StringPool {
 
  private:
   StringPool();
+  uint64_t seed_;
   // A slot holds what a look-up needs: the id, the head of the text, which
   // for most names is the whole text, and a tag of hash bits and the length,
   // so that a look-up seldom touches the text itself. Slots come in buckets of
@@ -175,11 +183,11 @@ inline StringPool& StringPool::Instance() {
   return pool;
 }
 
-inline uint32_t StringPool::Hash(std::string_view text) {
+inline uint32_t StringPool::Hash(std::string_view text) const {
   using namespace pool_detail;
   const char* p = text.data();
   size_t n = text.size();
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  uint64_t h = seed_ ^ n;
   while (n >= 8) {
     h = (h ^ Load8(p)) * 0xFF51AFD7ED558CCDull;
     h ^= h >> 32;
@@ -187,7 +195,11 @@ inline uint32_t StringPool::Hash(std::string_view text) {
     n -= 8;
   }
   h = (h ^ LoadShort(p, n)) * 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 29;
+  // A second round, so that every bit of the text and of the seed reaches the
+  // high bits, which choose the bucket.
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 32;
   return static_cast<uint32_t>(h);
 }
 

@@ -57,7 +57,7 @@ void LineReader::ScanAhead() {
       while (p < stop && !IsSpace(*p) && *p != '\0') ++p;
       if (p < stop && *p == '\0') break;
       const uint32_t length = static_cast<uint32_t>(p - word);
-      const uint32_t hash = StringPool::Hash(std::string_view(word, length));
+      const uint32_t hash = pool.Hash(std::string_view(word, length));
       pool.PrefetchSlot(hash);
       a.begin[count] = static_cast<uint32_t>(word - begin);
       a.length[count] = length;

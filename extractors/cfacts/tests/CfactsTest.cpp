@@ -185,6 +185,31 @@ INSTANTIATE_TEST_SUITE_P(
                  "  (*(fn)t->m)(5); (*(unknown_t)&u)(6); (a * v)(7); (b & w)(8); }\n",
                  "type\tf\tFunction\ncalls\tf\tg\ncalls\tf\th\ncalls\tf\tk\ncalls\tf\tcb\n"
                  "calls\tf\tm\ncalls\tf\tu\n"},
+        ScanCase{"CallsThroughAMemberOfACallsResultInParentheses",
+                 "struct O { int (*m)(int); }; struct O *get(int); struct O val(int);\n"
+                 "int h(int y, PyObject *o) { return (get(y)->m)(1) + (*get(y)->m)(2) +\n"
+                 "  get(y)->n(3) + (val(y).v)(4) + (*val(y).w[0])(5) + (get(y)->s.t->u)(6) +\n"
+                 "  (Py_TYPE(o)->tp_descr_get)(o, 0) + (*(fn)get(y)->k)(7) + (a(y)[1].b)(8); }\n",
+                 "type\th\tFunction\ncalls\th\tget\ncalls\th\tm\ncalls\th\tn\n"
+                 "calls\th\tval\ncalls\th\tv\ncalls\th\tw\ncalls\th\tu\n"
+                 "calls\th\tPy_TYPE\ncalls\th\ttp_descr_get\ncalls\th\tk\ncalls\th\ta\n"
+                 "calls\th\tb\n"},
+        ScanCase{"ParameterListsThatDefineTypes",
+                 "void e1(enum E1 { A, B } e) { g(e); }\n"
+                 "void e2(struct S1 { int a; } *p) { g(p->a); }\n"
+                 "void e3(union U1 { int a; float b; } u, int (*cb)(struct { int c; } *)) { k(u.a); }\n"
+                 "void e4(int a[sizeof(struct { int x; })], char b[sizeof(union { int y; })]) { m(a, b); }\n"
+                 "void e5(int n, struct { int (*f)(int); } s) { s.f(n); }\n"
+                 "int after(void) { return e1(0); }\n",
+                 "type\te1\tFunction\ncalls\te1\tg\ntype\te2\tFunction\ncalls\te2\tg\n"
+                 "type\te3\tFunction\ncalls\te3\tk\ntype\te4\tFunction\ncalls\te4\tm\n"
+                 "type\te5\tFunction\ncalls\te5\tf\ntype\tafter\tFunction\ncalls\tafter\te1\n"},
+        ScanCase{"ParenthesisedNameReturningAFunctionPointer",
+                 "int (*(getf2)(int x))(int) { g(); return 0; }\n"
+                 "int (*((getf3))(void))(int) { h(); return 0; }\n"
+                 "int (*getf4(int x))(int) { k(); return 0; }\n",
+                 "type\tgetf2\tFunction\ncalls\tgetf2\tg\ntype\tgetf3\tFunction\n"
+                 "calls\tgetf3\th\ntype\tgetf4\tFunction\ncalls\tgetf4\tk\n"},
         ScanCase{"EachCallOncePerBody",
                  "void a(void) { b(); b(); }\nvoid c(void) { b(); }\n",
                  "type\ta\tFunction\ncalls\ta\tb\ntype\tc\tFunction\ncalls\tc\tb\n"}),
@@ -277,6 +302,35 @@ TEST(Cfacts, ColumnsAreThoseOfTheOriginalLine) {
             "calls\trun\tgo\t" + m + ",4,3\n"
             "calls\trun\tgo\t" + m + ",4,9\n"
             "type\td\tFunction\t" + dir.File("dir") + ",1\n");
+}
+
+// A macro that expands to nothing takes its argument's name away, and another brings
+// the same name in: the one occurrence of each line is not the same name, and the
+// column is left out. A name that a macro's argument keeps a call has its column.
+TEST(Cfacts, ColumnInDoubtIsLeftOut) {
+  TempDir dir;
+  dir.Write("m.c",
+            "#define DROP(f)\n"
+            "#define LOCK() f(0)\n"
+            "#define CHECK(x) do { if (!(x)) fail(); } while (0)\n"
+            "void run(void) {\n"
+            "  DROP(f); LOCK();\n"
+            "  CHECK(ok(1)); z();\n"
+            "}\n");
+  std::string source = "# 1 \"" + dir.File("m.c") + "\"\n\n\n\n"
+                       "void run(void) {\n"
+                       "  ; f(0);\n"
+                       "  do { if (!(ok(1))) fail(); } while (0); z();\n"
+                       "}\n";
+  std::string facts, error;
+  ASSERT_TRUE(CfactsExtract(source, true, facts, error)) << error;
+  const std::string m = dir.File("m.c");
+  EXPECT_EQ(facts,
+            "type\trun\tFunction\t" + m + ",4,6\n"
+            "calls\trun\tf\t" + m + ",5\n"
+            "calls\trun\tok\t" + m + ",6,9\n"
+            "calls\trun\tfail\t" + m + ",6\n"
+            "calls\trun\tz\t" + m + ",6,17\n");
 }
 
 TEST(Cfacts, LineMarkerNamesAreDecoded) {

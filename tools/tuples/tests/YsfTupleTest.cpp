@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "ChosenNames.h"
 #include "RunProgram.h"
 #include "YsfTuple.h"
 
@@ -175,6 +176,17 @@ TEST(PoolTest, TextsApartInAnyByteKeepTheirOwnHandles) {
     EXPECT_TRUE(byHandle.emplace(handle.Id(), text).second) << "shared with " << byHandle[handle.Id()];
   }
   for (const auto& [id, text] : byHandle) EXPECT_EQ(PoolString(std::string_view(text)).Id(), id);
+}
+
+// Names chosen against a known hash must not crowd the table: a look-up reads one run
+// of taken slots, and a quarter of a table's worth of chosen names once made one run of
+// them all, so that each insertion read every name before it.
+TEST(PoolTest, ChosenNamesMakeNoLongRun) {
+  StringPool& pool = StringPool::Instance();
+  const std::vector<std::string> names = chosen_names::Names(100000, "chosen");
+  for (const std::string& name : names) (void)PoolString(std::string_view(name));
+  EXPECT_LT(pool.LongestRun(), 1000u);
+  for (const std::string& name : names) EXPECT_EQ(PoolString(std::string_view(name)).Text(), name);
 }
 
 // A function that only prefetches looks free of effects, and its calls were
