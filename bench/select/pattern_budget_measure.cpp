@@ -74,6 +74,8 @@ void RunCapped(Tcl_Interp* interp, const std::string& command, int cap, double& 
   pid_t child = fork();
   if (child == 0) {
     close(pipes[0]);
+    // The posted error goes to the standard error in a plain interpreter; the answer says it.
+    if (std::FILE* quiet = std::freopen("/dev/null", "w", stderr)) (void)quiet;
     Tcl_Eval(interp, command.c_str());
     std::string out = Tcl_GetStringResult(interp);
     size_t newline = out.rfind('\n');

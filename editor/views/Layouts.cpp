@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
@@ -52,16 +53,19 @@ constexpr long double kKeptApart = 2;
 
 // Two views the unbounded layout keeps apart that the model would put on one point.
 bool Piled(const std::vector<Placement>& wanted, const std::vector<Fitted>& fitted) {
-  std::vector<Fitted> kept(fitted.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = {Kept(fitted[i].x), Kept(fitted[i].y)};
-  std::vector<std::size_t> order(kept.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return kept[a] < kept[b]; });
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    const Placement& a = wanted[order[i - 1]];
-    const Placement& b = wanted[order[i]];
-    if (kept[order[i - 1]] == kept[order[i]] && (a.x != b.x || a.y != b.y)) return true;
+  // The kept point as one key beside its view, so that the sort moves plain pairs.
+  std::vector<std::pair<uint64_t, std::size_t>> kept(fitted.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    YarlPoint back = YarlWindow::NDC2World(YarlWindow::World2NDC2d(fitted[i].x, fitted[i].y));
+    uint64_t x = static_cast<uint32_t>(back.x) ^ 0x80000000u;
+    uint64_t y = static_cast<uint32_t>(back.y) ^ 0x80000000u;
+    kept[i] = {x << 32 | y, i};
+  }
+  std::sort(kept.begin(), kept.end());
+  for (std::size_t i = 1; i < kept.size(); ++i) {
+    const Placement& a = wanted[kept[i - 1].second];
+    const Placement& b = wanted[kept[i].second];
+    if (kept[i - 1].first == kept[i].first && (a.x != b.x || a.y != b.y)) return true;
   }
   return false;
 }
