@@ -158,16 +158,17 @@ void PlaceWithinWorld(std::vector<Placement>& wanted, long double anchorX, long 
     SpreadAxis(wanted, fitted, true);
     SpreadAxis(wanted, fitted, false);
   }
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    wanted[i].view->SetXY(fitted[i].x, fitted[i].y);
+    if (setModel) SetModelPosition(wanted[i].view->GetNode(), fitted[i].x, fitted[i].y);
+  }
+  // Said once every view stands where it goes: the posting lets other commands run.
   if (shrunk) {
     YarlError(YARL_ALERT, "Layout of %zu nodes shrunk to stay within the world range",
               wanted.size());
   } else if (shiftX != 0 || shiftY != 0) {
     YarlError(YARL_ALERT, "Layout of %zu nodes moved to stay within the world range",
               wanted.size());
-  }
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    wanted[i].view->SetXY(fitted[i].x, fitted[i].y);
-    if (setModel) SetModelPosition(wanted[i].view->GetNode(), fitted[i].x, fitted[i].y);
   }
 }
 
