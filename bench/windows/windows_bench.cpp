@@ -14,6 +14,7 @@
 #include "GraphArc.h"
 #include "GraphNode.h"
 #include "Layouts.h"
+#include "List.h"
 #include "NodeViewList.h"
 #include "ArcViewList.h"
 #include "RecordingWindow.h"
@@ -140,11 +141,31 @@ void BM_HierarchyStar(benchmark::State& state) {
   PerThousand(state, n);
 }
 
+// A grid of a star's views laid out from near the world's corner: of spacing 100 it is
+// moved inwards whole; of spacing 1, finer than the model holds there, it is also spread.
+// Each layout alerts on the standard error.
+void BM_GridAtTheEdge(benchmark::State& state) {
+  Domain();
+  int n = static_cast<int>(state.range(0));
+  int spacing = static_cast<int>(state.range(1));
+  Model m;
+  GraphNode* root = m.Node();
+  for (int i = 1; i < n; ++i) m.Arc(root, m.Node(), kLevel);
+  YarlWindow w(root, YarlWindow::OVERVIEW, -1, 3, 4, 0, 0);
+  List views;
+  AvlIter it = nullptr;
+  for (YarlNode* v = w.FirstYarlNode(it); v != nullptr; v = w.NextYarlNode(it)) views.Prepend(v);
+  for (auto _ : state) ArrangeGrid(&w, &views, (1 << 24) - 50, (1 << 24) - 50, spacing);
+  PerThousand(state, n);
+}
+
 }  // namespace
 
+BENCHMARK(BM_GridAtTheEdge)->Args({10000, 100})->Args({100000, 100})->Args({200000, 100})
+    ->Args({10000, 1})->Args({100000, 1})->Args({200000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralRebuildAndDisplay)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneralRebuildOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TreeStar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HierarchyStar)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeStar)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HierarchyStar)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

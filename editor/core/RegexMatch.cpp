@@ -276,16 +276,34 @@ int CodeSize(const uint8_t* ep) {
   }
 }
 
-// Steps left to the backtracking search under way. The budget is generous: no pattern
-// without nested repeats comes near it on labels of a few thousand characters, while one
-// with them may need more steps than the machine can take.
-long stepBudget = 100000000;
+// Work left to the search under way, in units of one character or one element looked at:
+// each element the backtracking search steps onto, each character a repeat takes or gives
+// back, each character a back-reference compares, each place tried as a start, and for the
+// one-pass search each place times the elements and words of counts it carries. Counted
+// by calls alone, a repeat's scan and a back-reference's comparison ran free, and work
+// grew with the cube of a label's length while the count grew with its square. A unit
+// costs a few nanoseconds, so the budget is a second or two of work.
+long stepBudget = 500000000;
 long stepsLeft = 0;
 bool budgetShared = false;
 
+// Charges the work of n units; false once the budget is spent.
+inline bool Spend(long n) {
+  stepsLeft -= n;
+  return stepsLeft >= 0;
+}
+
+// How many leading characters of a run the text repeats, up to n, and the units looked at.
+size_t Agreeing(const unsigned char* run, const unsigned char* text, size_t n) {
+  size_t i = 0;
+  while (i < n && run[i] == text[i]) ++i;
+  Spend(static_cast<long>(i < n ? i + 1 : n));
+  return i;
+}
+
 bool Advance(const unsigned char* lp, const uint8_t* ep) {
   for (;;) {
-    if (--stepsLeft < 0) return false;
+    if (!Spend(1)) return false;
     uint8_t op = *ep;
     if ((op & 3) == 0) {
       switch (op) {
@@ -328,9 +346,7 @@ bool Advance(const unsigned char* lp, const uint8_t* ep) {
           break;
         default: {  // kBackRef
           size_t n = static_cast<size_t>(groupEnd[ep[1]] - groupStart[ep[1]]);
-          if (std::strncmp(reinterpret_cast<const char*>(groupStart[ep[1]]), reinterpret_cast<const char*>(lp), n) != 0) {
-            return false;
-          }
+          if (Agreeing(groupStart[ep[1]], lp, n) != n) return false;
           lp += n;
           ep += 2;
           break;
@@ -355,12 +371,11 @@ bool Advance(const unsigned char* lp, const uint8_t* ep) {
     if ((op & ~3) == kBackRef) {
       int g = element[1];
       unit = static_cast<size_t>(groupEnd[g] - groupStart[g]);
-      const char* group = reinterpret_cast<const char*>(groupStart[g]);
       if (unit == 0) {
         count = low;  // an empty group repeats for free
         high = low;
       }
-      while (count < high && std::strncmp(group, reinterpret_cast<const char*>(p), unit) == 0) {
+      while (count < high && stepsLeft >= 0 && Agreeing(groupStart[g], p, unit) == unit) {
         p += unit;
         ++count;
       }
@@ -369,13 +384,14 @@ bool Advance(const unsigned char* lp, const uint8_t* ep) {
         ++p;
         ++count;
       }
+      Spend(count + 1L);
     }
-    if (count < low) return false;
+    if (count < low || stepsLeft < 0) return false;
     // When a plain character follows, only the places holding it can go on.
     int next = *ep == kChar ? ep[1] : -1;
     for (;;) {
       if ((next < 0 || *p == next) && Advance(p, ep)) return true;
-      if (count == low || stepsLeft < 0) return false;
+      if (count == low || !Spend(1)) return false;
       --count;
       p -= unit;
     }
@@ -388,24 +404,30 @@ bool Advance(const unsigned char* lp, const uint8_t* ep) {
 // length times the expression's size, however the repeats nest.
 class PositionSet {
  public:
-  bool Matches(const unsigned char* s, const RegexExpression& e) {
+  // 1 or 0, or -1 once the budget is spent.
+  int Matches(const unsigned char* s, const RegexExpression& e) {
     size_t length = std::strlen(reinterpret_cast<const char*>(s));
     Build(e, length);
     const int n = static_cast<int>(elements_.size());
     std::fill(words_.begin(), words_.end(), 0);
+    // A place costs each element and each word of counts carried.
+    const long cost = n + static_cast<long>(words_.size());
+    if (!Spend(cost)) return -1;
     bool live = false;  // some place reached so far can still go on
     for (size_t at = 0;; ++at) {
       if (!live && first_ != nullptr && !One(first_, s + at)) {
         // Nothing under way: only a place where the first element matches can start one.
+        size_t from = at;
         if (*first_ == kChar) {
           const char* found = std::strchr(reinterpret_cast<const char*>(s + at), first_[1]);
-          if (found == nullptr) return false;
-          at = static_cast<size_t>(reinterpret_cast<const unsigned char*>(found) - s);
+          at = found == nullptr ? length : static_cast<size_t>(reinterpret_cast<const unsigned char*>(found) - s);
         } else {
           while (s[at] != '\0' && !One(first_, s + at)) ++at;
-          if (s[at] == '\0') return false;
         }
+        if (!Spend(static_cast<long>(at - from))) return -1;
+        if (s[at] == '\0') return 0;
       }
+      if (!Spend(cost)) return -1;
       const unsigned char c = s[at];
       // Places reached without consuming: the start (at every place unless anchored),
       // then whatever an element left complete, or an assertion that holds here, lets on.
@@ -423,8 +445,8 @@ class PositionSet {
         enter = Complete(el, w);
         any = any || enter || Live(el, w);
       }
-      if (enter) return true;
-      if (c == '\0' || (!any && e.anchored)) return false;
+      if (enter) return 1;
+      if (c == '\0' || (!any && e.anchored)) return 0;
       live = false;
       for (int i = 0; i < n; ++i) {
         Element& el = elements_[i];
@@ -577,8 +599,9 @@ int RegexStep(const char* text, const RegexExpression& expression) {
   if (HasBackReference(expression)) return RegexStepBacktracking(text, expression);
   static PositionSet positions;
   current = &expression;
+  if (!budgetShared) stepsLeft = stepBudget;
   const char* s = text != nullptr ? text : "";
-  return positions.Matches(reinterpret_cast<const unsigned char*>(s), expression) ? 1 : 0;
+  return positions.Matches(reinterpret_cast<const unsigned char*>(s), expression);
 }
 
 int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
@@ -592,7 +615,9 @@ int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
   auto tried = [&](const unsigned char* p) { return Advance(p, code) ? 1 : stepsLeft < 0 ? -1 : 0; };
   if (expression.anchored) return tried(s);
   if (code[0] == kChar) {
-    // Only the places that hold the first character can start a match.
+    // Only the places that hold the first character can start a match; finding them reads
+    // the text once.
+    if (!Spend(static_cast<long>(std::strlen(reinterpret_cast<const char*>(s))))) return -1;
     for (const char* p = reinterpret_cast<const char*>(s); (p = std::strchr(p, code[1])) != nullptr; ++p) {
       if (int answer = tried(reinterpret_cast<const unsigned char*>(p))) return answer;
     }
@@ -600,6 +625,7 @@ int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
   }
   if (code[0] == kClass) {
     for (const unsigned char* p = s; *p != '\0'; ++p) {
+      if (!Spend(1)) return -1;
       if (!InClass(code, *p)) continue;
       if (int answer = tried(p)) return answer;
     }

@@ -22,21 +22,22 @@ int RegexCompile(const char* pattern, RegexExpression& expression);
 
 // 1 when the expression matches somewhere in the text, else 0. Without back-references
 // the time is bounded by the text's length times the expression's size (a counted repeat
-// counting as its bound); with them the search backtracks, within a budget of steps:
-// -1 when the budget ran out before an answer.
+// counting as its bound); with them the search backtracks. Either draws its work from a
+// budget of steps (each character or element looked at is one): -1 when the budget ran
+// out before an answer.
 int RegexStep(const char* text, const RegexExpression& expression);
 
 // The same answer by a depth-first search that gives back one repetition at a time; what
 // back-references need. -1 when the step budget ran out.
 int RegexStepBacktracking(const char* text, const RegexExpression& expression);
 
-// Sets the steps a backtracking search may take (100 million unless set); answers the
-// budget before. Tests lower it to reach the limit quickly.
+// Sets the steps a search may take (500 million unless set, a second or two of work);
+// answers the budget before. Tests lower it to reach the limit quickly.
 long RegexSetStepBudget(long steps);
 
-// Between these two calls every backtracking search draws on one budget, so that a command
-// matching a pattern against many texts is bounded as a whole; outside them each search
-// has a budget of its own.
+// Between these two calls every search draws on one budget, so that a command matching a
+// pattern against many texts is bounded as a whole; outside them each search has a budget
+// of its own.
 void RegexBeginCommandBudget();
 void RegexEndCommandBudget();
 

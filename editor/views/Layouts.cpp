@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,54 +45,74 @@ int FloorInRange(long double v) {
   return FitWorld(std::floor(std::clamp<long double>(v, -kWorldLimit, kWorldLimit)));
 }
 
-// Two views the unbounded layout keeps apart that share a fitted point.
+// Where the model puts back a view placed at v (either axis): what a rebuild, a save and
+// a reload read. Model positions are single-precision fractions of the world, so points
+// one unit apart may share one, while points two apart never do within the range.
+int Kept(int v) { return YarlWindow::NDC2World(YarlWindow::World2NDC2d(v, 0)).x; }
+constexpr long double kKeptApart = 2;
+
+// Two views the unbounded layout keeps apart that the model would put on one point.
 bool Piled(const std::vector<Placement>& wanted, const std::vector<Fitted>& fitted) {
-  std::vector<std::size_t> order(fitted.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return fitted[a] < fitted[b]; });
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    const Placement& a = wanted[order[i - 1]];
-    const Placement& b = wanted[order[i]];
-    if (fitted[order[i - 1]] == fitted[order[i]] && (a.x != b.x || a.y != b.y)) return true;
+  // The kept point as one key beside its view, so that the sort moves plain pairs.
+  std::vector<std::pair<uint64_t, std::size_t>> kept(fitted.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    YarlPoint back = YarlWindow::NDC2World(YarlWindow::World2NDC2d(fitted[i].x, fitted[i].y));
+    uint64_t x = static_cast<uint32_t>(back.x) ^ 0x80000000u;
+    uint64_t y = static_cast<uint32_t>(back.y) ^ 0x80000000u;
+    kept[i] = {x << 32 | y, i};
+  }
+  std::sort(kept.begin(), kept.end());
+  for (std::size_t i = 1; i < kept.size(); ++i) {
+    const Placement& a = wanted[kept[i - 1].second];
+    const Placement& b = wanted[kept[i].second];
+    if (kept[i - 1].first == kept[i].first && (a.x != b.x || a.y != b.y)) return true;
   }
   return false;
 }
 
-// The values of one axis mapped in order, each distinct value on a point of its own: the
-// shrunk spacing (less where the range needs it) plus one step per value below it, from
-// where the shrinking put the smallest, moved back as far as the range's end needs.
-void SpreadAxis(const std::vector<Placement>& wanted, std::vector<Fitted>& fitted, bool onX,
-                long double anchor, long double factor) {
-  std::vector<long double> values;
-  values.reserve(wanted.size());
-  for (const Placement& p : wanted) values.push_back(onX ? p.x : p.y);
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-  long double span = values.back() - values.front();
-  if (span <= 0) return;
-  long double steps = static_cast<long double>(values.size() - 1);
-  factor = std::min(factor, std::max(0.0L, 2.0L * kWorldLimit - steps) / span);
-  long double start = std::floor(anchor + (values.front() - anchor) * factor);
-  long double end = start + std::floor(factor * span) + steps;
-  if (end > kWorldLimit) start -= end - kWorldLimit;
-  start = std::max<long double>(start, -kWorldLimit);
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    long double v = onX ? wanted[i].x : wanted[i].y;
-    long double rank = std::lower_bound(values.begin(), values.end(), v) - values.begin();
-    int placed = FloorInRange(start + std::floor(factor * (v - values.front())) + rank);
-    (onX ? fitted[i].x : fitted[i].y) = placed;
+// The values of one axis kept in order, each distinct value on a point the model keeps
+// apart from its neighbours': each as near where it was fitted as the one before allows,
+// then, should that pass the range's end, each drawn back before the one after it.
+void SpreadAxis(const std::vector<Placement>& wanted, std::vector<Fitted>& fitted, bool onX) {
+  auto value = [onX](const Placement& p) { return onX ? p.x : p.y; };
+  auto place = [onX](Fitted& f) -> int& { return onX ? f.x : f.y; };
+  std::vector<std::size_t> order(wanted.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return value(wanted[a]) < value(wanted[b]); });
+  // One place per distinct value, first where the fit put it (the fit keeps the order).
+  std::vector<long long> spot;
+  std::vector<std::size_t> rank(wanted.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    std::size_t i = order[k];
+    if (k == 0 || value(wanted[i]) != value(wanted[order[k - 1]])) spot.push_back(place(fitted[i]));
+    rank[i] = spot.size() - 1;
   }
+  auto kept = [](long long v) { return Kept(static_cast<int>(v)); };
+  for (std::size_t k = 1; k < spot.size(); ++k) {
+    long long next = spot[k - 1] + 1;
+    while (kept(next) == kept(spot[k - 1])) ++next;
+    spot[k] = std::max(spot[k], next);
+  }
+  if (spot.back() > kWorldLimit) {
+    spot.back() = kWorldLimit;
+    for (std::size_t k = spot.size() - 1; k-- > 0;) {
+      long long before = spot[k + 1] - 1;
+      while (kept(before) == kept(spot[k + 1])) --before;
+      spot[k] = std::min(spot[k], before);
+    }
+  }
+  for (std::size_t i = 0; i < wanted.size(); ++i) place(fitted[i]) = FloorInRange(spot[rank[i]]);
 }
 
 // The one way a layout places its views: where the unbounded layout puts them when that
-// lies within the world range; otherwise shrunk towards the layout's anchor (the point it
-// starts from) by one factor on both axes until it fits, so that rows stay straight and
-// turns keep their angles, with one alert. A layout of even steps gives its step, so
-// that they stay even. Should the shrinking make two views that the
-// unbounded layout keeps apart share a point (the anchor at the range's end, or positions
-// further apart than the range holds steps), each axis is shrunk on its own and spread in
-// order instead.
+// lies within the world range. A layout that would pass the range's edge is moved inwards
+// by whole units, as far as the edge needs; only one larger than the range is first shrunk
+// towards the layout's anchor (the point it starts from) by one factor on both axes, so
+// that rows stay straight and turns keep their angles. A layout of even steps gives its
+// step, so that they stay even when shrunk. One alert says which. No two views the layout
+// keeps apart are placed where the model would put them on one point: should the steps be
+// finer than the model holds at their place, each axis is spread in order instead.
 void PlaceWithinWorld(std::vector<Placement>& wanted, long double anchorX, long double anchorY,
                       bool setModel, long double step = 0) {
   if (wanted.empty()) return;
@@ -105,47 +126,49 @@ void PlaceWithinWorld(std::vector<Placement>& wanted, long double anchorX, long 
     minY = std::min(minY, p.y);
     maxY = std::max(maxY, p.y);
   }
+  const long double room = 2.0L * kWorldLimit;
+  long double factor = 1.0L;
+  if (maxX - minX > room) factor = room / (maxX - minX);
+  if (maxY - minY > room) factor = std::min(factor, room / (maxY - minY));
+  step = std::fabs(step);
+  const bool shrunk = factor < 1.0L;
+  if (shrunk && step > 0 && factor * step >= 1) factor = std::floor(factor * step) / step;
+  anchorX = std::clamp<long double>(anchorX, -kWorldLimit, kWorldLimit);
+  anchorY = std::clamp<long double>(anchorY, -kWorldLimit, kWorldLimit);
+  auto scaled = [factor](long double anchor, long double v) {
+    return factor == 1.0L ? std::floor(v) : std::floor(anchor + (v - anchor) * factor);
+  };
+  // Whole units that bring one axis's ends within the range.
+  auto inwards = [&](long double anchor, long double low, long double high) {
+    long double lo = scaled(anchor, low);
+    long double hi = scaled(anchor, high);
+    if (hi > kWorldLimit) return std::max<long double>(kWorldLimit - hi, -kWorldLimit - lo);
+    if (lo < -kWorldLimit) return std::min<long double>(-kWorldLimit - lo, kWorldLimit - hi);
+    return 0.0L;
+  };
+  const long double shiftX = inwards(anchorX, minX, maxX);
+  const long double shiftY = inwards(anchorY, minY, maxY);
   std::vector<Fitted> fitted(wanted.size());
-  bool inRange = WorldInRange(minX) && WorldInRange(maxX) && WorldInRange(minY) &&
-                 WorldInRange(maxY);
-  if (inRange) {
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-      fitted[i] = {FitWorld(wanted[i].x), FitWorld(wanted[i].y)};
-    }
-  } else {
-    anchorX = std::clamp<long double>(anchorX, -kWorldLimit, kWorldLimit);
-    anchorY = std::clamp<long double>(anchorY, -kWorldLimit, kWorldLimit);
-    // The largest factor that keeps one axis within the range.
-    auto limit = [](long double anchor, long double low, long double high) {
-      long double factor = 1.0L;
-      if (high > anchor && anchor + (high - anchor) * factor > kWorldLimit) {
-        factor = (kWorldLimit - anchor) / (high - anchor);
-      }
-      if (low < anchor && anchor - (anchor - low) * factor < -kWorldLimit) {
-        factor = (anchor + kWorldLimit) / (anchor - low);
-      }
-      return factor;
-    };
-    long double factorX = limit(anchorX, minX, maxX);
-    long double factorY = limit(anchorY, minY, maxY);
-    long double factor = std::min(factorX, factorY);
-    // A layout of even steps keeps whole ones.
-    step = std::fabs(step);
-    if (step > 0 && factor * step >= 1) factor = std::floor(factor * step) / step;
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-      fitted[i] = {FloorInRange(anchorX + (wanted[i].x - anchorX) * factor),
-                   FloorInRange(anchorY + (wanted[i].y - anchorY) * factor)};
-    }
-    if (Piled(wanted, fitted)) {
-      SpreadAxis(wanted, fitted, true, anchorX, factorX);
-      SpreadAxis(wanted, fitted, false, anchorY, factorY);
-    }
-    YarlError(YARL_ALERT, "Layout of %zu nodes shrunk to stay within the world range",
-              wanted.size());
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    fitted[i] = {FloorInRange(scaled(anchorX, wanted[i].x) + shiftX),
+                 FloorInRange(scaled(anchorY, wanted[i].y) + shiftY)};
+  }
+  // Moved as a whole, steps the model keeps apart stay apart.
+  if ((shrunk || step < kKeptApart) && Piled(wanted, fitted)) {
+    SpreadAxis(wanted, fitted, true);
+    SpreadAxis(wanted, fitted, false);
   }
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     wanted[i].view->SetXY(fitted[i].x, fitted[i].y);
     if (setModel) SetModelPosition(wanted[i].view->GetNode(), fitted[i].x, fitted[i].y);
+  }
+  // Said once every view stands where it goes: the posting lets other commands run.
+  if (shrunk) {
+    YarlError(YARL_ALERT, "Layout of %zu nodes shrunk to stay within the world range",
+              wanted.size());
+  } else if (shiftX != 0 || shiftY != 0) {
+    YarlError(YARL_ALERT, "Layout of %zu nodes moved to stay within the world range",
+              wanted.size());
   }
 }
 

@@ -792,6 +792,70 @@ proc extremeCall {} {
         "__move {$number} {$number}"]
 }
 
+# Every 50 calls (at 30) a layout of the base window anchored within the layout's size of
+# the world's edge, from a generator of its own: a node's view moved near a corner, the
+# scale reset on it alone and the layout cursor put on it, then a grid of every view or a
+# line of the views selected, of a spacing that the model keeps apart there or finer; then
+# the window is rebuilt from the model. No two nodes the layout left on different points
+# may share one after the rebuild (nodes the rebuild adds or drops aside).
+set ::streams(edge) [expr {$seed * 104729 + 13}]
+interp alias {} edgePick {} streamPick edge
+proc edgeLayoutCall {} {
+    set spacing [edgePick {100 37 2 1 -1 -100}]
+    set size [expr {abs($spacing) * int(ceil(sqrt(max([__window 11 0 1], 1))))}]
+    set edge [expr {1 << 24}]
+    set corner {}
+    foreach axis {x y} {
+        set in [edgePick [list 0 1 7 [expr {$size / 2}] $size [expr {$size * 3}]]]
+        lappend corner [expr {$spacing > 0 ? $edge - $in : $in - $edge}]
+    }
+    set nodes {}
+    for {set n [__window 9 0 1]} {$n != 0} {set n [__window 10 0]} { lappend nodes $n }
+    list edgeLayout [edgePick [concat $nodes 0]] $corner $spacing [edgePick {5 5 0 1 3}]
+}
+# The points the base window's views of the nodes stand on, as a dict.
+proc basePoints {nodes} {
+    set points {}
+    foreach n $nodes {
+        if {![catch {__info 1 $n} at]} { dict set points $n $at }
+    }
+    return $points
+}
+proc edgeLayout {node corner spacing op} {
+    set spaced [__yarlparam 18 9]
+    __window 0 0
+    __select 13
+    if {![catch {__info 8 $node $corner}]} { __select 18 1 $node }
+    __scale 2
+    __cursor 16 16
+    __select 0
+    # A grid lays out every view, a line the views selected.
+    set nodes {}
+    if {$op == 5} {
+        for {set n [__window 9 0 1]} {$n != 0} {set n [__window 10 0]} { lappend nodes $n }
+    } else {
+        for {set n [__select 14]} {$n != 0} {set n [__select 15]} { lappend nodes $n }
+    }
+    __yarlparam 9 $spacing
+    __move $op
+    __yarlparam 9 $spaced
+    set laid [basePoints $nodes]
+    __file 6
+    set rebuilt [basePoints $nodes]
+    set pairs {}
+    set after {}
+    dict for {n at} $laid {
+        if {![dict exists $rebuilt $n]} continue
+        dict set pairs [list $at [dict get $rebuilt $n]] 1
+        dict set after [dict get $rebuilt $n] 1
+    }
+    if {[dict size $pairs] != [dict size $after]} {
+        puts "FAULT at edge layout: [dict size $pairs] points laid out from $corner with spacing\
+            $spacing stand on [dict size $after] after a rebuild"
+        exit 3
+    }
+}
+
 file mkdir $scratch
 file copy -force $samples/structured.ysf $samples/payroll.ysf $scratch
 # Ids that files give: the session's own copy of the domain declares the node attribute
@@ -836,6 +900,7 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$n % 50 == 25} { set call [sequence] }
     if {$n % 50 == 10 || $n % 50 == 35} { set call [hierarchyCall] }
     if {$n % 50 == 40} { set call [postingCall] }
+    if {$n % 50 == 30} { set call [edgeLayoutCall] }
     if {$n % 50 == 15 && (![info exists extremes] || $extremes)} { set call [extremeCall] }
     puts "CALL $n: [string range $call 0 200]"
     flush stdout

@@ -223,6 +223,57 @@ TEST_F(Commands, MoveArrangesFromTheLayoutCursor) {
   EXPECT_EQ(posted, "At least one node must be selected");
 }
 
+// The points a window's views stand on.
+size_t Points(YarlWindow* w) {
+  std::set<std::pair<int, int>> points;
+  AvlIter it = nullptr;
+  for (YarlNode* v = w->FirstYarlNode(it); v != nullptr; v = w->NextYarlNode(it)) points.insert({v->GetX(), v->GetY()});
+  return points.size();
+}
+
+// A grid laid out from the world's corner is moved inwards whole rather than shrunk onto
+// steps finer than the model holds there: a rebuild and a new window of the same nodes
+// show as many points as the grid made; so do 20,000 nodes from near the corner.
+TEST_F(Commands, GridsAtTheWorldsCornerKeepTheirPointsThroughARebuild) {
+  const int edge = 1 << 24;
+  CaptureStderr();
+  for (int i = 0; i < 8; ++i) GutilNewNode(base, ("n" + std::to_string(i)).c_str(), kFunction, 40 * i, 300);
+  YarlNode* corner = GutilNewNode(base, "corner", kFunction, 0, 0);
+  GetCapturedStderr();
+  corner->SetXY(edge, edge);
+  YarlNdc ndc = YarlWindow::World2NDC2d(edge, edge);
+  corner->GetNode()->SetPosition(ndc.x, ndc.y);
+  Select({corner->GetNode()});
+  Run("__scale 2; __cursor 16 16; __move 5");
+  EXPECT_EQ(posted, "Layout of 12 nodes moved to stay within the world range");
+  EXPECT_EQ(Points(base), 12u);
+  // Every step as the spacing asks, from where the range lets the grid end.
+  std::set<std::pair<int, int>> corners;
+  AvlIter it = nullptr;
+  for (YarlNode* v = base->FirstYarlNode(it); v != nullptr; v = base->NextYarlNode(it)) {
+    EXPECT_EQ((edge - v->GetX()) % 100, 0);
+    EXPECT_EQ((edge - v->GetY()) % 100, 0);
+    corners.insert({v->GetX(), v->GetY()});
+  }
+  EXPECT_EQ(*corners.begin(), std::make_pair(edge - 300, edge - 200));
+  Run("__file 6");
+  EXPECT_EQ(Points(base), 12u);
+  CaptureStderr();
+  YarlWindow* fresh = new YarlWindow(GetRootNode(), YarlWindow::SCRATCH, 5, 4, 0, 0);
+  state->AddWindow(fresh);
+  GetCapturedStderr();
+  EXPECT_EQ(Points(fresh), 12u);
+
+  CaptureStderr();
+  for (int i = 0; i < 20000 - 12; ++i) GutilNewNode(base, "m", kFunction, 0, 0);
+  GetCapturedStderr();
+  SetLayoutCursor(YarlPoint{16777000, 16777000, 0});
+  Run("__move 5");
+  EXPECT_EQ(Points(base), 20000u);
+  Run("__file 6");
+  EXPECT_EQ(Points(base), 20000u);
+}
+
 TEST_F(Commands, MoveWithoutNodesAndScaleOperations) {
   CaptureStderr();
   YarlWindow* empty = new YarlWindow(c, YarlWindow::SCRATCH, 5, 4, 0, 0);

@@ -91,6 +91,25 @@ TEST_F(Operations, SelectByATooComplexPatternLeavesTheSelection) {
   Expect({{"__operation 4 {^\\(.\\)\\1*$} 0", "2"}});
 }
 
+// With the budget as the editor sets it: a search whose elements are stepped onto about
+// twelve million times, but whose repeats scan and give back characters some twenty
+// billion times, is stopped; so are 500 labels of 500 characters, each well within the
+// budget alone.
+TEST_F(Operations, TheDefaultBudgetStopsASearchOfCubicWork) {
+  std::string label;
+  for (int i = 0; i < 5005; ++i) label += static_cast<char>('a' + i % 23);
+  state->RenameNode(b, label.c_str());
+  Expect({{"__operation 4 {\\(.\\).*.*x\\1} 0",
+           "\nError: Pattern \\(.\\).*.*x\\1 is too complex: the search was stopped0"}});
+  state->RenameNode(b, "b");
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 500; ++i) GutilNewNode(base, label.substr(static_cast<size_t>(i % 23), 500).c_str(), kFunction, 10, 40);
+  testing::internal::GetCapturedStderr();
+  Expect({{"__operation 4 {\\(.\\).*.*x\\1} 0",
+           "\nError: Pattern \\(.\\).*.*x\\1 is too complex: the search was stopped0"},
+          {"__operation 4 {^abc} 0", "22"}});
+}
+
 // One budget bounds the whole command, not each label: labels that each fit in it but
 // together pass it stop the search all the same, and the next command starts afresh.
 TEST_F(Operations, OneStepBudgetBoundsTheWholeCommand) {

@@ -171,7 +171,7 @@ TEST(WindowTk, ViewsOfZoomsMovesAndDragsReadBackUnchanged) {
        "__info 8 [__info 5 0 s] {2147483647 -2147483648}; __cursor 2147483647 2147483647",
        "1 1 ", "World position 2147483"},
       {"a grid from the cursor at the range's end", "__move 5", "1 1 ",
-       "Layout of 4 nodes shrunk to stay within the world range"},
+       "Layout of 4 nodes moved to stay within the world range"},
   };
   YarleditSession s;
   std::string graph = s.WriteFile("g.ysf", kThreeNodes);

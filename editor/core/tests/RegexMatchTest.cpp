@@ -255,6 +255,38 @@ TEST(RegexMatch, BackReferencesSearchWithinABudget) {
   RegexSetStepBudget(budget);
 }
 
+// The budget counts work, not only the elements stepped onto: each of these searches steps
+// onto elements far fewer times than the budget of a million allows, but scans, gives back
+// or compares characters far more times (the cube of the label's length against the
+// square), so it runs out; the one-pass search draws its work from the budget too.
+TEST(RegexMatch, TheBudgetCountsEveryCharacterLookedAt) {
+  auto cycle = [](int period, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('a' + i % period);
+    return s;
+  };
+  std::string counted;
+  for (int i = 0; i < 20; ++i) counted += ".\\{200,\\}";
+  struct Budgeted {
+    const char* what;
+    std::string pattern;
+    std::string text;
+  };
+  const Budgeted cases[] = {
+      {"repeats scanned and given back", "\\(.\\).*.*x\\1", cycle(23, 1000)},
+      {"a back-reference compared", "\\(.*\\)\\1x", cycle(2, 500)},
+      {"a repeated back-reference compared", "\\(..*\\)\\1*x", cycle(1, 600)},
+      {"bracket lists scanned", "\\([a-m]\\)[a-z]*[^x]*x\\1", cycle(13, 1000)},
+      {"counted repeats carried", counted + "x", cycle(23, 30000)},
+  };
+  long budget = RegexSetStepBudget(1000000);
+  for (const Budgeted& c : cases) EXPECT_EQ(RegexMatch(c.text.c_str(), c.pattern.c_str()), -1) << c.what;
+  // Their answers within a budget that holds the work.
+  RegexSetStepBudget(budget);
+  for (const Budgeted& c : cases) EXPECT_EQ(RegexMatch(c.text.c_str(), c.pattern.c_str()), 0) << c.what;
+  EXPECT_EQ(RegexMatch((cycle(23, 1000) + "xb").c_str(), "\\(.\\).*.*x\\1"), 1);
+}
+
 // A command's searches share one budget, so a search that runs out of it answers -1 at
 // once for every text after; a caller that took -1 for "no match" would go on silently.
 // Every source that matches patterns outside the matcher says the pattern is too complex.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -237,25 +238,30 @@ class Layouts : public Fills {
   }
 };
 
-// Every view within the world range, no two on one point, and the one alert of a layout
-// shrunk to fit (none when it fits as it is).
+// Every view within the world range, no two on one point nor on points the model would
+// make one (what a rebuild reads back), and the one alert of a layout moved or shrunk to
+// fit (none when it fits as it is).
 void ExpectApartWithinTheWorld(YarlWindow* w, const std::string& alerts, size_t views,
-                               bool shrunk = true) {
+                               const char* fitted = "shrunk") {
   std::set<std::pair<int, int>> points;
+  std::set<std::pair<int, int>> kept;
   AvlIter it = nullptr;
   for (YarlNode* v = w->FirstYarlNode(it); v != nullptr; v = w->NextYarlNode(it)) {
     EXPECT_LE(std::abs(static_cast<long long>(v->GetX())), 1 << 24);
     EXPECT_LE(std::abs(static_cast<long long>(v->GetY())), 1 << 24);
     points.insert({v->GetX(), v->GetY()});
+    YarlPoint back = YarlWindow::NDC2World(YarlWindow::World2NDC2d(v->GetX(), v->GetY()));
+    kept.insert({back.x, back.y});
   }
   EXPECT_EQ(points.size(), views);
-  const std::string alert = "alert: Layout of " + std::to_string(views) +
-                            " nodes shrunk to stay within the world range";
-  size_t first = alerts.find(alert);
-  if (!shrunk) {
+  EXPECT_EQ(kept.size(), views);
+  if (fitted == nullptr) {
     EXPECT_EQ(alerts, "");
     return;
   }
+  const std::string alert = "alert: Layout of " + std::to_string(views) + " nodes " + fitted +
+                            " to stay within the world range";
+  size_t first = alerts.find(alert);
   EXPECT_NE(first, std::string::npos) << alerts;
   EXPECT_EQ(alerts.find(alert, first + 1), std::string::npos) << alerts;
 }
@@ -387,24 +393,36 @@ TEST_F(Layouts, HierarchyRowsTurnAndStayWithinTheWindow) {
   // Turned points beyond the world range are brought within it, each on its own point.
   CaptureStderr();
   WindowArcHierarchy(kCall, 1, w, w->GetYarlNode(r), 2147483647, 2147483647, 5, 45.0);
-  ExpectApartWithinTheWorld(w, GetCapturedStderr(), 4);
+  ExpectApartWithinTheWorld(w, GetCapturedStderr(), 4, "moved");
 }
 
-// Arrangements whose spacing or place would carry views past the world's edge: a grid of
-// spacing 100000000, lines along each axis and the diagonal, the same started at the
-// edge itself, and a group moved whose model positions lie further apart than the world.
-TEST_F(Layouts, ArrangementsPastTheWorldShrinkAndKeepTheirViewsApart) {
+// Arrangements whose spacing or place would carry views past the world's edge: those
+// larger than the range shrink (a grid of spacing 100000000, lines along each axis and the
+// diagonal, a group moved whose model positions lie further apart than the world); those
+// that fit in it move inwards whole (grids and lines started at the edge itself, of steps
+// the model keeps apart there and of steps finer than it holds). A grid of steps finer
+// than the model holds, within the range, is spread where it stands.
+TEST_F(Layouts, ArrangementsPastTheWorldMoveOrShrinkAndKeepTheirViewsApart) {
   const int edge = 1 << 24;
   struct Case {
     const char* what;
     int n;
     int x, y, dx, dy;
+    const char* fitted;
   };
   const Case cases[] = {
-      {"grid", 12, 0, 0, 100000000, 0},          {"grid", 9, edge, -edge, 100, 0},
-      {"line", 12, 0, 0, 100000000, 0},          {"line", 12, 5, 7, 0, -2147483647},
-      {"line", 5, -edge, edge, -2147483647, 2147483647}, {"line", 40, edge, edge, 1, 1},
-      {"moveto", 3, edge - 10, 0, 0, 0},
+      {"grid", 12, 0, 0, 100000000, 0, "shrunk"},
+      {"grid", 9, edge, -edge, 100, 0, "moved"},
+      {"grid", 12, edge, edge, 100, 0, "moved"},
+      {"grid", 20000, 16777000, 16777000, 100, 0, "moved"},
+      {"grid", 400, edge - 5, -16777000, 1, 0, "moved"},
+      {"grid", 400, 15000000, 12000000, 1, 0, nullptr},
+      {"line", 12, 0, 0, 100000000, 0, "shrunk"},
+      {"line", 12, 5, 7, 0, -2147483647, "shrunk"},
+      {"line", 5, -edge, edge, -2147483647, 2147483647, "shrunk"},
+      {"line", 40, edge, edge, 1, 1, "moved"},
+      {"line", 12, edge, 0, 1, 0, "moved"},
+      {"moveto", 3, edge - 10, 0, 0, 0, "shrunk"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " of " + std::to_string(c.n) + " at " +
@@ -423,14 +441,24 @@ TEST_F(Layouts, ArrangementsPastTheWorldShrinkAndKeepTheirViewsApart) {
       v[2]->GetNode()->SetPosition(1e6f, 1e6f);
       ArrangeMoveTo(&list, c.x, c.y);
     }
-    ExpectApartWithinTheWorld(w, GetCapturedStderr(), static_cast<size_t>(c.n));
+    ExpectApartWithinTheWorld(w, GetCapturedStderr(), static_cast<size_t>(c.n), c.fitted);
+    if (c.x == edge && std::string(c.what) == "grid" && c.dx == 100) {
+      // Moved whole: the spacing stays, the last row and column on the edge.
+      const int columns = c.n == 9 ? 3 : 4;
+      EXPECT_EQ(v[1]->GetX() - v[0]->GetX(), 100);
+      EXPECT_EQ(v[columns]->GetY() - v[0]->GetY(), 100);
+      EXPECT_EQ(v[columns - 1]->GetX(), edge);
+      EXPECT_EQ(v[c.n - 1]->GetY(), std::min(c.y + 200, edge));
+    }
     if (c.x == 0 && std::string(c.what) == "grid") {
-      // Four columns and three rows from the cursor, spaced alike to the world's edge.
+      // Four columns and three rows spaced alike, shrunk to the range's width and moved
+      // inwards so that the last column and row stand on the edge.
       int step = v[1]->GetX() - v[0]->GetX();
-      EXPECT_EQ(std::make_pair(v[0]->GetX(), v[0]->GetY()), std::make_pair(0, 0));
-      EXPECT_EQ(v[3]->GetX(), 3 * step);
-      EXPECT_EQ(v[11]->GetY(), 2 * step);
-      EXPECT_GT(3 * step, edge - 4);
+      EXPECT_EQ(std::make_pair(v[11]->GetX(), v[11]->GetY()), std::make_pair(edge, edge));
+      EXPECT_EQ(v[3]->GetX(), edge);
+      EXPECT_EQ(v[3]->GetX() - v[0]->GetX(), 3 * step);
+      EXPECT_EQ(v[11]->GetY() - v[0]->GetY(), 2 * step);
+      EXPECT_GT(3 * step, 2 * edge - 4);
       EXPECT_FLOAT_EQ(v[11]->GetNode()->GetY(), v[11]->GetY() * 9.765625e-05f);
     }
   }
@@ -471,12 +499,13 @@ TEST_F(Layouts, OverviewPastTheWorldBeforeCentringKeepsItsChildrenApart) {
   for (int i = 0; i < n; ++i) Arc(top, Node("c"), kLevel);
   CaptureStderr();
   YarlWindow* w = Keep(new YarlWindow(top, YarlWindow::OVERVIEW, -1, 2, 4, 0, 0));
-  ExpectApartWithinTheWorld(w, GetCapturedStderr(), n + 1, false);
+  ExpectApartWithinTheWorld(w, GetCapturedStderr(), n + 1, nullptr);
   EXPECT_EQ(Positions(w)["top"], std::make_pair(100, 0));
 }
 
-// A hierarchy centred near the world's edge, and one turned by 30 degrees.
-TEST_F(Layouts, HierarchyPastTheWorldShrinksTowardsItsCentre) {
+// A hierarchy centred near the world's edge, and one turned by 30 degrees: each fits in
+// the range, so it is moved, not shrunk.
+TEST_F(Layouts, HierarchyPastTheWorldMovesInwards) {
   GraphNode* r = Node("r");
   for (int i = 0; i < 40; ++i) Arc(r, Node("l"), kCall);
   YarlWindow* w = General({r}, -1, kCall, 1, 1);
@@ -487,7 +516,7 @@ TEST_F(Layouts, HierarchyPastTheWorldShrinksTowardsItsCentre) {
   for (double angle : {0.0, 30.0}) {
     CaptureStderr();
     WindowArcHierarchy(kCall, 1, w, w->GetYarlNode(r), 500, 500, 5, angle);
-    ExpectApartWithinTheWorld(w, GetCapturedStderr(), 41);
+    ExpectApartWithinTheWorld(w, GetCapturedStderr(), 41, "moved");
   }
 }
 
