@@ -344,7 +344,7 @@ TEST(EditorSession, SavesLeaveOutWhatOnlyTheClipboardHoldsAndLoadsAddNoArc) {
 const char kSavedWhole[] = R"TCL(
 set root [__yarlparam 18 49]
 proc arcOf {from to type} {
-    foreach l [yarltest model all] {
+    foreach l [yarltest model] {
         if {[lindex $l 0] eq "A" && [lindex $l 2] eq $type && [lindex $l 3] == $from && [lindex $l 4] == $to} {
             return [lindex $l 1]
         }
