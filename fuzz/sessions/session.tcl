@@ -523,7 +523,7 @@ proc hierarchyCall {} {
             # A renamed type saved, then the domain read again from its files.
             set rename [list __yarlparam 18 [hierarchyPick {35 36}]]
             lappend rename [ordinaryType [expr {[lindex $rename 2] == 36}]] [typeName]
-            return "$rename; __file 3; __file 10 [list [__info 61 YARLDOMAIN]]; __file 4"
+            return "$rename ; __file 3; __file 10 [list [__info 61 YARLDOMAIN]]; __file 4"
         }
     }
 }
