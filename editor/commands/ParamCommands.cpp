@@ -70,15 +70,15 @@ int KnownArcType(const char* name) {
 }
 
 // A type name the files could not carry back as the same type is refused with a posted
-// error, before the domain is asked; so is a second type of a name in use, which would
-// take the first one's nodes or arcs in the next load of a saved graph.
-bool TypeNamePosted(YarlDomain* domain, const char* name, bool arc, bool made) {
+// error, before the domain is asked; so is a name in use for a new or a renamed type,
+// which would take the first one's nodes or arcs in the next load of a saved graph.
+bool TypeNamePosted(YarlDomain* domain, const char* name, bool arc) {
   const char* kind = arc ? "arctype" : "nodetype";
   if (const char* fault = YarlDomain::TypeNameFault(name, arc)) {
     YarlError(YARL_ERROR, "%s name \"%.60s\" %s: refused", kind, name != nullptr ? name : "", fault);
     return true;
   }
-  if (made && (arc ? domain->ArcType(name) : domain->NodeType(name)) >= 0) {
+  if ((arc ? domain->ArcType(name) : domain->NodeType(name)) >= 0) {
     YarlError(YARL_ERROR, "%s name \"%s\" is in use: refused", kind, name);
     return true;
   }
@@ -86,7 +86,7 @@ bool TypeNamePosted(YarlDomain* domain, const char* name, bool arc, bool made) {
 }
 
 int NewTypeNamed(YarlDomain* domain, const char* name, bool arc) {
-  if (domain == nullptr || TypeNamePosted(domain, name, arc, true)) return -1;
+  if (domain == nullptr || TypeNamePosted(domain, name, arc)) return -1;
   return arc ? domain->NewArcType(name) : domain->NewNodeType(name);
 }
 
@@ -189,13 +189,13 @@ int ParamGetOp(int op, char* buffer, int length, const char* second) {
     case 32: number = domain != nullptr ? domain->NumArcAttrs() : 0; break;
     case 34: answerText(ConfigGet("YARLDOMAIN")); break;
     case 35:
-      if (name[0] != '\0' && second != nullptr && domain != nullptr && !TypeNamePosted(domain, second, false, false))
+      if (name[0] != '\0' && second != nullptr && domain != nullptr && !TypeNamePosted(domain, second, false))
         domain->ChangeNodeTypeName(name, second);
       answerText("");
       break;
     case 36:
       if (name[0] != '\0' && second != nullptr && domain != nullptr)
-        number = TypeNamePosted(domain, second, true, false) ? -1 : domain->ChangeArcTypeName(name, second);
+        number = TypeNamePosted(domain, second, true) ? -1 : domain->ChangeArcTypeName(name, second);
       else
         answerText("");
       break;

@@ -1,9 +1,7 @@
 #include "TestCommands.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "ClipBoard.h"
@@ -18,36 +16,18 @@
 
 namespace {
 
-// The nodes below the top along level arcs, the top included.
-void Below(GraphNode* top, std::unordered_set<const GraphNode*>& reached) {
-  if (top == nullptr || !reached.insert(top).second) return;
-  std::vector<GraphNode*> stack{top};
-  while (!stack.empty()) {
-    GraphNode* n = stack.back();
-    stack.pop_back();
-    AvlIter it = nullptr;
-    for (GraphArc* a = n->FirstAdj(it, 3); a != nullptr; a = n->NextAdj(it, 3))
-      if (reached.insert(a->GetDestination()).second) stack.push_back(a->GetDestination());
-  }
-}
-
 std::string TypeText(const char* name, int type) { return name != nullptr ? name : "#" + std::to_string(type); }
-
-bool IsContribName(const char* name) {
-  return std::strcmp(name, "NumContribs") == 0 || (name[0] == 'C' && std::isdigit(static_cast<unsigned char>(name[1])));
-}
 
 // What a save from Root holds of the model, one list per node and arc, types by name:
 // {N id type label attributes} and {A id type source destination attributes strength
 // contributors}, attributes as a name-value list in name order, contributors only for
-// composite arcs. What the clipboard alone holds is left out, as the save leaves it.
-Tcl_Obj* ModelLines(Tcl_Interp* interp) {
+// composite arcs. What the clipboard alone holds is left out, as the save leaves it;
+// with all, nothing is, and the clip node comes first.
+Tcl_Obj* ModelLines(Tcl_Interp* interp, bool all) {
   EditorState* state = GetEditorState();
   YarlDomain* domain = YinitGetDomain();
-  std::unordered_set<const GraphNode*> underRoot, clip;
-  Below(GetRootNode(), underRoot);
-  Below(GetClipNode(), clip);
-  auto clipOnly = [&](const GraphNode* n) { return clip.count(n) != 0 && underRoot.count(n) == 0; };
+  ClipboardOnly clipboard;
+  auto clipOnly = [&](const GraphNode* n) { return !all && clipboard.Holds(n); };
   Tcl_Obj* lines = Tcl_NewListObj(0, nullptr);
   auto add = [&](std::vector<std::string> words) {
     Tcl_Obj* line = Tcl_NewListObj(0, nullptr);
@@ -64,7 +44,9 @@ Tcl_Obj* ModelLines(Tcl_Interp* interp) {
   };
   int composite = state->GetCompositeType();
   AvlIter it = nullptr;
-  for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) {
+  GraphNode* clip = all ? PeekClipNode() : nullptr;
+  for (GraphNode* n = clip != nullptr ? clip : state->FirstNode(it); n != nullptr;
+       n = n == clip ? state->FirstNode(it) : EditorState::NextNode(it)) {
     if (clipOnly(n)) continue;
     std::vector<std::string> attrs;
     AvlIter a = nullptr;
@@ -81,7 +63,7 @@ Tcl_Obj* ModelLines(Tcl_Interp* interp) {
       std::vector<std::string> arcAttrs;
       AvlIter b = nullptr;
       for (const char* name = arc->FirstAttr(b); name != nullptr; name = GraphArc::NextAttr(b)) {
-        if (IsContribName(name)) continue;
+        if (GraphArc::NamesContribList(name)) continue;
         arcAttrs.push_back(name);
         arcAttrs.push_back(arc->GetAttr(name));
       }
@@ -127,11 +109,11 @@ int TestCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
     Tcl_SetObjResult(interp, Tcl_NewListObj(3, all));
     return TCL_OK;
   }
-  if (argc == 2 && std::strcmp(argv[1], "model") == 0) {
-    Tcl_SetObjResult(interp, ModelLines(interp));
+  if ((argc == 2 || (argc == 3 && std::strcmp(argv[2], "all") == 0)) && std::strcmp(argv[1], "model") == 0) {
+    Tcl_SetObjResult(interp, ModelLines(interp, argc == 3));
     return TCL_OK;
   }
-  Tcl_SetResult(interp, const_cast<char*>("usage: yarltest check ?detached?|ids|model"), TCL_STATIC);
+  Tcl_SetResult(interp, const_cast<char*>("usage: yarltest check ?detached?|ids|model ?all?"), TCL_STATIC);
   return TCL_ERROR;
 }
 

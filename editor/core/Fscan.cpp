@@ -1,5 +1,8 @@
 #include "Fscan.h"
 
+#include <cstring>
+#include <string>
+
 #include "Diagnostics.h"
 
 namespace {
@@ -27,6 +30,49 @@ struct Sink {
     if (stored < size - 1) buffer[stored++] = static_cast<char>(c);
   }
 };
+
+// Keeps every character: a token is as long as the file makes it.
+struct StringSink {
+  std::string& text;
+  void Put(int c) { text.push_back(static_cast<char>(c)); }
+};
+
+// Skips whitespace and comments before a token: the token's first character, or EOF;
+// sawNewline tells whether a line end was passed.
+int SkipToToken(FILE* file, bool& sawNewline) {
+  sawNewline = false;
+  for (;;) {
+    int c = std::getc(file);
+    if (c == EOF) return EOF;
+    if (c == '\n') {
+      sawNewline = true;
+      continue;
+    }
+    if (IsSpace(c)) continue;
+    if (c == '#') {
+      if (!SkipComment(file)) return EOF;
+      sawNewline = true;
+      continue;
+    }
+    return c;
+  }
+}
+
+template <typename S>
+void ReadToken(FILE* file, int c, S& sink) {
+  if (c == '"' || c == '\'') {
+    int quote = c;
+    int previous = 0;
+    while ((c = std::getc(file)) != EOF) {
+      if (c == quote && previous != '\\') break;
+      sink.Put(c);
+      previous = c;
+    }
+  } else {
+    sink.Put(c);
+    while ((c = std::getc(file)) != EOF && !IsSpace(c)) sink.Put(c);
+  }
+}
 
 }  // namespace
 
@@ -62,37 +108,37 @@ int fscanl(FILE* file, char* buffer, int size) {
 int fscans(FILE* file, char* buffer, int size) {
   if (file == nullptr || buffer == nullptr || size < 1) return 0;
   bool sawNewline = false;
-  int c;
-  for (;;) {
-    c = std::getc(file);
-    if (c == EOF) return 0;
-    if (c == '\n') {
-      sawNewline = true;
-      continue;
-    }
-    if (IsSpace(c)) continue;
-    if (c == '#') {
-      if (!SkipComment(file)) return 0;
-      sawNewline = true;
-      continue;
-    }
-    break;
-  }
+  int c = SkipToToken(file, sawNewline);
+  if (c == EOF) return 0;
   Sink sink{buffer, size};
-  if (c == '"' || c == '\'') {
-    int quote = c;
-    int previous = 0;
-    while ((c = std::getc(file)) != EOF) {
-      if (c == quote && previous != '\\') break;
-      sink.Put(c);
-      previous = c;
-    }
-  } else {
-    sink.Put(c);
-    while ((c = std::getc(file)) != EOF && !IsSpace(c)) sink.Put(c);
-  }
+  ReadToken(file, c, sink);
   if (sink.stored == 0) return 0;
   buffer[sink.stored] = '\0';
   if (sink.stored == size - 1) LogAlert("fscans(), buffer overflow, contents are\n%s", buffer);
   return sawNewline ? 2 : 1;
+}
+
+int fscans(FILE* file, std::string& token) {
+  if (file == nullptr) return 0;
+  bool sawNewline = false;
+  int c = SkipToToken(file, sawNewline);
+  if (c == EOF) return 0;
+  if (c == '"' || c == '\'') {
+    // An empty quoted token leaves what the caller held, as the buffer form does.
+    int next = std::getc(file);
+    if (next == EOF || next == c) return 0;
+    std::ungetc(next, file);
+  }
+  token.clear();
+  StringSink sink{token};
+  ReadToken(file, c, sink);
+  return sawNewline ? 2 : 1;
+}
+
+char YsfQuoteFor(const char* text) {
+  if (text == nullptr || text[0] == '\0') return 0;
+  if (text[std::strlen(text) - 1] == '\\') return 0;
+  if (std::strchr(text, '"') == nullptr) return '"';
+  if (std::strchr(text, '\'') == nullptr) return '\'';
+  return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // The editor's readers of its domain files and of YSF.
 
@@ -16,3 +17,12 @@ int fscanl(FILE* file, char* buffer, int size);
 // (end of input, or an empty quoted token; the buffer is left as it was), 2 when a line
 // end was passed before the token, else 1.
 int fscans(FILE* file, char* buffer, int size);
+// The same, keeping the whole token however long it is; the token is left as it was
+// when the answer is 0.
+int fscans(FILE* file, std::string& token);
+
+// The writers' one test of whether a token carries a text back whole: the quote
+// character in which fscans reads it back, '"', or '\'' for a text holding a double
+// quote; 0 when no quoting works (empty, both quotes, or a final backslash, which would
+// escape the closing quote).
+char YsfQuoteFor(const char* text);

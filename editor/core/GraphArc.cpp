@@ -194,8 +194,14 @@ int ContribCount(AttrPairSet* attrs) {
   return static_cast<int>(n < 0 ? 0 : n > held ? held : n);
 }
 
+// Every name that a "C%d" scan takes for an index (C3, C03, C-1, C+3, C1x), not only
+// the ones the list writes: the save passes over all of them, so none may be set.
 bool NamesContribs(const char* name) {
-  return name != nullptr && (std::strcmp(name, "NumContribs") == 0 || ContribIndex(name) >= 0);
+  if (name == nullptr) return false;
+  if (std::strcmp(name, "NumContribs") == 0) return true;
+  const char* index = name + 1;
+  int value = 0;
+  return name[0] == 'C' && NumScan(index, value);
 }
 
 // Visits (index, id) of each contributor a list names by an attribute, in name order,

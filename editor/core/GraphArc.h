@@ -39,8 +39,10 @@ class GraphArc {
   ArcViewList* GetViews() const { return views_; }
   void SetViews(ArcViewList* views) { views_ = views; }
 
-  // The names of a contributor list ("NumContribs", "C" and an index) are the model's
-  // own: setting or deleting them here changes nothing and answers -1.
+  // The names of a contributor list ("NumContribs", "C" and what a "C%d" scan takes for
+  // an index) are the model's own: setting or deleting them here changes nothing and
+  // answers -1. NamesContribList is the one test of such names, for every path that
+  // sets, refuses or skips them.
   int SetAttr(const char* name, const char* value);
   const char* GetAttr(const char* name) const;
   int DelAttr(const char* name);

@@ -10,6 +10,7 @@
 #include "Config.h"
 #include "Diagnostics.h"
 #include "EditorState.h"
+#include "Fscan.h"
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "NumText.h"
@@ -103,7 +104,21 @@ YarlDomain::YarlDomain(const char* name)
   ReadAttrInfo();
   ReadColorInfo();
   LoadDomainScript();
+  for (int t = 0; t < numNodeTypes_; ++t) filedNodeTypes_.emplace_back(NodeTypeName(t) != nullptr ? NodeTypeName(t) : "");
+  for (int t = 0; t < numArcTypes_; ++t) filedArcTypes_.emplace_back(ArcTypeName(t) != nullptr ? ArcTypeName(t) : "");
 }
+
+namespace {
+
+bool AsFiled(const std::vector<std::string>& filed, int type, const char* name) {
+  return type >= 0 && static_cast<std::size_t>(type) < filed.size() && name != nullptr && filed[type] == name;
+}
+
+}  // namespace
+
+bool YarlDomain::NodeTypeAsFilesDeclare(int type) const { return AsFiled(filedNodeTypes_, type, NodeTypeName(type)); }
+
+bool YarlDomain::ArcTypeAsFilesDeclare(int type) const { return AsFiled(filedArcTypes_, type, ArcTypeName(type)); }
 
 YarlDomain::~YarlDomain() { delete[] colors_; }
 
@@ -174,7 +189,9 @@ const char* YarlDomain::TypeNameFault(const char* name, bool arc) {
     if (std::isspace(static_cast<unsigned char>(*p)) != 0) return "holds a blank, which ends a token";
     if (*p == '"' || *p == '\'') return "holds a quote, which ends a token";
   }
-  if (std::strlen(name) > kTypeNameMax) return "is longer than a file's token holds";
+  // Node types travel as quoted values: the writer's own test of a token decides.
+  if (YsfQuoteFor(name) == 0) return "ends in a backslash, which would escape a file's closing quote";
+  if (std::strlen(name) > kTypeNameMax) return "is longer than a domain file's line holds";
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "AvlSet.h"
 #include "CharArray.h"
@@ -52,10 +53,16 @@ class YarlDomain : public YarlObject {
   int ChangeNodeTypeName(const char* oldName, const char* newName);
   int ChangeArcTypeName(const char* oldName, const char* newName);
   // Why a file could not carry the name back as the same node or arc type (null when it
-  // can): every way of naming a type goes through this one check. A relation token
-  // holds 127 characters, "a!" among them, and a full buffer counts as cut.
+  // can): every way of naming a type goes through this one check. A domain file's line
+  // holds 255 characters, a type's name among its other fields.
   static constexpr std::size_t kTypeNameMax = 124;
   static const char* TypeNameFault(const char* name, bool arc);
+
+  // Whether the type bears the name the domain's files gave its number: a graph saved
+  // with another name (a type added or renamed since) reads back into a domain read
+  // afresh from its files without that type.
+  bool NodeTypeAsFilesDeclare(int type) const;
+  bool ArcTypeAsFilesDeclare(int type) const;
 
   int IsNodeAttr(const char* name) const;
   int IsArcAttr(const char* name) const;
@@ -104,6 +111,9 @@ class YarlDomain : public YarlObject {
   int colorNodeTypes_ = 0;
   // The directory the files were read from.
   std::string dir_;
+  // The type names by number as the files and the domain script left them.
+  std::vector<std::string> filedNodeTypes_;
+  std::vector<std::string> filedArcTypes_;
 };
 
 // The global domain.

@@ -138,8 +138,10 @@ void YarlDomain::ReadArcInfo() {
 void YarlDomain::ReadAttrInfo() {
   File file(FilePath("Yarlattr"));
   if (file.handle == nullptr) return;
-  char token[kLineSize], objectClass[kLineSize];
-  while (fscans(file.handle, token, kLineSize) != 0) {
+  // Names of any length, as the YSF readers read them.
+  std::string tokenText, classText;
+  while (fscans(file.handle, tokenText) != 0) {
+    const char* token = tokenText.c_str();
     if (std::strcmp(token, "attr") != 0) {
       // A token that starts with a NUL byte names nothing.
       if (token[0] == '\0') continue;
@@ -147,10 +149,11 @@ void YarlDomain::ReadAttrInfo() {
       DeclareAttr(arcAttrs_, token);
       continue;
     }
-    if (fscans(file.handle, objectClass, kLineSize) == 0) {
+    if (fscans(file.handle, classText) == 0) {
       LogError("missing object class in Yarlattr file");
       return;
     }
+    const char* objectClass = classText.c_str();
     bool forNodes = false, forArcs = false;
     if (std::strcmp(objectClass, "Object") == 0) {
       forNodes = forArcs = true;
@@ -163,10 +166,11 @@ void YarlDomain::ReadAttrInfo() {
     } else if (NodeType(objectClass) != -1) {
       forNodes = true;
     }
-    if (fscans(file.handle, token, kLineSize) == 0) {
+    if (fscans(file.handle, tokenText) == 0) {
       LogError("missing attribute name in Yarlattr file");
       return;
     }
+    token = tokenText.c_str();
     if (forNodes && token[0] != '\0') DeclareAttr(nodeAttrs_, token);
     if (forArcs && token[0] != '\0') DeclareAttr(arcAttrs_, token);
     if (!forNodes && !forArcs) LogError("unknown class \"%s\" in Yarlattr file", objectClass);

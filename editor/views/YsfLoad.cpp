@@ -33,6 +33,8 @@ namespace {
 
 // Ids of the file that another node or arc already held; reported once per load.
 int renumbered = 0;
+// Level arcs of the file refused for their ends; counted by the load's one alert.
+int levelRefused = 0;
 
 // For the structured load under way: the arcs made for file ids that they could not
 // keep, each file id with the arc made for it last. Later tuples that name such an id
@@ -197,25 +199,32 @@ void ReportRenumbered() {
   renumbered = 0;
 }
 
-// The buffers of one tuple, reused for every tuple of a run.
+// The tokens of one tuple, whole however long; their storage is reused for every tuple
+// of a run. The node tokens are split in place, so each is handed out as its text.
 struct Tuple {
-  char relation[128];
-  char source[256];
-  char destination[512];
+  std::string relationText;
+  std::string sourceText;
+  std::string destinationText;
+  char* relation = nullptr;
+  char* source = nullptr;
+  char* destination = nullptr;
 };
 
 // 1: a tuple was read; 0: the end (end of input, "@end", or a parse error reported).
 int ReadTuple(FILE* file, Tuple& t) {
-  if (fscans(file, t.relation, sizeof t.relation) == 0) return 0;
-  if (std::strcmp(t.relation, "@end") == 0) return 0;
-  if (fscans(file, t.source, sizeof t.source) != 1) {
+  if (fscans(file, t.relationText) == 0) return 0;
+  if (t.relationText == "@end") return 0;
+  if (fscans(file, t.sourceText) != 1) {
     LogError("YSF parse error on src");
     return 0;
   }
-  if (fscans(file, t.destination, sizeof t.destination) != 1) {
+  if (fscans(file, t.destinationText) != 1) {
     LogError("YSF parse error on dst");
     return 0;
   }
+  t.relation = &t.relationText[0];
+  t.source = &t.sourceText[0];
+  t.destination = &t.destinationText[0];
   return 1;
 }
 
@@ -261,6 +270,7 @@ GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int 
   if (LevelArcRefused(source, destination, type)) {
     LogError("level arc %s of the file into %s left out: that node takes no such parent",
              idText != nullptr ? idText : std::to_string(id).c_str(), LabelOf(destination));
+    ++levelRefused;
     return nullptr;
   }
   EditorState* state = GetEditorState();
@@ -328,56 +338,28 @@ void LoadArcAttr(const char* name, const char* arcIdText, const char* value) {
 
 namespace {
 
-// Nodes of a file that nothing reaches from Root along any arc (a node cut loose from the
-// hierarchy, a hand-written file's part) would be out of the user's reach: the top of
-// each such part (a node without a level parent; on a level cycle without one, its
-// first node in the file) takes a level arc from Root, with an alert. A node without a
-// level parent that an arc from Root's side reaches stays as the file holds it.
-void HangBelowRoot(GraphNode* root, const std::vector<GraphNode*>& made) {
-  EditorState* state = GetEditorState();
+// A load keeps what the file holds and adds no arc: parts of a file that nothing reaches
+// from Root along any arc (a node cut loose from the hierarchy, a hand-written file's
+// part) stay as saved, outside Root's tree, and one alert says how many nodes they hold.
+void ReportUnreached(GraphNode* root, const std::vector<GraphNode*>& made) {
   NodeIndex reached;
-  std::vector<GraphNode*> stack;
-  auto reach = [&](GraphNode* top) {
-    if (!reached.Emplace(top, 1).second) return;
-    stack.assign(1, top);
-    while (!stack.empty()) {
-      GraphNode* node = stack.back();
-      stack.pop_back();
-      AvlIter iter = nullptr;
-      for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
-        GraphNode* end = static_cast<GraphArc*>(a)->GetDestination();
-        if (end != nullptr && reached.Emplace(end, 1).second) stack.push_back(end);
-      }
+  std::vector<GraphNode*> stack{root};
+  reached.Emplace(root, 1);
+  while (!stack.empty()) {
+    GraphNode* node = stack.back();
+    stack.pop_back();
+    AvlIter iter = nullptr;
+    for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
+      GraphNode* end = static_cast<GraphArc*>(a)->GetDestination();
+      if (end != nullptr && reached.Emplace(end, 1).second) stack.push_back(end);
     }
-  };
-  // Breadth first down the level arcs, so each node's level follows its parents'.
-  auto relevel = [](GraphNode* top) {
-    NodeIndex seen;
-    std::deque<GraphNode*> queue{top};
-    seen.Emplace(top, 1);
-    while (!queue.empty()) {
-      GraphNode* node = queue.front();
-      queue.pop_front();
-      node->UpdateLevel();
-      AvlIter iter = nullptr;
-      for (GraphArc* a = node->FirstAdj(iter, 3); a != nullptr; a = node->NextAdj(iter, 3))
-        if (seen.Emplace(a->GetDestination(), 1).second) queue.push_back(a->GetDestination());
-    }
-  };
-  reach(root);
-  int hung = 0;
-  auto hang = [&](GraphNode* node) {
-    if (new_grapharc(state->GetLevelType(), root, node, 0) == nullptr) return;
-    ++hung;
-    reach(node);
-    relevel(node);
-  };
+  }
+  int outside = 0;
   for (GraphNode* node : made)
-    if (reached.Find(node) < 0 && node->AnyAdj(2) == nullptr) hang(node);
-  for (GraphNode* node : made)
-    if (reached.Find(node) < 0) hang(node);
-  if (hung != 0)
-    LogAlert("%d node%s of the file that nothing reaches from Root, put below Root", hung, Plural(hung));
+    if (reached.Find(node) < 0) ++outside;
+  if (outside != 0)
+    LogAlert("%d node%s of the file that nothing reaches from Root, kept outside Root's tree", outside,
+             Plural(outside));
 }
 
 }  // namespace
@@ -391,6 +373,7 @@ int LoadYSF(const char* path) {
   YarlDomain* domain = YinitGetDomain();
   EditorState* state = GetEditorState();
   renumbered = 0;
+  levelRefused = 0;
   KeyTable<GraphNode*> keys;
   std::unordered_set<std::string> unknown;
   int made = 0;
@@ -567,7 +550,10 @@ int LoadYSF(const char* path) {
     if (arc != nullptr && arcId != 0 && arc->GetId() != arcId) arcsMade[arcId] = arc;
   }
 
-  HangBelowRoot(root, madeNodes);
+  ReportUnreached(root, madeNodes);
+  if (levelRefused != 0)
+    LogAlert("%d level arc%s of the file left out: into Root or the clipboard node, or from a node to itself",
+             levelRefused, Plural(levelRefused));
   for (const Clash& clash : defaultClashes)
     if (stated.count(clash.node) == 0) ReportClash(clash.node, clash.type, clash.old);
   if (!unknown.empty()) {

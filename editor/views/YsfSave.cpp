@@ -14,7 +14,6 @@
 #include "GraphArc.h"
 #include "GraphNode.h"
 #include "NodeIndex.h"
-#include "NumText.h"
 #include "SafeFile.h"
 #include "YarlArc.h"
 #include "YarlDomain.h"
@@ -67,12 +66,6 @@ class Out {
 };
 
 Out out;
-
-bool IsContribName(const char* name) {
-  int index;
-  const char* digits = name + 1;
-  return std::strcmp(name, "NumContribs") == 0 || (name[0] == 'C' && NumScan(digits, index));
-}
 
 // Writes the text as one token; false, with a warning naming it, when the reader could
 // not take it back whole.
@@ -158,6 +151,33 @@ struct SaveLosses {
 };
 SaveLosses losses;
 
+// The types the save under way writes by a name that the domain's files do not give
+// their number (added or renamed since): a new graph reads the domain afresh, and a load
+// into it passes over their arcs and gives their nodes another type.
+struct UnfiledTypes {
+  static constexpr std::size_t kNamed = 10;
+  std::vector<signed char> seen[2];
+  std::vector<std::string> named;
+  int count = 0;
+  void Reset() {
+    YarlDomain* domain = YinitGetDomain();
+    seen[0].assign(domain != nullptr ? domain->NumNodeTypes() : 0, 0);
+    seen[1].assign(domain != nullptr ? domain->NumArcTypes() : 0, 0);
+    named.clear();
+    count = 0;
+  }
+  void Note(bool arc, int type, const char* name) {
+    std::vector<signed char>& met = seen[arc ? 1 : 0];
+    if (type < 0 || static_cast<std::size_t>(type) >= met.size() || met[type] != 0) return;
+    met[type] = 1;
+    YarlDomain* domain = YinitGetDomain();
+    if (domain == nullptr || (arc ? domain->ArcTypeAsFilesDeclare(type) : domain->NodeTypeAsFilesDeclare(type))) return;
+    if (named.size() < kNamed) named.push_back(std::string(arc ? "arc type " : "node type ") + name);
+    ++count;
+  }
+};
+UnfiledTypes unfiled;
+
 std::string Listed(const std::vector<std::string>& named, int count) {
   std::string text;
   for (const std::string& what : named) text += (text.empty() ? "" : ", ") + what;
@@ -167,7 +187,7 @@ std::string Listed(const std::vector<std::string>& named, int count) {
 
 // One posted alert per save, so a save from a menu is not silent about what it lost.
 void PostLosses() {
-  if (losses.changed == 0 && losses.leftOut == 0 && undeclared == 0) return;
+  if (losses.changed == 0 && losses.leftOut == 0 && undeclared == 0 && unfiled.count == 0) return;
   std::string text = "The save changed " + std::to_string(losses.changed) + " name" +
                      (losses.changed == 1 ? "" : "s") + " to the nearest form a file holds";
   if (losses.changed != 0) text += " (" + Listed(losses.changedNamed, losses.changed) + ")";
@@ -176,18 +196,22 @@ void PostLosses() {
   if (undeclared != 0)
     text += "; a load into this domain passes over " + std::to_string(undeclared) +
             " attribute tuple" + (undeclared == 1 ? "" : "s") + " of undeclared names";
+  if (unfiled.count != 0)
+    text += "; the domain's files do not declare " + std::to_string(unfiled.count) + " type" +
+            (unfiled.count == 1 ? "" : "s") + " it wrote (" + Listed(unfiled.named, unfiled.count) +
+            "): a load into the domain read again from its files passes over their arcs and " +
+            "gives their nodes another type";
   YarlError(YARL_ALERT, "%s", text.c_str());
 }
 
 // Whether the reader takes an attribute tuple back as the same attribute. A name must be
-// one unquoted relation token that its buffer holds with room to spare (a full buffer is
-// reported as cut); an arc's must not read as an arc type,
-// and a node's must not be one of those that retype, renumber or rename the node. Such
-// tuples would shift or misread the tuples after them, so they are left out.
+// one unquoted relation token; an arc's must not read as an arc type, and a node's must
+// not be one of those that retype, renumber or rename the node. Such tuples would shift
+// or misread the tuples after them, so they are left out.
 bool AttrNameReadsBack(const GraphNode* node, const GraphArc* arc, const char* name) {
   std::size_t n = std::strlen(name);
   YarlDomain* domain = YinitGetDomain();
-  bool whole = n != 0 && n <= 124 && std::strpbrk(name, " \t\n\r\f\v") == nullptr;
+  bool whole = n != 0 && std::strpbrk(name, " \t\n\r\f\v") == nullptr;
   if (whole && arc != nullptr) whole = domain == nullptr || domain->ArcType(name) == -1;
   if (whole && node != nullptr)
     whole = std::strcmp(name, "type") != 0 && std::strcmp(name, "id") != 0 && std::strcmp(name, "name") != 0;
@@ -244,19 +268,12 @@ int PutNodeTuple(GraphNode* node, const char* name, const char* value) {
 
 }  // namespace
 
-char YsfQuoteFor(const char* text) {
-  if (text == nullptr || text[0] == '\0') return 0;
-  if (text[std::strlen(text) - 1] == '\\') return 0;
-  if (std::strchr(text, '"') == nullptr) return '"';
-  if (std::strchr(text, '\'') == nullptr) return '\'';
-  return 0;
-}
-
 int DumpNodeAttr(GraphNode* node, const char* name) {
   const char* value;
   if (std::strcmp(name, "type") == 0) {
     YarlDomain* domain = YinitGetDomain();
     value = domain != nullptr ? domain->NodeTypeName(node->GetType()) : nullptr;
+    if (value != nullptr) unfiled.Note(false, node->GetType(), value);
   } else {
     value = node->GetAttr(name);
   }
@@ -292,6 +309,7 @@ int DumpArc(GraphArc* arc) {
   const char* typeName = domain != nullptr ? domain->ArcTypeName(arc->GetType()) : nullptr;
   out.Put("a!", 2);
   if (typeName != nullptr) {
+    unfiled.Note(true, arc->GetType(), typeName);
     out.Put(typeName);
   } else {
     out.Put("type-", 5);
@@ -307,7 +325,7 @@ int DumpArc(GraphArc* arc) {
   if (arc->NumAttrs() == 0) return 1;
   AvlIter iter = nullptr;
   for (const char* name = arc->FirstAttr(iter); name != nullptr; name = GraphArc::NextAttr(iter)) {
-    if (!IsContribName(name) && AttrNameReadsBack(nullptr, arc, name)) DumpArcAttr(arc, name);
+    if (!GraphArc::NamesContribList(name) && AttrNameReadsBack(nullptr, arc, name)) DumpArcAttr(arc, name);
   }
   return 1;
 }
@@ -315,11 +333,11 @@ int DumpArc(GraphArc* arc) {
 namespace {
 
 // A node's state in a save: below Root or the walk's own root by level arcs and not
-// written yet, written, or held by the clipboard alone (a copy, a cut node). Those stay
-// out although arcs of the graph reach them: written, they would read back as nodes the
-// graph never held. Any other node is written, a node below nothing too (its level arc
-// cut), which the loader hangs below Root when nothing else reaches it: nothing is lost.
-enum SaveState { kToWrite = 0, kWritten = 1, kClipboardOnly = 2 };
+// written yet, or written. What the clipboard alone holds stays out unless it is below
+// the walk's own root, although arcs of the graph reach it: written, it would read back
+// as nodes the graph never held. Any other node is written, a node below nothing too
+// (its level arc cut), which the load keeps as the file holds it: nothing is lost.
+enum SaveState { kToWrite = 0, kWritten = 1 };
 
 void Mark(GraphNode* top, SaveState state, NodeIndex& nodes) {
   if (top == nullptr || !nodes.Emplace(top, state).second) return;
@@ -359,7 +377,8 @@ int DumpTree(GraphNode* root) {
   NodeIndex nodes;
   Mark(GetRootNode(), kToWrite, nodes);
   Mark(root, kToWrite, nodes);
-  Mark(GetClipNode(), kClipboardOnly, nodes);
+  ClipboardOnly clipboard;
+  auto leftOut = [&](const GraphNode* node, int state) { return state < 0 && clipboard.Holds(node); };
   std::vector<GraphNode*> stack;
   std::vector<GraphNode*> children;
   auto walk = [&](GraphNode* start) {
@@ -378,7 +397,7 @@ int DumpTree(GraphNode* root) {
       for (void* a = node->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
         GraphArc* arc = static_cast<GraphArc*>(a);
         const int reached = nodes.Find(arc->GetDestination());
-        if (reached == kClipboardOnly) continue;
+        if (leftOut(arc->GetDestination(), reached)) continue;
         DumpArc(arc);
         if (reached != kWritten) children.push_back(arc->GetDestination());
       }
@@ -392,7 +411,7 @@ int DumpTree(GraphNode* root) {
   EditorState* state = GetEditorState();
   for (GraphNode* node = state->FirstNode(iter); node != nullptr; node = EditorState::NextNode(iter)) {
     int at = nodes.Find(node);
-    if (at != kWritten && at != kClipboardOnly) unreached.push_back(node);
+    if (at != kWritten && !leftOut(node, at)) unreached.push_back(node);
   }
   for (GraphNode* node : unreached)
     if (nodes.Find(node) != kWritten) walk(node);
@@ -415,6 +434,7 @@ int SaveYSF(const char* path, YarlWindow* window) {
   out.Open(file.Get());
   undeclared = 0;
   losses = SaveLosses();
+  unfiled.Reset();
   DumpTree(root);
   out.Close();
   if (undeclared != 0)

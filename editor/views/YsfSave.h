@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Fscan.h"
+
 class GraphArc;
 class GraphNode;
 class YarlWindow;
@@ -23,8 +25,3 @@ int DumpTree(GraphNode* root);
 int DumpNodeAttr(GraphNode* node, const char* name);
 int DumpArc(GraphArc* arc);
 int DumpArcAttr(GraphArc* arc, const char* name);
-
-// The quote character in which the reader takes the text back whole: '"', or '\'' for a
-// text holding a double quote; 0 when no quoting works (empty, both quotes, or a final
-// backslash, which would escape the closing quote).
-char YsfQuoteFor(const char* text);

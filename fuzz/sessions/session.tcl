@@ -13,7 +13,7 @@ expr {srand($seed)}
 # replaces the process or runs programs (__quit, __file 20, execfg, execbg, execvp, fork,
 # sleep) and the server hooks. A new graph (__file 10) is of the configured domain only:
 # loading files of that domain into another drops the arcs of types it lacks, level arcs
-# too, and the loader then hangs their nodes below Root, so a reload differs. Deleting a
+# too, so a reload differs. Deleting a
 # node or an arc by id (__edit 12 and 11) leaves what hung below registered on purpose:
 # once one has run, the checks take nodes without a parent as tops of their own.
 if {![info exists commands]} {
@@ -54,6 +54,9 @@ set odd [list "" "{" "\}" "\[" "\]" "\$x" "a b" "\\" "\"" ";" "*" "^a.*\[" "Root
     [string repeat x 3000] "\u00e9\u4e2d"]
 # Names that a saved file cannot hold as they stand: both quotes, '!', a final backslash.
 lappend odd "a\"b'c" "a!b" "p!q\"r's\\"
+# Names and values longer than any buffer a reader once had, and attribute names that a
+# scan for a contributor's index takes.
+lappend odd [string repeat y 600] [string repeat z 5000] C1x C01 C-1 C+3
 set paths [list $scratch/a.ysf $scratch/b.view $scratch/sub/c $scratch "" $scratch/a.ysf \
     $scratch/structured.ysf $scratch/payroll.ysf $scratch/ids.ysf]
 set ::ids {{} {} {}}
@@ -89,7 +92,7 @@ proc word {} {
 # of a node are written in an order of their ends' addresses, so lines are compared as
 # sorted lists.
 proc saveAndReload {n} {
-    set before [yarltest model]
+    set before [savedModel $n]
     set db [__info 61 DBDIR]/ysf
     set domain [__info 61 YARLDOMAIN]
     set first $::scratch/round1.ysf
@@ -107,7 +110,7 @@ proc saveAndReload {n} {
     set b ""
     if {[file exists $db]} { set b [read [set f [open $db]]]; close $f }
     set la [lsort [shape [split $a \n]]]
-    set lb [lsort [dropHung [shape [split $b \n]] $la]]
+    set lb [lsort [shape [split $b \n]]]
     if {$la ne $lb} {
         for {set i 0} {[lindex $la $i] eq [lindex $lb $i]} {incr i} {}
         if {[info exists ::env(YARL_SESSION_KEEP)]} {
@@ -157,7 +160,7 @@ proc unquote {token} {
 proc nodeId {token} {
     set token [unquote $token]
     if {![regexp {^(-?[0-9]+)!(.*)$} $token -> id name]} { return $token }
-    if {[string length $token] < 250 && [string first ! $name] < 0 && [string first \" $name] < 0} {
+    if {[string first ! $name] < 0 && [string first \" $name] < 0} {
         lappend ::names "N\t$id\t$name"
     }
     return $id
@@ -193,7 +196,7 @@ proc shape {lines} {
         if {[string match n!* $relation]} {
             if {[string range $relation 2 end] ni $declared} continue
             set value [unquote $destination]
-            if {[string length $value] > 500 || [string first \" $value] >= 0} { set value <cut> }
+            if {[string first \" $value] >= 0} { set value <cut> }
             lappend kept "$relation\t[nodeId $source]\t$value"
         } elseif {[string first ! $source] >= 0} {
             lassign [split $source !] from arc
@@ -202,7 +205,7 @@ proc shape {lines} {
         } else {
             if {$source in $nameless} continue
             set value [unquote $destination]
-            if {[string length $value] > 500 || [string first \" $value] >= 0} { set value <cut> }
+            if {[string first \" $value] >= 0} { set value <cut> }
             lappend kept "$relation\t$source\t$value"
         }
     }
@@ -473,7 +476,7 @@ set ::streams(hierarchy) [expr {$seed * 104729 + 3}]
 interp alias {} hierarchyPick {} streamPick hierarchy
 proc typeName {} {
     set odd [list "is used by" 9refs 3vars anyuse anything "a b" "" "#x" "q\"t" \
-        calls Function level]
+        calls Function level "Mod\\" "Var\\"]
     if {[hierarchyPick {0 1}]} { return [hierarchyPick $odd] }
     return fresh[incr ::typeCalls]
 }
@@ -492,7 +495,7 @@ proc hierarchyCall {} {
     set node [hierarchyPick [concat [lindex $::ids 0] 0]]
     set other [hierarchyPick [concat [lindex $::ids 0] 0]]
     set arc [hierarchyPick [concat [lindex $::ids 1] 0]]
-    switch [hierarchyPick {0 1 2 3 4 5 6}] {
+    switch [hierarchyPick {0 1 2 3 4 5 6 7}] {
         0 { return [list __yarlparam 18 [hierarchyPick {25 26}] [typeName]] }
         1 { return [list __yarlparam 18 36 [ordinaryType 1] [typeName]] }
         2 { return [list __yarlparam 18 35 [ordinaryType 0] [typeName]] }
@@ -515,6 +518,12 @@ proc hierarchyCall {} {
             set victim [hierarchyPick [concat [lsearch -all -inline -regexp $named {^[0-9]+$}] 0]]
             return "__edit 11 0 $victim; __info 24 $arc NumContribs; __info 24 $arc C0;\
                 __info 24 $arc C1; __operation 14 $arc"
+        }
+        7 {
+            # A renamed type saved, then the domain read again from its files.
+            set rename [list __yarlparam 18 [hierarchyPick {35 36}]]
+            lappend rename [ordinaryType [expr {[lindex $rename 2] == 36}]] [typeName]
+            return "$rename ; __file 3; __file 10 [list [__info 61 YARLDOMAIN]]; __file 4"
         }
     }
 }
@@ -554,38 +563,46 @@ proc reachedFrom {starts out} {
     return $reached
 }
 
-# The level arcs from Root that the load gave the tops of parts nothing reached: new ids,
-# to nodes that no arc of the first file reaches from Root.
-proc dropHung {lines first} {
-    set root [__yarlparam 18 49]
-    set ids {}
-    set out {}
-    foreach line $first {
-        if {[regexp {^a!([^\t]*)\t([-0-9]+)!([0-9]+)\t([-0-9]+)} $line -> type from arc to]} {
-            dict set ids $arc 1
-            dict lappend out $from $to
+# What a save writes of the model, computed here on the session's own: every node and
+# arc of "yarltest model all" but for what the clipboard alone holds (the clip node and
+# what hangs below it along level arcs, unless a level arc from a node outside its tree
+# reaches it, directly or through the tree) and the arcs that join such a node. The
+# editor's own dump must agree.
+proc savedModel {n} {
+    set all [yarltest model all]
+    set clip [lindex $all 0 1]
+    set level [__yarlparam 18 22 [__yarlparam 18 45]]
+    set children {}
+    set parents {}
+    foreach line $all {
+        if {[lindex $line 0] eq "A" && [lindex $line 2] eq $level} {
+            dict lappend children [lindex $line 3] [lindex $line 4]
+            dict lappend parents [lindex $line 4] [lindex $line 3]
         }
     }
-    # Nodes an arc of the first file reaches from Root are no tops to hang.
-    set entered [reachedFrom $root $out]
-    set kept {}
-    set hung {}
-    foreach line $lines {
-        if {[regexp "^a!level\t$root!(\[0-9\]+)\t(\[-0-9\]+)" $line -> arc to]
-                && ![dict exists $ids $arc] && ![dict exists $entered $to]} {
-            dict set hung $to 1
-            continue
+    set tree [reachedFrom [list $clip] $children]
+    set held {}
+    dict for {node -} $tree {
+        if {![dict exists $parents $node]} continue
+        foreach parent [dict get $parents $node] {
+            if {![dict exists $tree $parent]} { lappend held $node; break }
         }
-        lappend kept $line
     }
-    # The name such an arc alone gave its destination.
-    set out {}
-    foreach line $kept {
-        if {[regexp {^N\t([-0-9]+)\t} $line -> id] && [dict exists $hung $id]
-                && [lsearch -glob $first "N\t$id\t*"] < 0} continue
-        lappend out $line
+    set kept [reachedFrom $held $children]
+    set only {}
+    dict for {node -} $tree { if {![dict exists $kept $node]} { dict set only $node 1 } }
+    set saved {}
+    foreach line $all {
+        if {[lindex $line 0] eq "N"} {
+            if {[dict exists $only [lindex $line 1]]} continue
+        } elseif {[dict exists $only [lindex $line 3]] || [dict exists $only [lindex $line 4]]} continue
+        lappend saved $line
     }
-    return $out
+    if {[lsort $saved] ne [lsort [yarltest model]]} {
+        puts "FAULT at $n: the editor's dump and the session disagree on what the clipboard alone holds"
+        exit 3
+    }
+    return $saved
 }
 
 # The model before a save and after its reload, compared whole: every node with its id,
@@ -595,8 +612,7 @@ proc dropHung {lines first} {
 # their nearest form (compared in that form), names and values longer than the readers'
 # buffers, attributes the domain does not declare or that would not read back, values
 # holding both quotes or ending in a backslash, types the fresh domain lacks (arcs of
-# such types go, with the lists that named them); and the level arcs from Root that the
-# load gives the tops of parts nothing reaches (new ids, to nodes without a parent).
+# such types go, with the lists that named them). The load adds no arc.
 proc declaredAttributes {first next} {
     set names {}
     for {set a [__yarlparam 18 $first]} {$a ne ""} {set a [__yarlparam 18 $next]} { lappend names $a }
@@ -611,12 +627,11 @@ proc writtenLabel {label} {
 proc keptAttributes {attrs declared arc} {
     set kept {}
     foreach {name value} $attrs {
-        if {$name ni $declared || $name in {type id name ""} || [string length $name] > 124} continue
+        if {$name ni $declared || $name in {type id name ""}} continue
         if {[regexp {[ \t\n\r\f\v]} $name]} continue
         if {$arc && [__yarlparam 18 21 $name] != -1} continue
         if {[string index $value end] eq "\\" || $value eq ""} continue
         if {[string first \" $value] >= 0 && [string first ' $value] >= 0} continue
-        if {[string length $value] > 500} { set value <cut> }
         lappend kept $name $value
     }
     return $kept
@@ -632,7 +647,7 @@ proc comparable {lines} {
         if {[lindex $line 0] eq "N"} {
             lassign $line - id type label attrs
             if {$type ni $nodeTypes} { set type ? }
-            set label [expr {[string length $label] > 200 ? "<long>" : [writtenLabel $label]}]
+            set label [writtenLabel $label]
             lappend kept [list N $id $type $label [keptAttributes $attrs $nodeAttrs 0]]
         } else {
             lassign $line - id type from to attrs strength contribs
@@ -652,28 +667,13 @@ set ::unshownViews 0
 proc compareModel {n before} {
     array unset ::fresh
     array unset ::untyped
-    set after [yarltest model]
+    set after [savedModel $n]
     lassign [comparable $before] gone a
     lassign [comparable $after] - b
     if {$gone} {
         set all $b
         set b {}
         foreach line $all { lappend b [expr {[lindex $line 0] eq "A" ? [lrange $line 0 5] : $line}] }
-    }
-    # What nothing reached from Root along any arc before the save.
-    set arcIds {}
-    set out {}
-    foreach line $a {
-        if {[lindex $line 0] eq "A"} {
-            dict set arcIds [lindex $line 1] 1
-            dict lappend out [lindex $line 3] [lindex $line 4]
-        }
-    }
-    set root [__yarlparam 18 49]
-    set reached [reachedFrom $root $out]
-    set parentless {}
-    foreach line $a {
-        if {[lindex $line 0] eq "N" && ![dict exists $reached [lindex $line 1]]} { dict set parentless [lindex $line 1] 1 }
     }
     # A node whose type the fresh domain lacks may read back with any type.
     set untypedNodes {}
@@ -682,8 +682,6 @@ proc compareModel {n before} {
     }
     set kept {}
     foreach line $b {
-        if {[lindex $line 0] eq "A" && [lindex $line 2] eq "level" && [lindex $line 3] eq [__yarlparam 18 49]
-                && ![dict exists $arcIds [lindex $line 1]] && [dict exists $parentless [lindex $line 4]]} continue
         if {[lindex $line 0] eq "N" && [dict exists $untypedNodes [lindex $line 1]]} { lset line 2 ? }
         lappend kept $line
     }

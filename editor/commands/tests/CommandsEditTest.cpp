@@ -625,7 +625,7 @@ INSTANTIATE_TEST_SUITE_P(Edits, ContributorEdits,
                                          "__info 28 $ax $level", "__edit 12 0 $px"));
 
 // Every __yarlparam operation that names a type refuses, with an error, a name that the
-// files would give back as another type or as none; a new type refuses a name in use.
+// files would give back as another type or as none, and a name in use.
 TEST_F(Commands, TypeNamesTheFilesCannotCarryAreRefused) {
   struct Case {
     const char* command;
@@ -642,6 +642,11 @@ TEST_F(Commands, TypeNamesTheFilesCannotCarryAreRefused) {
       {"__yarlparam 18 36 ref anyref", "reads as the any type"},
       {"__yarlparam 18 35 Variable 3vars", "begins with a digit"},
       {"__yarlparam 18 35 Variable {x y}", "holds a blank"},
+      {"__yarlparam 18 25 Mod\\\\", "nodetype name 'Mod\\' ends in a backslash"},
+      {"__yarlparam 18 35 Variable Var\\\\", "nodetype name 'Var\\' ends in a backslash"},
+      {"__yarlparam 18 36 ref uses\\\\", "arctype name 'uses\\' ends in a backslash"},
+      {"__yarlparam 18 36 ref call", "arctype name 'call' is in use"},
+      {"__yarlparam 18 35 Variable Function", "nodetype name 'Function' is in use"},
   };
   YarlDomain* domain = YinitGetDomain();
   int arcs = domain->NumArcTypes(), nodes = domain->NumNodeTypes();

@@ -282,9 +282,8 @@ TEST(EditorSession, FactsToSubsystemsReportsSavedAndRestored) {
 
 // Each case saves, starts a new graph, loads the file back, checks the model and saves
 // again: the second file must hold the lines of the first. A copy or a cut node that the
-// clipboard alone holds, reached by an arc from the graph, stays out of the file; of a
-// hand-written file's nodes, the top of a part that nothing reaches from Root comes back
-// below Root.
+// clipboard alone holds, reached by an arc from the graph, stays out of the file; a
+// hand-written file's part that nothing reaches from Root stays outside Root's tree.
 const char kReload[] = R"TCL(
 proc lines {path} { set f [open $path]; set t [read $f]; close $f; lsort [split $t \n] }
 set db [file join [__info 61 DBDIR] ysf]
@@ -322,7 +321,7 @@ puts "hand=[yarltest check] [llength [lindex [yarltest ids] 0]]"
 exit 0
 )TCL";
 
-TEST(EditorSession, SavesLeaveOutWhatOnlyTheClipboardHoldsAndLoadsHangUnreachedTopsBelowRoot) {
+TEST(EditorSession, SavesLeaveOutWhatOnlyTheClipboardHoldsAndLoadsAddNoArc) {
   YarleditSession s;
   RunResult r = s.RunScript(std::string(kReload) + kCallingTwo + kClipboardSaves);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
@@ -333,9 +332,68 @@ TEST(EditorSession, SavesLeaveOutWhatOnlyTheClipboardHoldsAndLoadsHangUnreachedT
   EXPECT_EQ(lines["cut"], " 3") << r.out;
   EXPECT_EQ(lines["cut.same"], "1") << r.out;
   EXPECT_EQ(lines["hand"], " 6") << r.out;
-  EXPECT_NE(r.err.find("alert: 1 node of the file that nothing reaches from Root, put below Root\n"),
+  EXPECT_NE(r.err.find("alert: 2 nodes of the file that nothing reaches from Root, kept outside Root's tree\n"),
             std::string::npos)
       << r.err;
+}
+
+// The model before a save from Root and after a new graph and its load, compared whole:
+// ids, types, names, attributes, ends, strengths and contributors. A part cut loose from
+// Root's tree comes back outside it, so a list it does not reach stays as it was; a node
+// cut to the clipboard that a node cut loose still holds as its child is saved.
+const char kSavedWhole[] = R"TCL(
+set root [__yarlparam 18 49]
+proc arcOf {from to type} {
+    foreach l [yarltest model] {
+        if {[lindex $l 0] eq "A" && [lindex $l 2] eq $type && [lindex $l 3] == $from && [lindex $l 4] == $to} {
+            return [lindex $l 1]
+        }
+    }
+    return 0
+}
+proc whole {what} {
+    set before [lsort [yarltest model]]
+    __file 3
+    __file 10
+    __file 4
+    set after [lsort [yarltest model]]
+    puts "$what.same=[expr {$before eq $after}]"
+    if {$before ne $after} { puts "$what.before=$before"; puts "$what.after=$after" }
+}
+set x [__edit 5 {} X 0 10 10]
+set p [__edit 5 {} P 0 60 10]
+__edit 10 $root $x calls
+__edit 10 $p $x calls
+__select 18 1 $x
+set grp [__edit 4 {} grp]
+__edit 11 1 [arcOf $root $p level]
+set list [arcOf $root $grp composite]
+puts lists.strength=[__operation 14 $list]
+whole lists
+puts lists.after=[__operation 14 $list]
+__file 10
+set root [__yarlparam 18 49]
+set p [__edit 5 {} P 0 10 10]
+set c [__edit 5 {} C 0 60 10]
+__edit 10 $p $c level
+__info 10 $c file c.c
+__select 18 1 $c
+__edit 0
+__edit 11 1 [arcOf $root $p level]
+whole clip
+puts clip.c=[lsearch -inline -index 3 [yarltest model] C]
+exit 0
+)TCL";
+
+TEST(EditorSession, ASaveAndALoadKeepTheModelWhole) {
+  YarleditSession s;
+  RunResult r = s.RunScript(kSavedWhole);
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  auto lines = Lines(r.out);
+  EXPECT_EQ(lines["lists.same"], "1") << r.out;
+  EXPECT_EQ(lines["lists.after"], lines["lists.strength"]) << r.out;
+  EXPECT_EQ(lines["clip.same"], "1") << r.out;
+  EXPECT_NE(lines["clip.c"].find("c.c"), std::string::npos) << r.out;
 }
 
 }  // namespace

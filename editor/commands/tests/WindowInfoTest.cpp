@@ -131,9 +131,16 @@ TEST_F(WindowInfo, ContributorListsAreTheEditorsOwn) {
       {"__operation 14 $ab", " $ab "},
       {"__info 29 $ab C0 7", "\nError: Arc attribute C0 is a contributor list, which the editor computes"},
       {"__info 41 $ab C0", "\nError: Arc attribute C0 is a contributor list, which the editor computes"},
-      {"__info 29 $ab C0x 7", ""},
       {"__operation 14 $ab", " $ab "},
   });
+  // Every name a save passes over as a list's, not only the ones the list writes.
+  for (const char* name : {"C0x", "C1x", "C01", "C-1", "C+3", "C00", "C1.5", "C2147483648"}) {
+    std::string refused = std::string("\nError: Arc attribute ") + name + " is a contributor list, which the editor computes";
+    std::string set = std::string("__info 29 $ab ") + name + " v";
+    std::string del = std::string("__info 41 $ab ") + name;
+    Expect({{set.c_str(), refused.c_str()}, {del.c_str(), refused.c_str()}});
+  }
+  Expect({{"__info 44 $ab", "0"}, {"__info 29 $ab Cx1 v", ""}, {"__info 29 $ab C v", ""}, {"__info 44 $ab", "2"}});
 }
 
 // An id word names an id only inside the range, read whole: none wraps onto Root's 1

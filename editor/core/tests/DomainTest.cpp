@@ -88,6 +88,14 @@ TEST_P(Fscans, ReadsTokens) {
     EXPECT_EQ(result, expected.first) << GetParam().input;
     EXPECT_EQ(buffer, expected.second) << GetParam().input;
   }
+  // The form without a buffer reads the same tokens.
+  Text again(GetParam().input);
+  std::string token;
+  for (const auto& expected : GetParam().tokens) {
+    int result = fscans(again.file, token);
+    EXPECT_EQ(result, expected.first) << GetParam().input;
+    EXPECT_EQ(token, expected.second) << GetParam().input;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,6 +122,25 @@ TEST(FscansOverflow, LongTokenIsCut) {
   EXPECT_EQ(err, "yarledit alert: fscans(), buffer overflow, contents are\n" + std::string(255, 'q') + "\n");
   EXPECT_EQ(fscans(in.file, buffer, sizeof buffer), 1);
   EXPECT_STREQ(buffer, "next");
+}
+
+// Without a buffer every token comes back whole, quoted or not, however long.
+TEST(FscansWhole, TokensOfAnyLength) {
+  for (std::size_t n : {600u, 5000u, 100000u}) {
+    std::string word(n, 'w');
+    std::string quoted = std::string(n / 2, 'q') + " \"#" + std::string(n / 2, 'r');
+    Text in(word + " '" + quoted + "'\n\"" + word + "\"");
+    std::string token;
+    CaptureStderr();
+    EXPECT_EQ(fscans(in.file, token), 1);
+    EXPECT_EQ(token, word);
+    EXPECT_EQ(fscans(in.file, token), 1);
+    EXPECT_EQ(token, quoted);
+    EXPECT_EQ(fscans(in.file, token), 2);
+    EXPECT_EQ(token, word);
+    EXPECT_EQ(fscans(in.file, token), 0);
+    EXPECT_EQ(GetCapturedStderr(), "");
+  }
 }
 
 // A domain directory of the files a test writes; the domain is read from it.
@@ -269,6 +296,14 @@ TEST_F(Domain, AttributeFileClasses) {
   for (const char* n = domain->FirstArcAttr(it); n != nullptr; n = YarlDomain::NextArcAttr(it)) names.push_back(n);
   EXPECT_EQ(names, (std::vector<std::string>{"aw", "both", "size", "weight"}));
 
+  // Names of any length are declared whole, as the YSF readers read them.
+  std::string longName(600, 'n');
+  Write("Yarlattr", "attr Node " + longName + " " + longName + "x\n");
+  err = Load();
+  EXPECT_EQ(domain->IsNodeAttr(longName.c_str()), 1) << err;
+  EXPECT_EQ(domain->IsArcAttr((longName + "x").c_str()), 1) << err;
+  EXPECT_EQ(err.find("overflow"), std::string::npos) << err;
+
   struct Broken {
     const char* file;
     const char* message;
@@ -421,13 +456,18 @@ TEST_F(Domain, TypeNamesTheFilesCannotCarryAreRefusedEverywhere) {
       {"a\"b", false, "holds a quote"},
       {"it's", false, "holds a quote"},
       {"", false, "alpha"},
+      {"Mod\\", false, "ends in a backslash"},
+      {"a\\b\\", false, "ends in a backslash"},
   };
   std::string tooLong(YarlDomain::kTypeNameMax + 1, 'x');
-  Write("Yarlnode", "A\nCollapse\n");
-  Write("Yarlarc", "level\ncomposite\ncall\nanyuse\n");
+  Write("Yarlnode", "A\nVar\\\nCollapse\n");
+  Write("Yarlarc", "level\ncomposite\ncall\nanyuse\nuses\\\n");
   std::string err = Load();
   EXPECT_EQ(ArcNames(), (std::vector<std::string>{"level", "composite", "call"}));
   EXPECT_TRUE(Contains(err, "arctype name \"anyuse\" begins with \"any\"")) << err;
+  EXPECT_TRUE(Contains(err, "nodetype name \"Var\\\" ends in a backslash")) << err;
+  EXPECT_TRUE(Contains(err, "arctype name \"uses\\\" ends in a backslash")) << err;
+  EXPECT_EQ(domain->NodeType("Var\\"), -1);
   for (const Case& c : cases) {
     for (bool arc : {false, true}) {
       if (c.arcOnly && !arc) {

@@ -674,7 +674,7 @@ class Contribs : public Model {
 };
 
 TEST_F(Contribs, CollectsArcsBetweenTheLeavesOfBothEnds) {
-  composite->SetAttr("C9x", "kept");
+  composite->SetAttr("Cx9", "kept");
   composite->AddContrib(1);
   composite->ComputeContribs();
   std::vector<int> got = Contributors();
@@ -684,7 +684,7 @@ TEST_F(Contribs, CollectsArcsBetweenTheLeavesOfBothEnds) {
   std::vector<int> ids{a1b1->GetId(), a1b2->GetId(), a2b2->GetId()};
   std::sort(ids.begin(), ids.end());
   EXPECT_EQ(sorted, ids);
-  EXPECT_STREQ(composite->GetAttr("C9x"), "kept");
+  EXPECT_STREQ(composite->GetAttr("Cx9"), "kept");
 }
 
 TEST_F(Contribs, APassWithCachedLeavesGivesTheSameOrder) {

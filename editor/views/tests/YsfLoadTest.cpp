@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"MissingDestinationAtTheEnd", "n!type \"1!Root\" Unknown\na!level 1!5", 0,
                  {"error: YSF parse error on dst"}, 0, 0},
         LoadCase{"AnyTypeMakesNoArc", "n!type \"1!Root\" Unknown\na!any 1!5 \"3!a\"\n", 1,
-                 {"error: invalid arctype -2 in new_grapharc()", "alert: 1 node of the file that nothing reaches from Root, put below Root"}, 1, 1},
+                 {"error: invalid arctype -2 in new_grapharc()", "alert: 1 node of the file that nothing reaches from Root, kept outside Root's tree"}, 1, 0},
         LoadCase{"DuplicateArcAttributeKeepsTheOld",
                  "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\na!weight 5 \"1\"\na!weight 5 \"2\"\n",
                  1, {"error: Duplicate attribute weight for arc id 5"}, 1, 1},
@@ -138,17 +138,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"error: Arc 77-->? missing - attribute weight = 1 omitted"}, 0, 0},
         LoadCase{"NodeTypeClash",
                  "n!type \"1!Root\" Unknown\na!ref 3!5 \"4!b\"\na!call 4!6 \"5!c\"\n", 3,
-                 {"alert: 1 node of the file that nothing reaches from Root, put below Root",
+                 {"alert: 3 nodes of the file that nothing reaches from Root, kept outside Root's tree",
                   "error: nodetype clash (Function vs old Variable) for b, resetting"},
                  3,
-                 3},
+                 2},
         LoadCase{"UndefinedNodeTypeAttribute", "n!type \"1!Root\" Unknown\nn!type \"3!a\" Nope\n", 1,
-                 {"error: nodetype \"Nope\" undefined", "alert: 1 node of the file that nothing reaches from Root, put below Root"}, 1, 1},
+                 {"error: nodetype \"Nope\" undefined", "alert: 1 node of the file that nothing reaches from Root, kept outside Root's tree"}, 1, 0},
         LoadCase{"IdTextsAreKeys",
                  "n!type \"1!Root\" Unknown\nn!file \"007!x\" a\nn!file \"7!y\" b\n", 2,
-                 {"alert: 2 nodes of the file that nothing reaches from Root, put below Root", "alert: 1 id of the file already in use, given fresh ones"},
+                 {"alert: 2 nodes of the file that nothing reaches from Root, kept outside Root's tree", "alert: 1 id of the file already in use, given fresh ones"},
                  2,
-                 2},
+                 0},
         LoadCase{"FourthTokenShiftsTheTuples",
                  "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\" f.c,1,2\na!level 1!6 \"4!b\"\n", 1,
                  {"alert: Unknown arc type (f.c,1,2)", "error: YSF parse error on src",
@@ -164,10 +164,20 @@ INSTANTIATE_TEST_SUITE_P(
                  1, {}, 1, 1},
         LoadCase{"ANodeThatOnlyAnUnknownArcTypeWouldReach",
                  "n!type \"1!Root\" Unknown\na!bogus 1!10 \"2!x\"\nn!type \"2!x\" Function\n", 1,
-                 {"alert: Unknown arc type (bogus)", "alert: 1 node of the file that nothing reaches from Root, put below Root",
+                 {"alert: Unknown arc type (bogus)", "alert: 1 node of the file that nothing reaches from Root, kept outside Root's tree",
                   "alert: 1 arctype and 1 arc ignored"},
                  1,
-                 1}),
+                 0},
+        // Refused for their ends, each with its error line; the one alert counts them.
+        LoadCase{"LevelArcsIntoRootAndSelfLoopsAreCounted",
+                 "n!type \"1!Root\" Unknown\na!level 1!5 \"3!a\"\na!level 3!6 \"3!a\"\n"
+                 "a!level 3!7 \"1!Root\"\na!call 3!8 \"3!a\"\n",
+                 1,
+                 {"error: level arc 6 of the file into a left out: that node takes no such parent",
+                  "error: level arc 7 of the file into Root left out: that node takes no such parent",
+                  "alert: 2 level arcs of the file left out: into Root or the clipboard node, or from a node to itself"},
+                 1,
+                 2}),
     [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.label); });
 
 TEST_F(EditorFixture, StructuredLoadKeepsIdsTypesAndAttributes) {
@@ -663,11 +673,10 @@ TEST_F(EditorFixture, AttributesOfAnArcMetTwiceReachTheFirst) {
   EXPECT_EQ(state->ArcById(8), nullptr);
 }
 
-// Only the nodes that nothing reaches from Root along any arc come back below Root, and
-// of those only the tops of their parts, in file order: a node without a level parent (a
-// child before its parent in the file keeps its one parent), then, on a level cycle
-// without one, its first node. f, which a call reaches, stays without a parent.
-TEST_F(EditorFixture, OnlyTopsOfPartsNothingReachesHangBelowRoot) {
+// A load adds no arc: the parts that nothing reaches from Root along any arc stay as
+// the file holds them, outside Root's tree, and one alert counts their nodes. f, which a
+// call reaches, is not among them.
+TEST_F(EditorFixture, PartsNothingReachesStayAsTheFileHoldsThem) {
   std::string path = WriteFile("ysf",
                                "n!type \"1!Root\" Unknown\na!level 1!500 \"10!s\"\n"
                                "a!call 10!501 \"11!f\"\na!level 11!502 \"12!g\"\n"
@@ -678,20 +687,16 @@ TEST_F(EditorFixture, OnlyTopsOfPartsNothingReachesHangBelowRoot) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(LoadYSF(path.c_str()), 8);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "yarledit alert: 3 nodes of the file that nothing reaches from Root, put below Root\n");
+  EXPECT_EQ(err, "yarledit alert: 5 nodes of the file that nothing reaches from Root, kept outside Root's tree\n");
   EXPECT_EQ(ModelConsistencyFault(), "") << err;
-  std::set<std::string> hung;
+  EXPECT_EQ(state->ArcCount(), 6);
+  std::set<std::string> below;
   AvlIter it = nullptr;
   for (GraphArc* a = root->FirstAdj(it, 3); a != nullptr; a = root->NextAdj(it, 3))
-    hung.insert(a->GetDestination()->GetLabel());
-  EXPECT_EQ(hung, (std::set<std::string>{"s", "lone", "mom", "x"}));
+    below.insert(a->GetDestination()->GetLabel());
+  EXPECT_EQ(below, (std::set<std::string>{"s"}));
+  for (const char* name : {"f", "lone", "mom"}) EXPECT_EQ(Named(name)->NumArcs(kLevel, 0), 0) << name;
   EXPECT_EQ(Named("kid")->NumArcs(kLevel, 0), 1);
-  EXPECT_EQ(Named("f")->NumArcs(kLevel, 0), 0);
-  for (const auto& [name, level] : std::vector<std::pair<const char*, int>>{
-           {"s", 1}, {"f", 0}, {"g", 1}, {"lone", 1}, {"kid", 2}}) {
-    ASSERT_NE(Named(name), nullptr) << name;
-    EXPECT_EQ(Named(name)->GetLevel(), level) << name;
-  }
 }
 
 // A file that renames Root would be read back flat once saved: Root keeps its name, the

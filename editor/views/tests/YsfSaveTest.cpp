@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <tuple>
@@ -67,8 +70,9 @@ class YsfSave : public EditorFixture {
   }
 
   // Save, reset, load: answers whether the model came back the same, but for the names
-  // written in another form (by id), each named by one alert of the save.
-  void RoundTrip(const std::map<int, std::string>& written = {}) {
+  // written in another form (by id), each named by one alert of the save. The load writes
+  // nothing but the given alert.
+  void RoundTrip(const std::map<int, std::string>& written = {}, const std::string& loadAlert = "") {
     auto before = Snapshot();
     std::string text = Save();
     ASSERT_NE(text, "failed") << log;
@@ -92,7 +96,7 @@ class YsfSave : public EditorFixture {
     int made = LoadYSF(dir_.File("saved.ysf").c_str());
     std::string loadLog = GetCapturedStderr();
     EXPECT_EQ(made, static_cast<int>(before.first.size()) - 1) << loadLog;
-    EXPECT_EQ(loadLog, "");
+    EXPECT_EQ(loadLog, loadAlert);
     auto after = Snapshot();
     EXPECT_EQ(after.first, before.first);
     EXPECT_EQ(after.second, before.second);
@@ -174,9 +178,9 @@ TEST_F(YsfSave, WritesWhatHangsBelowRootOrBelowTheWindowRoot) {
 }
 
 // A node cut loose from the hierarchy (its level arc deleted) is written by a save from
-// Root with its attribute and its arcs. When an arc from Root's side reaches it, the load
-// gives back the same graph, no level arc added; when nothing reaches it, it comes back
-// below Root by one new level arc, with the alert.
+// Root with its attribute and its arcs, and the load gives back the same graph, no level
+// arc added, whether or not an arc from Root's side reaches it; when nothing does, one
+// alert counts the nodes kept outside Root's tree.
 TEST_F(YsfSave, ANodeCutLooseIsWrittenAndReadsBackAsTheFileHoldsIt) {
   for (bool reached : {true, false}) {
     SCOPED_TRACE(reached ? "reached by an arc" : "reached by nothing");
@@ -193,33 +197,87 @@ TEST_F(YsfSave, ANodeCutLooseIsWrittenAndReadsBackAsTheFileHoldsIt) {
     if (reached) Arc(kRef, b, alpha);
     WindowDeleteArc(alpha->FindArc(root, 2));
     GetCapturedStderr();
-    if (reached) {
-      RoundTrip();
-      continue;
-    }
-    auto before = Snapshot();
-    std::string text = Save();
-    EXPECT_NE(text.find("n!file\t\"" + std::to_string(alpha->GetId()) + "!alpha\"\t\"alpha.c\"\n"),
-              std::string::npos) << text;
-    int alphaId = alpha->GetId();
+    RoundTrip({}, reached ? "" : "yarledit alert: 2 nodes of the file that nothing reaches from Root, kept outside Root's tree\n");
+  }
+}
+
+// Names and values come back whole however long: node and arc attributes, a node's name
+// (met first as an arc's destination) and the name of a node cut loose (met first as a
+// tuple's source).
+TEST_F(YsfSave, LongNamesAndValuesReadBackWhole) {
+  for (std::size_t n : {600u, 5000u, 100000u}) {
+    SCOPED_TRACE(n);
     CaptureStderr();
     state->Reset();
-    LoadYSF(dir_.File("saved.ysf").c_str());
-    std::string loadLog = GetCapturedStderr();
-    base->SetRootNode(GetRootNode());
-    EXPECT_EQ(loadLog, "yarledit alert: 1 node of the file that nothing reaches from Root, put below Root\n");
-    auto after = Snapshot();
-    EXPECT_EQ(after.first, before.first);
-    // Every arc back with its id; one level arc from Root to alpha more.
-    std::set<ArcRow> added;
-    std::set_difference(after.second.begin(), after.second.end(), before.second.begin(),
-                        before.second.end(), std::inserter(added, added.end()));
-    ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(std::get<1>(*added.begin()), kLevel);
-    EXPECT_EQ(std::get<2>(*added.begin()), 1);
-    EXPECT_EQ(std::get<3>(*added.begin()), alphaId);
-    EXPECT_EQ(after.second.size(), before.second.size() + 1);
+    root = EnsureRootNode();
+    base->SetRootNode(root);
+    std::string text(n, 'v');
+    GraphNode* named = Child(root, std::string(n, 'n').c_str(), kFunction);
+    named->SetAttr("file", text.c_str());
+    GraphNode* loose = Child(root, std::string(n, 'l').c_str(), kFunction);
+    loose->SetAttr("loc", ("'" + text).c_str());
+    GraphArc* call = Arc(kCall, loose, named);
+    call->SetAttr("weight", text.c_str());
+    WindowDeleteArc(loose->FindArc(root, 2));
+    GetCapturedStderr();
+    RoundTrip({}, "yarledit alert: 1 node of the file that nothing reaches from Root, kept outside Root's tree\n");
   }
+}
+
+// A node below the clipboard node that a level arc from outside the clipboard's tree
+// reaches, directly or through the tree, is one the user still has: the save writes it,
+// also when nothing below Root reaches its parent. What the clipboard alone holds stays
+// out, with the arcs into it.
+TEST_F(YsfSave, WritesWhatTheClipboardDoesNotHoldAlone) {
+  GraphNode* p = Child(root, "p", kModule);
+  GraphNode* c = Child(p, "c", kFunction);
+  GraphNode* below = Child(c, "below", kFunction);
+  GraphNode* copy = Child(GetClipNode(), "copy", kFunction);
+  GraphNode* copyKid = Child(copy, "copyKid", kFunction);
+  GutilCreate_arc(GetClipNode(), c, kLevel);
+  GutilCreate_arc(copyKid, below, kLevel);
+  c->SetAttr("file", "c.c");
+  Arc(kCall, p, copy);
+  Arc(kCall, below, copyKid);
+  WindowDeleteArc(p->FindArc(root, 2));
+  std::string text = Save();
+  for (GraphNode* n : {p, c, below})
+    EXPECT_NE(text.find("n!type\t\"" + std::to_string(n->GetId()) + "!"), std::string::npos) << n->GetLabel() << text;
+  EXPECT_NE(text.find("n!file\t\"" + std::to_string(c->GetId()) + "!c\"\t\"c.c\""), std::string::npos) << text;
+  for (GraphNode* n : {copy, copyKid})
+    EXPECT_EQ(text.find(std::to_string(n->GetId()) + "!" + n->GetLabel()), std::string::npos) << n->GetLabel() << text;
+  EXPECT_EQ(text.find("Clip Board"), std::string::npos) << text;
+  ClipboardOnly clipboard;
+  EXPECT_TRUE(clipboard.Holds(GetClipNode()) && clipboard.Holds(copy) && clipboard.Holds(copyKid));
+  EXPECT_FALSE(clipboard.Holds(c) || clipboard.Holds(below) || clipboard.Holds(p) || clipboard.Holds(root));
+}
+
+// The save's one alert names the types it wrote by a name that the domain's files do not
+// give their number: a load into the domain read again from its files loses them.
+TEST_F(YsfSave, TheAlertNamesTypesTheDomainFilesDoNotDeclare) {
+  YarlDomain* domain = YinitGetDomain();
+  GraphNode* a = Child(root, "a", kFunction);
+  GraphNode* b = Child(root, "b", kVariable);
+  Arc(kCall, a, b);
+  Arc(kRef, a, b);
+  Save();
+  EXPECT_EQ(log.find("The save"), std::string::npos) << log;
+  ASSERT_EQ(domain->ChangeArcTypeName("call", "calling"), kCall);
+  ASSERT_EQ(domain->ChangeNodeTypeName("Variable", "Var"), kVariable);
+  struct Back {
+    YarlDomain* d;
+    ~Back() {
+      d->ChangeArcTypeName("calling", "call");
+      d->ChangeNodeTypeName("Var", "Variable");
+    }
+  } back{domain};
+  Save();
+  EXPECT_NE(log.find("alert: The save changed 0 names to the nearest form a file holds and left out 0 values; "
+                     "the domain's files do not declare 2 types it wrote ("),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("node type Var"), std::string::npos) << log;
+  EXPECT_NE(log.find("arc type calling"), std::string::npos) << log;
+  EXPECT_EQ(log.find("arc type ref"), std::string::npos) << log;
 }
 
 // One alert per save tells what the save changed or left out, naming the first few.
@@ -253,7 +311,7 @@ TEST_F(YsfSave, LeavesOutContributionsAndQuotesEachTokenSoItReadsBack) {
   GraphNode* y = Child(root, "say \"hi\"", kFunction);
   GraphArc* comp = Arc(kComposite, x, y);
   comp->AddContrib(5);
-  comp->SetAttr("C12x", "6");
+  EXPECT_EQ(comp->SetAttr("C12x", "6"), -1);
   comp->SetAttr("weight", "\"heavy\"");
   x->SetAttr("loc", "it's");
   x->SetAttr("file", "both \" and '");
@@ -372,7 +430,7 @@ TEST_F(YsfSave, AttributesThatWouldNotReadBackAreLeftOut) {
   GraphArc* call = Arc(kCall, x, y);
   const char* nodeNames[] = {"a b", "type", "id", "name", ""};
   for (const char* name : nodeNames) x->SetAttr(name, "Module");
-  const std::vector<std::string> arcNameList{"call", "7", "anything", std::string(126, 'w')};
+  const std::vector<std::string> arcNameList{"call", "7", "anything"};
   for (const std::string& name : arcNameList) call->SetAttr(name.c_str(), "2");
   y->SetAttr("undeclared", "u");
   y->SetAttr("file", "y.c");
@@ -472,3 +530,55 @@ TEST_F(YsfSave, FlatFormWritesWhatTheActiveWindowShows) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string SourceText(const std::string& relative) {
+  std::ifstream in(std::string(YARL_SOURCE_DIR) + "/" + relative);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The body of a function from its definition's line to the first line that closes it.
+std::string Body(const std::string& text, const std::string& definition) {
+  std::size_t at = text.find(definition);
+  if (at == std::string::npos) return "";
+  return text.substr(at, text.find("\n}\n", at) - at);
+}
+
+}  // namespace
+
+// Each rule of what a save writes is decided in one place that every path asks: whether
+// a name is a contributor list's (GraphArc::NamesContribList), what the clipboard alone
+// holds (ClipboardOnly) and whether a token carries a text back (YsfQuoteFor, which the
+// type-name check asks too). No other editor source decides them on its own.
+TEST(SaveRules, NoPathDecidesThemOnItsOwn) {
+  namespace fs = std::filesystem;
+  const std::regex contribTest(R"(==\s*'C'|"C%d")");
+  int scanned = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(std::string(YARL_SOURCE_DIR) + "/editor")) {
+    const fs::path& path = entry.path();
+    if (path.extension() != ".cpp" && path.extension() != ".h") continue;
+    if (path.string().find("/tests/") != std::string::npos) continue;
+    ++scanned;
+    std::ifstream in(path);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      std::size_t code = line.find_first_not_of(' ');
+      if (code == std::string::npos || line.compare(code, 2, "//") == 0) continue;
+      if (path.filename() == "GraphArc.cpp") continue;
+      EXPECT_FALSE(std::regex_search(line, contribTest)) << path << ":" << number << ": " << line;
+    }
+  }
+  EXPECT_GT(scanned, 50);
+  for (const char* file : {"editor/views/YsfSave.cpp", "editor/commands/TestCommands.cpp"}) {
+    std::string text = SourceText(file);
+    EXPECT_NE(text.find("ClipboardOnly clipboard;"), std::string::npos) << file;
+    EXPECT_EQ(text.find("GetClipNode("), std::string::npos) << file;
+  }
+  EXPECT_EQ(SourceText("editor/views/YsfSave.cpp").find("PeekClipNode("), std::string::npos);
+  EXPECT_NE(Body(SourceText("editor/core/YarlDomain.cpp"), "const char* YarlDomain::TypeNameFault(").find("YsfQuoteFor("),
+            std::string::npos);
+  EXPECT_EQ(SourceText("editor/views/YsfSave.cpp").find("char YsfQuoteFor("), std::string::npos);
+}
