@@ -142,25 +142,7 @@ double EditScript(int n, bool withComposites, int edits) {
   long read = 0;
   auto start = Clock::now();
   for (int e = 0; e < edits; ++e) {
-    switch (e % 3) {
-      case 0:
-        if (GraphArc* a = new_grapharc(kCall, leaves[random() % n], leaves[random() % n], 0)) calls.push_back(a);
-        break;
-      case 1: {
-        size_t at = random() % calls.size();
-        GraphArc* gone = calls[at];
-        calls[at] = calls.back();
-        calls.pop_back();
-        WindowDeleteArc(gone);
-        break;
-      }
-      case 2: {
-        GraphNode* leaf = leaves[random() % n];
-        if (GraphArc* up = leaf->AnyAdj(2)) WindowDeleteArc(up);
-        GutilCreate_arc(tops[random() % kGroups], leaf, kLevel);
-        break;
-      }
-    }
+    ScriptEdit(e, random, leaves, tops, calls, kCall, kLevel);
     if (!composites.empty()) read += composites[random() % composites.size()]->GetNumContribs();
   }
   double seconds = SecondsSince(start);

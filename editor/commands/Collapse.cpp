@@ -60,11 +60,6 @@ GraphArc* MakeArc(GraphNode* source, GraphNode* destination, int type) {
   return arc;
 }
 
-void CopyContribs(GraphArc* from, GraphArc* to) {
-  int n = from->GetNumContribs();
-  for (int i = 0; i < n; ++i) to->AddContrib(from->GetContrib(i));
-}
-
 // Composite arcs for the boundary arcs, one per outside node, newest boundary arc first.
 void MakeComposites(GraphNode* made, const std::vector<GraphArc*>& boundary, bool entering) {
   int composite = GetEditorState()->GetCompositeType();
@@ -77,13 +72,9 @@ void MakeComposites(GraphNode* made, const std::vector<GraphArc*>& boundary, boo
                         : "unexpected NULL dst in EditCollapse()");
       continue;
     }
-    auto found = byOutside.find(outside->GetId());
-    if (found != byOutside.end()) {
-      CopyContribs(arc, found->second);
-      continue;
-    }
+    // Its list is computed when first read, once the collapsed nodes hang below it.
+    if (byOutside.count(outside->GetId()) != 0) continue;
     GraphArc* comp = entering ? MakeArc(outside, made, composite) : MakeArc(made, outside, composite);
-    CopyContribs(arc, comp);
     byOutside[outside->GetId()] = comp;
     GutilCreateArc(comp);
   }

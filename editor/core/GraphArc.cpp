@@ -276,9 +276,7 @@ int GraphArc::PrintAttrs() const {
 }
 
 void GraphArc::AddContrib(int id) {
-  // A marked list is made again at its next read, without what is added now: a collapse
-  // hands each new composite arc its boundary arcs' lists while its leaves still change.
-  if ((packed_ & kStale) != 0) return;
+  Settle();
   const char* count = AttrValue(attrs_, "NumContribs");
   // Without a count the list is the one entry C0 names, which the new one replaces.
   bool first = count == nullptr;

@@ -53,7 +53,6 @@ class GraphArc {
   int NumAttrs() const;
   int PrintAttrs() const;
 
-  // Appends to a list that is not marked; a marked one is recomputed at its next read.
   void AddContrib(int id);
   // A list that named an arc gone from the registry is recomputed before it is read.
   int GetNumContribs() const;
