@@ -60,25 +60,7 @@ void Script(YarlWindow* base, int n, int edits, bool readAll) {
   long read = 0;
   start = std::chrono::steady_clock::now();
   for (int e = 0; e < edits; ++e) {
-    switch (e % 3) {
-      case 0:
-        if (GraphArc* a = new_grapharc(kCall, leaves[random() % n], leaves[random() % n], 0)) calls.push_back(a);
-        break;
-      case 1: {
-        size_t at = random() % calls.size();
-        GraphArc* gone = calls[at];
-        calls[at] = calls.back();
-        calls.pop_back();
-        WindowDeleteArc(gone);
-        break;
-      }
-      case 2: {
-        GraphNode* leaf = leaves[random() % n];
-        if (GraphArc* up = leaf->AnyAdj(2)) WindowDeleteArc(up);
-        GutilCreate_arc(tops[random() % groups], leaf, kLevel);
-        break;
-      }
-    }
+    ScriptEdit(e, random, leaves, tops, calls, kCall, kLevel);
     read += composites[random() % composites.size()]->GetNumContribs();
     if (readAll && e % 100 == 99)
       for (GraphArc* c : composites) read += c->GetNumContribs();

@@ -206,10 +206,8 @@ void Run(int total) {
 
   long contributors = 0;
   {
-    Phase p("contributors, one pass with cache");
-    GraphArc::BeginContribPass();
-    for (GraphArc* c : composites) c->ComputeContribs();
-    GraphArc::EndContribPass();
+    Phase p("contributors, one pass");
+    GraphArc::RecomputeLists(composites);
     for (GraphArc* c : composites) contributors += c->GetNumContribs();
     std::snprintf(detail, sizeof detail, "%ld contributors, %.1f MB allocated for the pass",
                   contributors, static_cast<double>(p.Bytes()) / 1e6);

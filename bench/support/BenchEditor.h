@@ -7,13 +7,19 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "BaseWindow.h"
 #include "Config.h"
 #include "EditorRoot.h"
+#include "GraphArc.h"
+#include "GraphNode.h"
+#include "Gutil.h"
 #include "RecordingWindow.h"
 #include "YarlDomain.h"
+#include "YsfLoad.h"
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -42,4 +48,31 @@ inline std::string SetUpBenchEditor(const std::string& name,
   BaseWindow::SetFactory(factory);
   CreateBaseWindow();
   return dir;
+}
+
+// Edit number e of a script below composite arcs, by turns: a new arc of the call type
+// between two leaves, a deleted one of the calls, a leaf moved below another top node.
+inline void ScriptEdit(int e, std::mt19937& random, const std::vector<GraphNode*>& leaves,
+                       const std::vector<GraphNode*>& tops, std::vector<GraphArc*>& calls, int callType,
+                       int levelType) {
+  size_t n = leaves.size();
+  switch (e % 3) {
+    case 0:
+      if (GraphArc* a = new_grapharc(callType, leaves[random() % n], leaves[random() % n], 0)) calls.push_back(a);
+      break;
+    case 1: {
+      size_t at = random() % calls.size();
+      GraphArc* gone = calls[at];
+      calls[at] = calls.back();
+      calls.pop_back();
+      WindowDeleteArc(gone);
+      break;
+    }
+    case 2: {
+      GraphNode* leaf = leaves[random() % n];
+      if (GraphArc* up = leaf->AnyAdj(2)) WindowDeleteArc(up);
+      GutilCreate_arc(tops[random() % tops.size()], leaf, levelType);
+      break;
+    }
+  }
 }

@@ -60,11 +60,6 @@ GraphArc* MakeArc(GraphNode* source, GraphNode* destination, int type) {
   return arc;
 }
 
-void CopyContribs(GraphArc* from, GraphArc* to) {
-  int n = from->GetNumContribs();
-  for (int i = 0; i < n; ++i) to->AddContrib(from->GetContrib(i));
-}
-
 // Composite arcs for the boundary arcs, one per outside node, newest boundary arc first.
 void MakeComposites(GraphNode* made, const std::vector<GraphArc*>& boundary, bool entering) {
   int composite = GetEditorState()->GetCompositeType();
@@ -77,13 +72,9 @@ void MakeComposites(GraphNode* made, const std::vector<GraphArc*>& boundary, boo
                         : "unexpected NULL dst in EditCollapse()");
       continue;
     }
-    auto found = byOutside.find(outside->GetId());
-    if (found != byOutside.end()) {
-      CopyContribs(arc, found->second);
-      continue;
-    }
+    // Its list is computed when first read, once the collapsed nodes hang below it.
+    if (byOutside.count(outside->GetId()) != 0) continue;
     GraphArc* comp = entering ? MakeArc(outside, made, composite) : MakeArc(made, outside, composite);
-    CopyContribs(arc, comp);
     byOutside[outside->GetId()] = comp;
     GutilCreateArc(comp);
   }
@@ -298,231 +289,34 @@ int EditExpand(int) {
   return 1;
 }
 
-namespace {
-
-// For every leaf below the given nodes (a node without children is its own leaf), the
-// given nodes above it.
-std::unordered_map<const GraphNode*, std::vector<GraphNode*>> LeavesBelow(
-    const std::vector<GraphNode*>& tops) {
-  std::unordered_map<const GraphNode*, std::vector<GraphNode*>> leaves;
-  std::unordered_set<const GraphNode*> seen;
-  std::vector<GraphNode*> stack;
-  for (GraphNode* top : tops) {
-    seen.clear();
-    stack.assign(1, top);
-    seen.insert(top);
-    while (!stack.empty()) {
-      GraphNode* n = stack.back();
-      stack.pop_back();
-      bool children = false;
-      AvlIter iter = nullptr;
-      for (GraphArc* arc = n->FirstAdj(iter, 3); arc != nullptr; arc = n->NextAdj(iter, 3)) {
-        if (arc->GetDestination() == nullptr) continue;
-        children = true;
-        if (seen.insert(arc->GetDestination()).second) stack.push_back(arc->GetDestination());
-      }
-      if (!children) leaves[n].push_back(top);
-    }
-  }
-  return leaves;
-}
-
-void AddOnce(std::vector<int>& list, int value) {
-  if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
-}
-
-}  // namespace
-
-// The contributors of a composite arc S -> D are the ordinary arcs from a leaf below S to
-// a leaf below D, in the order of the source leaves' ids and then of each leaf's arc set.
-// One walk gathers the hierarchy below the node with every node's ordinary arcs; one pass
-// over the leaves' arcs then hands each arc to every composite arc between a node above
-// its source and a node above its destination, which gives each list that order.
-namespace {
-
-void ResetBelow(GraphNode* node) {
-  EditorState* state = GetEditorState();
-  int level = state->GetLevelType();
-  int composite = state->GetCompositeType();
-  GraphArc::BeginContribPass();
-
-  // The walk: nodes by index, their ordinary arcs in set order, the level arcs between them.
-  NodeIndex index;
-  std::vector<GraphNode*> nodes;
-  std::vector<GraphArc*> arcs;
-  arcs.reserve(static_cast<size_t>(state->ArcCount()));
-  std::vector<size_t> arcsEnd;
-  std::vector<char> hasChildren;
-  std::vector<std::pair<int, int>> levelEdges;
-  std::vector<GraphArc*> composites;
-  auto indexOf = [&](GraphNode* n) {
-    auto [at, fresh] = index.Emplace(n, static_cast<int>(nodes.size()));
-    if (fresh) nodes.push_back(n);
-    return at;
-  };
-  indexOf(node);
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    GraphNode* n = nodes[i];
-    bool children = false;
-    AvlIter iter = nullptr;
-    for (void* a = n->OutArcs().First(iter); a != nullptr; a = AvlSet::Next(iter)) {
-      GraphArc* arc = static_cast<GraphArc*>(a);
-      GraphNode* end = arc->GetDestination();
-      if (end == nullptr) continue;
-      if (arc->GetType() == level) {
-        children = true;
-        levelEdges.emplace_back(static_cast<int>(i), indexOf(end));
-        continue;
-      }
-      if (arc->GetType() == composite) composites.push_back(arc);
-      arcs.push_back(arc);
-    }
-    arcsEnd.push_back(arcs.size());
-    hasChildren.push_back(children ? 1 : 0);
-  }
-  if (composites.empty()) {
-    GraphArc::EndContribPass();
-    return;
-  }
-
-  // The composite arcs leaving each source, with their destinations: a handful each.
-  std::vector<std::vector<std::pair<const GraphNode*, size_t>>> leaving(nodes.size());
-  std::vector<std::vector<int>> sourcesAbove(nodes.size()), destinationsAbove(nodes.size());
-  std::vector<GraphNode*> outsideDestinations;
-  for (size_t i = 0; i < composites.size(); ++i) {
-    GraphNode* s = composites[i]->GetSource();
-    GraphNode* d = composites[i]->GetDestination();
-    int from = index.Find(s);
-    leaving[from].emplace_back(d, i);
-    AddOnce(sourcesAbove[from], from);
-    int inside = index.Find(d);
-    if (inside >= 0)
-      AddOnce(destinationsAbove[inside], inside);
-    else
-      outsideDestinations.push_back(d);
-  }
-  // Down the hierarchy in topological order, each node passing on what lies above it.
-  std::sort(levelEdges.begin(), levelEdges.end());
-  auto childrenOf = [&](int p) {
-    auto from = std::lower_bound(levelEdges.begin(), levelEdges.end(), std::make_pair(p, -1));
-    auto to = std::lower_bound(from, levelEdges.end(), std::make_pair(p + 1, -1));
-    return std::make_pair(from, to);
-  };
-  // True when the child gained something.
-  auto passOn = [&](int p, int c) {
-    size_t before = sourcesAbove[c].size() + destinationsAbove[c].size();
-    for (int s : sourcesAbove[p]) AddOnce(sourcesAbove[c], s);
-    for (int d : destinationsAbove[p]) AddOnce(destinationsAbove[c], d);
-    return sourcesAbove[c].size() + destinationsAbove[c].size() != before;
-  };
-  std::vector<int> pending(nodes.size(), 0);
-  for (const auto& edge : levelEdges) ++pending[edge.second];
-  bool rootEntered = pending[0] > 0;
-  std::vector<int> order{0};
-  for (size_t k = 0; k < order.size(); ++k) {
-    auto [edge, end] = childrenOf(order[k]);
-    for (; edge != end; ++edge) {
-      passOn(order[k], edge->second);
-      if (--pending[edge->second] == 0 && edge->second != 0) order.push_back(edge->second);
-    }
-  }
-  // A file may hold a cycle of level arcs: the nodes on it and below it never come free,
-  // and a cycle through the start reaches it again after it has passed its sets on. From
-  // those nodes, pass on until nothing changes; every node then holds what lies above it
-  // as a walk with a visited set finds it.
-  if (order.size() < nodes.size() || rootEntered) {
-    std::vector<int> work{0};
-    std::vector<char> queued(nodes.size(), 0);
-    queued[0] = 1;
-    for (size_t i = 1; i < nodes.size(); ++i) {
-      if (pending[i] > 0) {
-        work.push_back(static_cast<int>(i));
-        queued[i] = 1;
-      }
-    }
-    while (!work.empty()) {
-      int p = work.back();
-      work.pop_back();
-      queued[p] = 0;
-      auto [edge, end] = childrenOf(p);
-      for (; edge != end; ++edge) {
-        int c = edge->second;
-        if (passOn(p, c) && !queued[c]) {
-          work.push_back(c);
-          queued[c] = 1;
-        }
-      }
-    }
-  }
-  std::sort(outsideDestinations.begin(), outsideDestinations.end());
-  outsideDestinations.erase(std::unique(outsideDestinations.begin(), outsideDestinations.end()),
-                            outsideDestinations.end());
-  auto outsideLeaves = LeavesBelow(outsideDestinations);
-
-  std::vector<std::pair<int, int>> leaves;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    if (!hasChildren[i] && !sourcesAbove[i].empty())
-      leaves.emplace_back(nodes[i]->GetId(), static_cast<int>(i));
-  }
-  std::sort(leaves.begin(), leaves.end());
-  std::vector<std::vector<int>> contribs(composites.size());
-  auto hand = [&](GraphArc* arc, int s, const GraphNode* d) {
-    for (const auto& [to, c] : leaving[s])
-      if (to == d) contribs[c].push_back(arc->GetId());
-  };
-  for (const auto& leaf : leaves) {
-    int i = leaf.second;
-    for (size_t a = i == 0 ? 0 : arcsEnd[i - 1]; a < arcsEnd[i]; ++a) {
-      GraphArc* arc = arcs[a];
-      GraphNode* end = arc->GetDestination();
-      int at = index.Find(end);
-      if (at >= 0) {
-        if (hasChildren[at]) continue;
-        for (int s : sourcesAbove[i])
-          for (int d : destinationsAbove[at]) hand(arc, s, nodes[d]);
-      }
-      if (outsideLeaves.empty()) continue;
-      auto outside = outsideLeaves.find(end);
-      if (outside == outsideLeaves.end()) continue;
-      for (int s : sourcesAbove[i])
-        for (GraphNode* d : outside->second) hand(arc, s, d);
-    }
-  }
-  for (size_t i = 0; i < composites.size(); ++i) {
-    composites[i]->ClearContribs();
-    for (int id : contribs[i]) composites[i]->AddContrib(id);
-  }
-  GraphArc::EndContribPass();
-}
-
-}  // namespace
-
 // From Root, the composite arcs of nodes the hierarchy below it does not hold (a node cut
 // loose, what it reaches) are recomputed too, so that a load leaves no list as the file's
 // lack of them made it.
 void reset_composite_arcs(GraphNode* node) {
   if (node == nullptr) return;
-  ResetBelow(node);
-  if (node != GetRootNode()) return;
   EditorState* state = GetEditorState();
   int composite = state->GetCompositeType();
   NodeIndex below;
   std::vector<GraphNode*> stack{node};
   below.Emplace(node, 1);
+  std::vector<GraphArc*> composites;
+  auto take = [&](GraphNode* n) {
+    AvlIter arcs = nullptr;
+    for (void* a = n->OutArcs().First(arcs); a != nullptr; a = AvlSet::Next(arcs))
+      if (static_cast<GraphArc*>(a)->GetType() == composite) composites.push_back(static_cast<GraphArc*>(a));
+  };
   while (!stack.empty()) {
     GraphNode* n = stack.back();
     stack.pop_back();
+    take(n);
     AvlIter iter = nullptr;
     for (GraphArc* a = n->FirstAdj(iter, 3); a != nullptr; a = n->NextAdj(iter, 3))
       if (below.Emplace(a->GetDestination(), 1).second) stack.push_back(a->GetDestination());
   }
-  std::vector<GraphArc*> outside;
-  AvlIter iter = nullptr;
-  for (GraphNode* n = state->FirstNode(iter); n != nullptr; n = EditorState::NextNode(iter)) {
-    if (below.Find(n) >= 0) continue;
-    AvlIter arcs = nullptr;
-    for (void* a = n->OutArcs().First(arcs); a != nullptr; a = AvlSet::Next(arcs))
-      if (static_cast<GraphArc*>(a)->GetType() == composite) outside.push_back(static_cast<GraphArc*>(a));
+  if (node == GetRootNode()) {
+    AvlIter iter = nullptr;
+    for (GraphNode* n = state->FirstNode(iter); n != nullptr; n = EditorState::NextNode(iter))
+      if (below.Find(n) < 0) take(n);
   }
-  for (GraphArc* arc : outside) arc->ComputeContribs();
+  GraphArc::RecomputeLists(composites);
 }

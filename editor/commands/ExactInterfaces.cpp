@@ -347,7 +347,11 @@ void ArcExactInterface(GraphArc* arc) {
       return;
     }
   }
-  ReportClose();
+  // The texts are written at the close: a failure shows there.
+  if (!ReportClose()) {
+    LogError("Error writing to report");
+    return;
+  }
   ReportShow();
 }
 

@@ -151,6 +151,5 @@ void GraphQuality(List* views) {
       !ReportWritef("    Composition Quality           = %g\n",
                     static_cast<double>(composition)))
     return failed();
-  ReportClose();
-  ReportShow();
+  if (ReportClose()) ReportShow();
 }

@@ -5,11 +5,13 @@
 #include <tcl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Config.h"
 #include "Diagnostics.h"
@@ -24,7 +26,15 @@ struct ReportState {
   // The latest report's file could not be made: whatever stands at the path is not ours
   // and may be a pipe that would hold the reader for ever, so it is not shown.
   bool refused = false;
+  // Texts not written yet: a report of many lines costs a write a buffer, not a line.
+  std::string pending;
+  // Where each text taken ends in pending.
+  std::vector<size_t> ends;
+  // A write of the open file failed: the report is cut and every later write fails too.
+  bool failed = false;
 };
+
+constexpr size_t kReportBuffer = 64 * 1024;
 
 ReportState report;
 
@@ -53,15 +63,42 @@ int OpenPrivate(const std::string& path) {
   return fd;
 }
 
-bool WriteAll(int fd, const char* text, size_t length) {
+// Counts what reached the file in done.
+bool WriteAll(int fd, const char* text, size_t length, size_t& done) {
+  done = 0;
   while (length > 0) {
     ssize_t n = write(fd, text, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     text += n;
+    done += static_cast<size_t>(n);
     length -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// A failed write ends the file where a write of each text alone would have ended it: the
+// text that failed is lost, and those after it, which were taken already, go to the alert
+// log as texts written after the file's close do.
+bool Flush() {
+  std::string pending;
+  std::vector<size_t> ends;
+  pending.swap(report.pending);
+  ends.swap(report.ends);
+  if (pending.empty() || report.failed) return !report.failed;
+  WriteSignalGuard guard;
+  size_t done = 0;
+  report.failed = !WriteAll(report.fd, pending.data(), pending.size(), done);
+  if (!report.failed) return true;
+  size_t from = *std::upper_bound(ends.begin(), ends.end(), done);
+  for (size_t end : ends) {
+    if (end <= from) continue;
+    size_t length = end - from;
+    if (pending[end - 1] == '\n') --length;
+    LogAlert("%.*s", static_cast<int>(length), pending.data() + from);
+    from = end;
+  }
+  return false;
 }
 
 }  // namespace
@@ -71,6 +108,9 @@ void ReportOpen() {
   report.path = BuildPath();
   report.fd = OpenPrivate(report.path);
   report.refused = report.fd < 0;
+  report.failed = false;
+  report.pending.clear();
+  report.ends.clear();
   if (report.fd < 0) {
     YarlError(YARL_ERROR, "Unable to open %s", report.path.c_str());
     report.disabled = true;
@@ -85,8 +125,11 @@ int ReportWrite(const char* text) {
     LogAlert("%.*s", static_cast<int>(length), text);
     return 1;
   }
-  WriteSignalGuard guard;
-  return WriteAll(report.fd, text, length) ? 1 : 0;
+  if (report.failed) return 0;
+  report.pending.append(text, length);
+  report.ends.push_back(report.pending.size());
+  if (report.pending.size() < kReportBuffer) return 1;
+  return Flush() ? 1 : 0;
 }
 
 int ReportWritef(const char* format, ...) {
@@ -112,10 +155,15 @@ int ReportWritef(const char* format, ...) {
   return result;
 }
 
-void ReportClose() {
-  if (report.fd >= 0) close(report.fd);
+int ReportClose() {
+  bool written = true;
+  if (report.fd >= 0) {
+    written = Flush();
+    close(report.fd);
+  }
   report.fd = -1;
   report.disabled = false;
+  return written ? 1 : 0;
 }
 
 const char* ReportPath() { return report.path.c_str(); }

@@ -359,13 +359,16 @@ void SelectClientSupplierOf(YarlWindow* window, List* views, float high1, float 
   NodeSet inWindow;
   if (windowOnly) inWindow = WindowNodes(window);
   Neighbourhoods hoods(arcType);
+  // The sets of each start do not depend on the selection: their union is selected in
+  // one scan of the window.
+  NodeSet chosen;
   for (YarlNode* v : starts) {
     if (v->GetNode() == nullptr) continue;
     std::vector<GraphNode*> a, b;
     SharingSets(hoods, v->GetNode(), high1, low1, high2, low2, Member(inWindow), windowOnly, a, b);
-    NodeSet chosen(mode == 0 ? a.begin() : b.begin(), mode == 0 ? a.end() : b.end());
-    SelectWhere(window, [&](GraphNode* n) { return chosen.count(n) != 0; });
+    chosen.insert(mode == 0 ? a.begin() : b.begin(), mode == 0 ? a.end() : b.end());
   }
+  SelectWhere(window, [&](GraphNode* n) { return chosen.count(n) != 0; });
 }
 
 bool ViewsByName(const char* pattern, std::vector<YarlNode*>& views) {

@@ -13,6 +13,7 @@
 #include "Diagnostics.h"
 #include "EditorState.h"
 #include "GraphNode.h"
+#include "NodeIndex.h"
 #include "NumText.h"
 
 namespace {
@@ -30,27 +31,9 @@ int AddressOrder(const void* a, const void* b) {
 // The leaves below a node in id order, as LeavesBelow yields them.
 using LeafList = std::vector<GraphNode*>;
 
-// For one source node of the pass: the leaves below it, and their arcs to childless
-// nodes filed under every node above such an end, each list in contributor order. A
-// childless node is a leaf of D exactly when D lies above it, so the contributors of
-// source -> D are the list filed under D; a childless D is looked for among the ends.
-struct SourceArcs {
-  LeafList leaves;
-  std::unordered_map<const GraphNode*, std::vector<int>> byAncestor;
-};
-
-struct ContribPass {
-  std::unordered_map<const GraphNode*, SourceArcs> sources;
-  // The nodes above each parent met, itself included.
-  std::unordered_map<const GraphNode*, std::vector<GraphNode*>> above;
-};
-
-ContribPass* contribPass = nullptr;
-
 }  // namespace
 
-// Lists are recomputed on every read after a change, so this walk is on the path of
-// each edit: no sets keyed by id, no recursion.
+// The model check's independent walk: no sets keyed by id, no recursion.
 std::vector<GraphNode*> GraphArc::LeavesBelow(GraphNode* node) {
   LeafList out;
   if (node == nullptr) return out;
@@ -104,44 +87,6 @@ bool NodesAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit = SI
   return true;
 }
 
-const std::vector<GraphNode*>& AboveOf(GraphNode* node) {
-  auto found = contribPass->above.find(node);
-  if (found != contribPass->above.end()) return found->second;
-  std::vector<GraphNode*>& list = contribPass->above[node];
-  NodesAbove(node, list);
-  return list;
-}
-
-// Every node above the end, through the cached lists of its parents.
-void Ancestors(GraphNode* end, std::vector<GraphNode*>& out) {
-  out.clear();
-  AvlIter it = nullptr;
-  for (GraphArc* arc = end->FirstAdj(it, 2); arc != nullptr; arc = end->NextAdj(it, 2)) {
-    if (arc->GetSource() == nullptr) continue;
-    for (GraphNode* node : AboveOf(arc->GetSource())) {
-      if (node != end && std::find(out.begin(), out.end(), node) == out.end()) out.push_back(node);
-    }
-  }
-}
-
-const SourceArcs& ArcsFrom(GraphNode* source) {
-  auto found = contribPass->sources.find(source);
-  if (found != contribPass->sources.end()) return found->second;
-  SourceArcs& filed = contribPass->sources[source];
-  filed.leaves = GraphArc::LeavesBelow(source);
-  std::vector<GraphNode*> above;
-  for (GraphNode* leaf : filed.leaves) {
-    AvlIter it = nullptr;
-    for (GraphArc* arc = leaf->FirstAdj(it, 1); arc != nullptr; arc = leaf->NextAdj(it, 1)) {
-      GraphNode* end = arc->GetDestination();
-      if (end == nullptr || end->AnyAdj(3) != nullptr) continue;
-      Ancestors(end, above);
-      for (GraphNode* node : above) filed.byAncestor[node].push_back(arc->GetId());
-    }
-  }
-  return filed;
-}
-
 bool HoldsId(const LeafList& list, int id) {
   auto at = std::lower_bound(list.begin(), list.end(), id,
                              [](const GraphNode* n, int key) { return n->GetId() < key; });
@@ -163,6 +108,10 @@ struct ContribFiling {
   std::unordered_set<GraphArc*> composites;
   // Bulk changes open.
   int bulk = 0;
+  // The number of the walks up since the last recomputation: a node that holds it was
+  // walked up from, so every composite arc at it and above it is marked.
+  uint32_t walk = 1;
+  bool everyMarked = false;
 };
 
 ContribFiling& Filing() {
@@ -220,6 +169,15 @@ void ForEachNamed(AttrPairSet* attrs, Visit visit) {
     AvlSet::EndIteration(it);
     return;
   }
+}
+
+bool Walked(const GraphNode* node) { return node->ContribMark() == Filing().walk; }
+
+// After any list is recomputed, the walks made before no longer say what is marked.
+void ForgetWalks() {
+  ContribFiling& filing = Filing();
+  if (++filing.walk == 0) filing.walk = 1;
+  filing.everyMarked = false;
 }
 
 }  // namespace
@@ -286,7 +244,7 @@ int GraphArc::SetAttr(const char* name, const char* value) {
 
 // Every read of the attributes sees the list as it is now.
 const char* GraphArc::GetAttr(const char* name) const {
-  if ((packed_ & kStale) != 0) const_cast<GraphArc*>(this)->Settle();
+  if ((packed_ & kStale) != 0 && NamesContribs(name)) const_cast<GraphArc*>(this)->Settle();
   return AttrValue(attrs_, name);
 }
 
@@ -301,6 +259,17 @@ const char* GraphArc::FirstAttr(AvlIter& iter) const {
 }
 
 const char* GraphArc::NextAttr(AvlIter& iter) { return AttrNext(iter); }
+
+const char* GraphArc::FirstOwnAttr(AvlIter& iter) const {
+  const char* name = AttrFirst(attrs_, iter);
+  return NamesContribs(name) ? NextOwnAttr(iter) : name;
+}
+
+const char* GraphArc::NextOwnAttr(AvlIter& iter) {
+  const char* name = AttrNext(iter);
+  while (NamesContribs(name)) name = AttrNext(iter);
+  return name;
+}
 
 int GraphArc::NumAttrs() const {
   if ((packed_ & kStale) != 0) const_cast<GraphArc*>(this)->Settle();
@@ -353,11 +322,15 @@ int GraphArc::GetContrib(int index) const {
   return ContribAt(index);
 }
 
+void GraphArc::Unmark() {
+  if ((packed_ & kStale) == 0) return;
+  packed_ &= ~kStale;
+  Filing().stale.erase(this);
+  ForgetWalks();
+}
+
 void GraphArc::ClearContribs() {
-  if ((packed_ & kStale) != 0) {
-    packed_ &= ~kStale;
-    Filing().stale.erase(this);
-  }
+  Unmark();
   const char* count = AttrValue(attrs_, "NumContribs");
   if (count == nullptr) return;
   FileContribs(false);
@@ -390,16 +363,37 @@ void GraphArc::FileContribs(bool file) const {
 // A marked list is recomputed as a load recomputes it, so that every read gives what a
 // save and reload would give: a composite arc's from the leaves below its ends (with no
 // contributor left the arc has no list and stands for itself, as every arc without one
-// does); any other arc's list goes, as a save does not write it.
+// does); any other arc's list goes, as a save does not write it. A load reads its whole
+// file before any list is recomputed: a list made in the middle of it would meet the
+// file's own list tuples.
+// A few marked lists are recomputed as they are read: edits below a handful of large
+// subsystems mark lists that may be marked again before anyone reads them. Many are
+// recomputed together, as a redraw after a collapse reads them all.
 void GraphArc::Settle() {
-  if ((packed_ & kStale) == 0) return;
-  packed_ &= ~kStale;
-  Filing().stale.erase(this);
-  if (GetType() == GetEditorState()->GetCompositeType()) {
-    ComputeContribs();
-    return;
+  if ((packed_ & kStale) == 0 || Filing().bulk > 0) return;
+  constexpr size_t kAlone = 8;
+  if (Filing().stale.size() > kAlone) {
+    SettleMarked();
+  } else if (GetType() == GetEditorState()->GetCompositeType()) {
+    RecomputeLists({this});
+  } else {
+    ClearContribs();
   }
-  ClearContribs();
+}
+
+void GraphArc::SettleMarked() {
+  ContribFiling& filing = Filing();
+  std::vector<GraphArc*> marked(filing.stale.begin(), filing.stale.end());
+  int composite = GetEditorState()->GetCompositeType();
+  std::vector<GraphArc*> composites;
+  for (GraphArc* arc : marked) {
+    if (arc->GetType() == composite) {
+      composites.push_back(arc);
+    } else {
+      arc->ClearContribs();
+    }
+  }
+  RecomputeLists(composites);
 }
 
 void GraphArc::MarkStale() {
@@ -430,18 +424,68 @@ size_t WalkLimit() { return std::max<size_t>(Filing().composites.size(), 16); }
 
 void MarkEveryComposite() {
   for (GraphArc* c : Filing().composites) c->MarkStale();
+  Filing().everyMarked = true;
 }
 
-// Every node above the given ones has its composite arcs marked, both ways.
-void MarkAbove(GraphNode* node, int composite, std::vector<GraphNode*>& above) {
-  if (!NodesAbove(node, above, WalkLimit())) {
-    MarkEveryComposite();
-    return;
-  }
-  for (GraphNode* n : above) {
+// Every node above the given one has its composite arcs marked, both ways. The walk stops
+// at nodes walked since the last recomputation: what lies above them is marked already,
+// so that the arcs of a collapse mark each list once, not once per arc.
+void MarkAbove(GraphNode* node, int composite) {
+  ContribFiling& filing = Filing();
+  if (filing.everyMarked || Walked(node)) return;
+  static std::vector<GraphNode*> todo;
+  todo.assign(1, node);
+  node->SetContribMark(filing.walk);
+  size_t limit = WalkLimit();
+  for (size_t i = 0; i < todo.size(); ++i) {
+    if (i > limit) {
+      MarkEveryComposite();
+      return;
+    }
+    GraphNode* n = todo[i];
     MarkComposites(n, 1, composite, nullptr);
     MarkComposites(n, 0, composite, nullptr);
+    AvlIter it = nullptr;
+    for (GraphArc* arc = n->FirstAdj(it, 2); arc != nullptr; arc = n->NextAdj(it, 2)) {
+      GraphNode* parent = arc->GetSource();
+      if (parent == nullptr || Walked(parent)) continue;
+      parent->SetContribMark(filing.walk);
+      todo.push_back(parent);
+    }
   }
+}
+
+// The arc of the type from the source to the destination, looked up in the source's set.
+GraphArc* CompositeBetween(GraphNode* source, GraphNode* destination, int type) {
+  // The shared probe may be in the middle of a search: its fields are given back.
+  GraphArc* probe = GraphNode::ProbeArc();
+  GraphNode* oldSource = probe->GetSource();
+  GraphNode* oldDestination = probe->GetDestination();
+  int oldType = probe->GetType();
+  probe->SetSource(source);
+  probe->SetDestination(destination);
+  probe->SetType(type);
+  void* found = source->OutArcs().Find(probe, compare_arcs);
+  probe->SetSource(oldSource);
+  probe->SetDestination(oldDestination);
+  probe->SetType(oldType);
+  return static_cast<GraphArc*>(found);
+}
+
+// The node and the nodes above it up to those walked up from (whose composite arcs and
+// those above are marked already); false when there are more than the limit.
+bool UnwalkedAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit) {
+  std::unordered_set<const GraphNode*> seen{node};
+  out.assign(1, node);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out.size() > limit) return false;
+    AvlIter it = nullptr;
+    for (GraphArc* arc = out[i]->FirstAdj(it, 2); arc != nullptr; arc = out[i]->NextAdj(it, 2)) {
+      GraphNode* parent = arc->GetSource();
+      if (parent != nullptr && !Walked(parent) && seen.insert(parent).second) out.push_back(parent);
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -461,22 +505,37 @@ void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
     filing.composites.erase(arc);
   }
   if (arc->GetType() == composite || AttrValue(arc->attrs_, "NumContribs") != nullptr) arc->MarkStale();
-  if (filing.composites.empty() || filing.bulk > 0) return;
+  bool level = arc->GetType() == state->GetLevelType();
+  if (filing.composites.empty() || filing.bulk > 0) {
+    // A node walked up from would not know its new parent.
+    if (level) ForgetWalks();
+    return;
+  }
   GraphNode* source = arc->GetSource();
   GraphNode* destination = arc->GetDestination();
   if (source == nullptr || destination == nullptr) return;
-  // Every arc made or deleted passes here: the lists are kept for the next call.
-  static std::vector<GraphNode*> above, ends;
-  if (arc->GetType() == state->GetLevelType()) {
-    MarkAbove(source, composite, above);
+  if (level) {
+    MarkAbove(source, composite);
     return;
   }
   if (source->AnyAdj(3) != nullptr || destination->AnyAdj(3) != nullptr) return;
-  if (!NodesAbove(destination, ends, WalkLimit()) || !NodesAbove(source, above, WalkLimit())) {
+  if (filing.everyMarked || Walked(source)) return;
+  // Every arc made or deleted passes here: the lists are kept for the next call.
+  static std::vector<GraphNode*> above, ends;
+  if (!NodesAbove(destination, ends, WalkLimit()) || !UnwalkedAbove(source, above, WalkLimit())) {
     MarkEveryComposite();
     return;
   }
-  for (GraphNode* node : above) MarkComposites(node, 1, composite, &ends);
+  // A collapsed node may have thousands of composite arcs: a few ends are looked up.
+  constexpr size_t kLookups = 16;
+  for (GraphNode* node : above) {
+    if (ends.size() > kLookups) {
+      MarkComposites(node, 1, composite, &ends);
+      continue;
+    }
+    for (GraphNode* end : ends)
+      if (GraphArc* c = CompositeBetween(node, end, composite)) c->MarkStale();
+  }
 }
 
 GraphArc::BulkChange::BulkChange() { ++Filing().bulk; }
@@ -488,12 +547,14 @@ GraphArc::BulkChange::~BulkChange() {
 // A leaf's id orders the lists it contributes to, and an end's id is looked up.
 void GraphArc::NodeRenumbered(GraphNode* node) {
   if (node == nullptr || node->AnyArc() == nullptr || Filing().composites.empty() || Filing().bulk > 0) return;
-  std::vector<GraphNode*> above;
-  MarkAbove(node, GetEditorState()->GetCompositeType(), above);
+  MarkAbove(node, GetEditorState()->GetCompositeType());
 }
 
 // With another composite type the arcs of that type are the composite arcs.
-void GraphArc::CompositesRetyped() { Filing().composites.clear(); }
+void GraphArc::CompositesRetyped() {
+  Filing().composites.clear();
+  ForgetWalks();
+}
 
 void GraphArc::Enrol() {
   MarkStale();
@@ -524,30 +585,7 @@ bool GraphArc::ContribsFiled() const {
   return filed;
 }
 
-void GraphArc::ComputeContribs() {
-  ClearContribs();
-  if (contribPass != nullptr) {
-    if (source_ == nullptr || destination_ == nullptr) return;
-    const SourceArcs& filed = ArcsFrom(source_);
-    if (destination_->AnyAdj(3) != nullptr) {
-      auto found = filed.byAncestor.find(destination_);
-      if (found == filed.byAncestor.end()) return;
-      for (int id : found->second) AddContrib(id);
-      return;
-    }
-    int id = destination_->GetId();
-    std::vector<int> ids;
-    for (GraphNode* leaf : filed.leaves) {
-      AvlIter it = nullptr;
-      for (GraphArc* arc = leaf->FirstAdj(it, 1); arc != nullptr; arc = leaf->NextAdj(it, 1)) {
-        if (arc->GetDestination() != nullptr && arc->GetDestination()->GetId() == id) ids.push_back(arc->GetId());
-      }
-    }
-    for (int contrib : ids) AddContrib(contrib);
-    return;
-  }
-  for (int id : FreshContribs()) AddContrib(id);
-}
+void GraphArc::ComputeContribs() { RecomputeLists({this}); }
 
 std::vector<int> GraphArc::FreshContribs() const {
   LeafList from = LeavesBelow(source_);
@@ -578,14 +616,231 @@ bool GraphArc::ContribsCurrent() const {
   return held == FreshContribs();
 }
 
-void GraphArc::BeginContribPass() {
-  delete contribPass;
-  contribPass = new ContribPass;
-}
+namespace {
 
-void GraphArc::EndContribPass() {
-  delete contribPass;
-  contribPass = nullptr;
+// Lists of node indexes that share their tails: below a single parent a node's list is
+// its parent's, with the node itself in front when it counts; so a chain of nested
+// nodes costs one cell a node, not its depth.
+struct SharedLists {
+  struct Cell {
+    int value;
+    int next;
+    int length;
+  };
+  std::vector<Cell> cells;
+  int Push(int value, int list) {
+    cells.push_back({value, list, list < 0 ? 1 : cells[list].length + 1});
+    return static_cast<int>(cells.size()) - 1;
+  }
+  int Length(int list) const { return list < 0 ? 0 : cells[list].length; }
+  template <typename Visit>
+  void ForEach(int list, Visit visit) const {
+    for (int at = list; at >= 0; at = cells[at].next) visit(cells[at].value);
+  }
+};
+
+}  // namespace
+
+// The contributors of a composite arc S -> D are the ordinary arcs from a leaf below S to
+// a leaf below D, in the order of the source leaves' ids and then of each leaf's arc set.
+// One walk down from all the arcs' ends gives every node the sources and destinations
+// above it (itself included); one pass over the leaves' arcs then hands each arc to the
+// composite arcs between a source above its start and a destination above its end,
+// which gives each list that order. The cost is the walk, the arcs of the leaves below
+// the sources, and the contributors handed.
+void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
+  const std::unordered_set<const GraphArc*>& departed = Filing().departed;
+  std::vector<GraphArc*> composites;
+  std::unordered_set<const GraphArc*> taken;
+  for (GraphArc* arc : arcs) {
+    if (arc == nullptr || !taken.insert(arc).second) continue;
+    if (arc->source_ == nullptr || arc->destination_ == nullptr) {
+      arc->ClearContribs();
+      continue;
+    }
+    composites.push_back(arc);
+  }
+  if (composites.empty()) return;
+
+  NodeIndex index;
+  std::vector<GraphNode*> nodes;
+  auto indexOf = [&](GraphNode* n) {
+    auto [at, fresh] = index.Emplace(n, static_cast<int>(nodes.size()));
+    if (fresh) nodes.push_back(n);
+    return at;
+  };
+  // The composite arcs leaving each source, with the destination's index, and by pair.
+  std::unordered_map<int, std::vector<std::pair<int, size_t>>> leaving;
+  std::unordered_map<uint64_t, std::vector<size_t>> byPair;
+  auto pairKey = [](int s, int d) { return (static_cast<uint64_t>(static_cast<uint32_t>(s)) << 32) | static_cast<uint32_t>(d); };
+  for (size_t c = 0; c < composites.size(); ++c) {
+    int s = indexOf(composites[c]->source_);
+    int d = indexOf(composites[c]->destination_);
+    leaving[s].emplace_back(d, c);
+    byPair[pairKey(s, d)].push_back(c);
+  }
+  std::vector<char> isSource(nodes.size(), 0), isDestination(nodes.size(), 0);
+  for (const auto& [s, out] : leaving) {
+    isSource[s] = 1;
+    for (const auto& [d, c] : out) isDestination[d] = 1;
+  }
+
+  // The walk down the level arcs, one pass over each node's set: its children, and its
+  // other arcs in set order for when it is a leaf.
+  int level = GetEditorState()->GetLevelType();
+  std::vector<std::pair<int, int>> edges;
+  std::vector<char> hasChildren;
+  std::vector<GraphArc*> ordinary;
+  std::vector<size_t> ordinaryEnd;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    bool children = false;
+    AvlIter it = nullptr;
+    for (void* a = nodes[i]->OutArcs().First(it); a != nullptr; a = AvlSet::Next(it)) {
+      GraphArc* arc = static_cast<GraphArc*>(a);
+      if (arc->GetType() != level) {
+        ordinary.push_back(arc);
+        continue;
+      }
+      children = true;
+      if (arc->GetDestination() != nullptr) edges.emplace_back(indexOf(arc->GetDestination()), static_cast<int>(i));
+    }
+    hasChildren.push_back(children ? 1 : 0);
+    ordinaryEnd.push_back(ordinary.size());
+  }
+  size_t count = nodes.size();
+  isSource.resize(count, 0);
+  isDestination.resize(count, 0);
+  // Parents by child, and the children each node waits on.
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  std::vector<size_t> parentsFrom(count + 1, 0);
+  for (const auto& edge : edges) ++parentsFrom[edge.first + 1];
+  for (size_t i = 0; i < count; ++i) parentsFrom[i + 1] += parentsFrom[i];
+  std::vector<std::vector<int>> children(count);
+  for (const auto& edge : edges) children[edge.second].push_back(edge.first);
+
+  SharedLists lists;
+  std::vector<int> sourcesAbove(count, -1), destinationsAbove(count, -1);
+  std::vector<int> pending(count, 0);
+  for (size_t i = 0; i < count; ++i) pending[i] = static_cast<int>(parentsFrom[i + 1] - parentsFrom[i]);
+  std::vector<int> sourceStamp(count, -1), destinationStamp(count, -1);
+  // The union of the parents' lists, each entry once, and the node itself when it counts.
+  auto gather = [&](int node, const std::vector<int>& above, const std::vector<char>& counts,
+                    std::vector<int>& stamp) {
+    size_t from = parentsFrom[node], to = parentsFrom[node + 1];
+    int list = -1;
+    if (to - from == 1) {
+      list = above[edges[from].second];
+    } else {
+      for (size_t e = from; e < to; ++e) {
+        lists.ForEach(above[edges[e].second], [&](int v) {
+          if (stamp[v] == node) return;
+          stamp[v] = node;
+          list = lists.Push(v, list);
+        });
+      }
+    }
+    return counts[node] ? lists.Push(node, list) : list;
+  };
+  std::vector<int> order;
+  for (size_t i = 0; i < count; ++i)
+    if (pending[i] == 0) order.push_back(static_cast<int>(i));
+  for (size_t k = 0; k < order.size(); ++k) {
+    int n = order[k];
+    sourcesAbove[n] = gather(n, sourcesAbove, isSource, sourceStamp);
+    destinationsAbove[n] = gather(n, destinationsAbove, isDestination, destinationStamp);
+    for (int c : children[n])
+      if (--pending[c] == 0) order.push_back(c);
+  }
+  // A file may hold a cycle of level arcs: the nodes on it and below it never come free.
+  // Each such node gathers every node that reaches it, as a walk with a visited set finds
+  // it; rare enough to walk up from each.
+  if (order.size() < count) {
+    std::vector<int> seen(count, -1), stack;
+    for (size_t u = 0; u < count; ++u) {
+      if (pending[u] == 0) continue;
+      int node = static_cast<int>(u);
+      int sources = -1, destinations = -1;
+      stack.assign(1, node);
+      seen[u] = node;
+      while (!stack.empty()) {
+        int v = stack.back();
+        stack.pop_back();
+        if (isSource[v]) sources = lists.Push(v, sources);
+        if (isDestination[v]) destinations = lists.Push(v, destinations);
+        for (size_t e = parentsFrom[v]; e < parentsFrom[v + 1]; ++e) {
+          int parent = edges[e].second;
+          if (seen[parent] == node) continue;
+          seen[parent] = node;
+          stack.push_back(parent);
+        }
+      }
+      sourcesAbove[u] = sources;
+      destinationsAbove[u] = destinations;
+    }
+  }
+
+  std::vector<std::pair<int, int>> leaves;
+  for (size_t i = 0; i < count; ++i)
+    if (!hasChildren[i] && sourcesAbove[i] >= 0) leaves.emplace_back(nodes[i]->GetId(), static_cast<int>(i));
+  std::sort(leaves.begin(), leaves.end());
+  std::vector<std::vector<int>> contribs(composites.size());
+  std::vector<long> handed(composites.size(), -1);
+  std::vector<long> marked(count, -1);
+  long serial = 0;
+  for (const auto& leaf : leaves) {
+    size_t first = leaf.second == 0 ? 0 : ordinaryEnd[leaf.second - 1];
+    for (size_t k = first; k < ordinaryEnd[leaf.second]; ++k) {
+      GraphArc* arc = ordinary[k];
+      int end = arc->GetDestination() != nullptr ? index.Find(arc->GetDestination()) : -1;
+      if (end < 0 || hasChildren[end] || destinationsAbove[end] < 0) continue;
+      if (!departed.empty() && departed.count(arc) != 0) continue;
+      ++serial;
+      int ends = destinationsAbove[end];
+      int length = lists.Length(ends);
+      bool stamped = false;
+      auto hand = [&](size_t c) {
+        if (handed[c] == serial) return;
+        handed[c] = serial;
+        contribs[c].push_back(arc->GetId());
+      };
+      lists.ForEach(sourcesAbove[leaf.second], [&](int s) {
+        auto out = leaving.find(s);
+        if (out == leaving.end()) return;
+        // Whichever side is shorter is walked: a collapsed node may have thousands of
+        // composite arcs, a deep leaf thousands of destinations above it. A few arcs
+        // look for their destination from the nearest one up, where nested ones lie.
+        if (out->second.size() <= 4) {
+          for (const auto& [d, c] : out->second) {
+            for (int at = ends; at >= 0; at = lists.cells[at].next) {
+              if (lists.cells[at].value != d) continue;
+              hand(c);
+              break;
+            }
+          }
+          return;
+        }
+        if (out->second.size() <= static_cast<size_t>(length)) {
+          if (!stamped) {
+            lists.ForEach(ends, [&](int d) { marked[d] = serial; });
+            stamped = true;
+          }
+          for (const auto& [d, c] : out->second)
+            if (marked[d] == serial) hand(c);
+          return;
+        }
+        lists.ForEach(ends, [&](int d) {
+          auto found = byPair.find(pairKey(s, d));
+          if (found != byPair.end())
+            for (size_t c : found->second) hand(c);
+        });
+      });
+    }
+  }
+  for (size_t c = 0; c < composites.size(); ++c) {
+    composites[c]->ClearContribs();
+    for (int id : contribs[c]) composites[c]->AddContrib(id);
+  }
 }
 
 int compare_arcs(const void* key, const void* element) {

@@ -49,6 +49,9 @@ class GraphArc {
   static bool NamesContribList(const char* name);
   const char* FirstAttr(AvlIter& iter) const;
   static const char* NextAttr(AvlIter& iter);
+  // The names other than a contributor list's, which need no list recomputed.
+  const char* FirstOwnAttr(AvlIter& iter) const;
+  static const char* NextOwnAttr(AvlIter& iter);
   int NumAttrs() const;
   int PrintAttrs() const;
 
@@ -62,23 +65,21 @@ class GraphArc {
   // one per id.
   static std::vector<GraphNode*> LeavesBelow(GraphNode* node);
 
-  // A cache for one recomputation pass over many composite arcs: while one is open,
-  // ComputeContribs collects the leaves below each source node once and files their
-  // arcs by every node above each arc's end, so no leaf set is gathered twice. The
-  // pass must not change the model; closing it drops the cache.
-  static void BeginContribPass();
-  static void EndContribPass();
+  // Recomputes the lists of the given arcs together, in one walk below all their ends.
+  static void RecomputeLists(const std::vector<GraphArc*>& arcs);
 
   // A composite arc's list is always what a load computes from the graph at that moment
   // (none when nothing contributes: the arc stands for itself); any other arc has none.
-  // Every change that may alter a list marks it, and a marked list is recomputed before
-  // any read of it or of the arc's attributes. The marks come from one place: an arc
+  // Every change that may alter a list marks it, once; the first read of a marked list
+  // (its count, a contributor, its names) recomputes every marked list in one pass. Other
+  // reads, and any read while a bulk change is open, recompute nothing. The marks come from one place: an arc
   // entering or leaving its source's sets (new, deleted, retyped arcs, level arcs made
   // or cut), plus renumbered nodes and arcs and a new level or composite type.
   void MarkStale();
   static void ArcSetsChanged(GraphArc* arc, bool entering);
-  // While one lives, arcs entering and leaving sets mark no list but their own; when the
-  // last ends, every composite arc is marked. For changes of a whole graph at once.
+  // While one lives, arcs entering and leaving sets mark no list but their own and no list
+  // is recomputed; when the last ends, every composite arc is marked. For changes of a
+  // whole graph at once, such as a load.
   struct BulkChange {
     BulkChange();
     ~BulkChange();
@@ -102,6 +103,8 @@ class GraphArc {
  private:
   void FileContribs(bool file) const;
   void Settle();
+  static void SettleMarked();
+  void Unmark();
   std::vector<int> FreshContribs() const;
   int CountContribs() const;
   int ContribAt(int index) const;

@@ -113,12 +113,18 @@ class GraphNode : public YarlObject {
   static void TypeSetBFS(GraphNode* start, const BitSet& types, int direction,
                          const WalkCallbacks& callbacks);
 
+  // The contributor lists' record of a walk up the hierarchy that marked them (a number
+  // the lists compare with their own; 0 when never walked).
+  uint32_t ContribMark() const { return contribMark_; }
+  void SetContribMark(uint32_t mark) { contribMark_ = mark; }
+
   static int NumInstances();
   // The shared probe arc of the adjacency searches; made on first use.
   static GraphArc* ProbeArc();
 
  private:
   int32_t id_;
+  uint32_t contribMark_ = 0;
   char* label_;
   // Level in bits 1..15, the flag in bit 0.
   uint16_t level_;

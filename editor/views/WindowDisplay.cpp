@@ -53,10 +53,11 @@ bool YarlWindow::ArcVisible(YarlArc* view) const {
   const GraphArc* arc = view->GetArc();
   int type = arc->GetType();
   if (kind_ != OVERVIEW && arcFilter_ != nullptr && arcFilter_->Hides(type)) return false;
-  if (type == GetEditorState()->GetCompositeType()) {
+  // Without a filter every contributor shows: the list is not read.
+  if (type == GetEditorState()->GetCompositeType() && arcFilter_ != nullptr) {
     bool shown = false;
     ForEachContributor(arc, [&](const GraphArc* c) {
-      shown = arcFilter_ == nullptr || !arcFilter_->Hides(c->GetType());
+      shown = !arcFilter_->Hides(c->GetType());
       return shown;
     });
     if (!shown) return false;

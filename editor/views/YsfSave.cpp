@@ -322,10 +322,11 @@ int DumpArc(GraphArc* arc) {
   out.Put('\t');
   PutNodeToken(destination, token);
   out.Put('\n');
-  if (arc->NumAttrs() == 0) return 1;
+  // The file holds no contributor list: its names are passed over unread, and no list is
+  // recomputed for a save.
   AvlIter iter = nullptr;
-  for (const char* name = arc->FirstAttr(iter); name != nullptr; name = GraphArc::NextAttr(iter)) {
-    if (!GraphArc::NamesContribList(name) && AttrNameReadsBack(nullptr, arc, name)) DumpArcAttr(arc, name);
+  for (const char* name = arc->FirstOwnAttr(iter); name != nullptr; name = GraphArc::NextOwnAttr(iter)) {
+    if (AttrNameReadsBack(nullptr, arc, name)) DumpArcAttr(arc, name);
   }
   return 1;
 }

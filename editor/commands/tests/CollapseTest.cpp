@@ -400,8 +400,11 @@ TEST_P(CollapseRandom, ResetAgreesWithTheModelsComputationArcByArc) {
     arc->AddContrib(1);
   }
   reset_composite_arcs(root);
-  for (size_t i = 0; i < composites.size(); ++i)
+  for (size_t i = 0; i < composites.size(); ++i) {
     EXPECT_EQ(Contribs(composites[i]), expected[i]) << i;
+    // Beside the model check's own walk, one list at a time.
+    EXPECT_TRUE(composites[i]->ContribsCurrent()) << i;
+  }
   int total = 0;
   for (const auto& list : expected) total += static_cast<int>(list.size());
   EXPECT_GT(total, 60);

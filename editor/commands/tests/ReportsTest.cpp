@@ -97,6 +97,22 @@ TEST_F(Reports, ReportFileIsPrivateEmptiedPerReportAndAppendsWhileOpen) {
   EXPECT_EQ(ReportText(path), "");
 }
 
+// Texts are written a buffer at a time: a report of many lines, one line far longer than
+// the buffer among them, reaches the file whole and in order by its close.
+TEST_F(Reports, ALongReportIsWrittenWholeInOrder) {
+  std::string path = dir_.File("yarl-" + std::to_string(getpid()) + "-rpt.txt");
+  std::string expected;
+  ReportOpen();
+  for (int i = 0; i < 30000; ++i) {
+    std::string line = "line " + std::to_string(i) + "\n";
+    if (i == 15000) line = std::string(200000, 'y') + "\n";
+    ASSERT_EQ(ReportWrite(line.c_str()), 1);
+    expected += line;
+  }
+  EXPECT_EQ(ReportClose(), 1);
+  EXPECT_EQ(ReportText(path), expected);
+}
+
 TEST_F(Reports, UncreatableFileSendsLinesToTheAlertLogAndTheNextReportTriesAgain) {
   std::string missing = dir_.File("missing");
   ConfigSet("TMPDIR", missing.c_str());

@@ -88,6 +88,23 @@ INSTANTIATE_TEST_SUITE_P(
                     SharingCase{"a", 0, NAN, 1, {}},         // no comparison with NaN holds
                     SharingCase{"a", 0, NAN, -1, {}}));
 
+// Many starts select the union of what each start alone selects.
+TEST_F(Select, ManyStartsSelectTheUnionOfTheirSets) {
+  for (int mode : {0, 1}) {
+    Names each;
+    for (const char* start : {"a", "d", "s1", "c"}) {
+      Pick({start});
+      SelectClientSupplierOf(base, &views, -1, 1, -1, 1, kCall, mode, 1);
+      Names one = Selected();
+      each.insert(one.begin(), one.end());
+    }
+    Pick({"a", "d", "s1", "c"});
+    SelectClientSupplierOf(base, &views, -1, 1, -1, 1, kCall, mode, 1);
+    EXPECT_EQ(Selected(), each) << mode;
+    EXPECT_FALSE(each.empty()) << mode;
+  }
+}
+
 TEST_F(Select, ClientSupplierOfAllNodesAndItsDefaults) {
   SelectClientSupplier(base, 0, 0, 0, 0, kCall, 1);
   EXPECT_EQ(Selected(), Names{});

@@ -687,7 +687,7 @@ TEST_F(Contribs, CollectsArcsBetweenTheLeavesOfBothEnds) {
   EXPECT_STREQ(composite->GetAttr("Cx9"), "kept");
 }
 
-TEST_F(Contribs, APassWithCachedLeavesGivesTheSameOrder) {
+TEST_F(Contribs, OnePassOverManyListsGivesEachItsOwnOrder) {
   // Between groups, back the other way, from a group to a leaf, from a leaf to a group.
   std::vector<GraphArc*> composites{composite, Arc(g2, g1, 6), Arc(g1, b2, 6), Arc(a1, g2, 6),
                                     Arc(sub, g1, 6)};
@@ -698,9 +698,7 @@ TEST_F(Contribs, APassWithCachedLeavesGivesTheSameOrder) {
     for (int i = 0; i < c->GetNumContribs(); ++i) ids.push_back(c->GetContrib(i));
     plain.push_back(ids);
   }
-  GraphArc::BeginContribPass();
-  for (GraphArc* c : composites) c->ComputeContribs();
-  GraphArc::EndContribPass();
+  GraphArc::RecomputeLists(composites);
   for (size_t k = 0; k < composites.size(); ++k) {
     std::vector<int> ids;
     for (int i = 0; i < composites[k]->GetNumContribs(); ++i) ids.push_back(composites[k]->GetContrib(i));

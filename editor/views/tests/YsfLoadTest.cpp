@@ -469,6 +469,38 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     [](const testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.label); });
 
+// A domain may declare the names of a contributor list, and a file may write a list after
+// its arc. Each name is read once: no list is computed while the file is still read, so
+// none meets the file's tuples, and the list after the load is the one computed.
+TEST_F(EditorFixture, ContributorTuplesAfterTheirArcAreNoDuplicates) {
+  const char* domainDir = ConfigGet("YARLINIT");
+  ASSERT_NE(domainDir, nullptr);
+  {
+    std::ofstream attrs(std::string(domainDir) + "/d/Yarlattr", std::ios::app);
+    attrs << "attr Arc NumContribs\nattr Arc C0\nattr Arc C1\nattr Arc C2\n";
+  }
+  YinitGetDomain()->ReadAttrInfo();
+  std::string path = WriteFile("contribs.ysf",
+                               "n!type \"1!Root\" Unknown\n"
+                               "a!level 1!500 \"10!S\"\na!level 1!501 \"20!P\"\n"
+                               "a!level 10!502 \"11!a\"\na!level 20!503 \"21!b\"\n"
+                               "a!level 20!504 \"22!c\"\n"
+                               "a!call 11!601 \"21!b\"\na!call 11!602 \"22!c\"\n"
+                               "a!composite 10!700 \"20!P\"\n"
+                               "a!NumContribs 700 \"3\"\na!C0 700 \"601\"\na!C1 700 \"602\"\na!C2 700 \"999\"\n");
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(LoadYSF(path.c_str()), 5);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "");
+  GraphArc* composite = state->ArcById(700);
+  ASSERT_NE(composite, nullptr);
+  ASSERT_EQ(composite->GetNumContribs(), 2);
+  // One leaf's arcs go in set order, which is by address.
+  std::set<int> contributors{composite->GetContrib(0), composite->GetContrib(1)};
+  EXPECT_EQ(contributors, (std::set<int>{601, 602}));
+  EXPECT_EQ(ModelConsistencyFault(), "");
+}
+
 // An arc whose file id another arc holds gets a fresh id; the attribute tuples of the
 // file that name that id go to the arc this load made for it, not to the other arc.
 TEST_F(EditorFixture, AttributesOfARenumberedArcReachTheArcOfTheirFile) {

@@ -1,0 +1,216 @@
+// Times the work contributor lists add to everyday operations, each shape at a half,
+// once and twice its size so that the growth shows:
+//  collapse: Root holds leaves L0..Ln-1 and a subsystem T with M0..Mn-1, each Li calling
+//    Mi; the collapse of every Li into one node, the first save after it, a save after one
+//    new node below the collapsed one, and a save of the same graph never collapsed
+//    (n = 8000);
+//  flat: n functions under Root with three calls each, a collapse of n/5 of them, then
+//    one new member without arcs followed by a redraw, beside a redraw alone (n = 12000);
+//  edits: n leaves in 20 subsystems, one composite arc from each subsystem to another, a
+//    script of new, deleted and moved arcs, each followed by a read of one composite
+//    arc's strength, beside the same script without composite arcs (n = 60000);
+//  nested: n subsystems each inside the last, each holding a leaf that calls the next
+//    one's leaf and a composite arc from that leaf to the next subsystem; the load of
+//    their save with the recomputation after it (n = 8000).
+// Usage: contribcost_measure [shape [factor...]] (default every shape at 0.5 1 2)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchEditor.h"
+#include "Collapse.h"
+#include "EditorRoot.h"
+#include "EditorState.h"
+#include "GraphArc.h"
+#include "GraphNode.h"
+#include "Gutil.h"
+#include "YarlNode.h"
+#include "YarlWindow.h"
+#include "YsfLoad.h"
+#include "YsfSave.h"
+
+namespace {
+
+enum { kCall = 0, kLevel = 1, kComposite = 2 };
+enum { kModule = 1, kFunction = 2, kCollapse = 3 };
+
+std::string dir;
+
+using Clock = std::chrono::steady_clock;
+
+void Clear() {
+  YarlWindow* base = GetBaseWindow();
+  base->DeleteYarlNodes();
+  GetEditorState()->Reset();
+  base->SetRootNode(EnsureRootNode());
+}
+
+// A node below Root with a view in the base window.
+GraphNode* Shown(GraphNode* root, const char* name, int type, std::mt19937& random) {
+  GraphNode* node = GutilCreateNode(root, name, type);
+  YarlNode* view = new YarlNode(node, GetBaseWindow());
+  view->SetXY(static_cast<int>(random() % 100000), static_cast<int>(random() % 100000));
+  GetBaseWindow()->AddYarlNode(view);
+  return node;
+}
+
+double TimedSave(const char* name) {
+  std::string path = dir + "/" + name;
+  auto start = Clock::now();
+  SaveYSF(path.c_str(), GetBaseWindow());
+  return SecondsSince(start);
+}
+
+void CollapseShape(int n) {
+  std::mt19937 random(n);
+  GraphNode* root = EnsureRootNode();
+  std::vector<GraphNode*> leaves;
+  for (int i = 0; i < n; ++i) leaves.push_back(Shown(root, "L", kFunction, random));
+  GraphNode* t = Shown(root, "T", kModule, random);
+  for (int i = 0; i < n; ++i) new_grapharc(kCall, leaves[i], GutilCreateNode(t, "M", kFunction), 0);
+  double plain = TimedSave("plain.ysf");
+  WindowSetActive(GetBaseWindow());
+  EditorState* state = GetEditorState();
+  for (GraphNode* leaf : leaves) state->SelectNode(leaf);
+  auto start = Clock::now();
+  int id = EditCollapse(YarlPoint{0, 0, 0}, "group", kCollapse);
+  double collapse = SecondsSince(start);
+  double first = TimedSave("first.ysf");
+  GraphNode* group = state->NodeById(id);
+  GutilCreateNode(group, "new", kFunction);
+  double afterEdit = TimedSave("edited.ysf");
+  std::printf("collapse %6d leaves: collapse %.3f s; save %.3f s, after an edit %.3f s; uncollapsed save %.3f s (%.2f / %.2f times)\n",
+              n, collapse, first, afterEdit, plain, first / plain, afterEdit / plain);
+  Clear();
+}
+
+void FlatShape(int n) {
+  std::mt19937 random(n);
+  GraphNode* root = EnsureRootNode();
+  std::vector<GraphNode*> nodes;
+  for (int i = 0; i < n; ++i) nodes.push_back(Shown(root, "f", kFunction, random));
+  for (long i = 0; i < 3L * n; ++i) new_grapharc(kCall, nodes[random() % n], nodes[random() % n], 0);
+  YarlWindow* base = GetBaseWindow();
+  base->Rebuild();
+  WindowSetActive(base);
+  EditorState* state = GetEditorState();
+  for (int i = 0; i < n / 5; ++i) state->SelectNode(nodes[i * 5]);
+  auto start = Clock::now();
+  int id = EditCollapse(YarlPoint{0, 0, 0}, "group", kCollapse);
+  double collapse = SecondsSince(start);
+  int composites = 0;
+  GraphNode* group = state->NodeById(id);
+  for (int way : {0, 1}) {
+    AvlIter it = nullptr;
+    int d = way;
+    for (GraphArc* a = group->FirstArc(it, kComposite, d); a != nullptr; a = group->NextArc(it, kComposite, d)) ++composites;
+  }
+  base->YarlDisplay();
+  start = Clock::now();
+  base->YarlDisplay();
+  double redraw = SecondsSince(start);
+  start = Clock::now();
+  GutilCreateNode(group, "new", kFunction);
+  base->YarlDisplay();
+  double edit = SecondsSince(start);
+  std::printf("flat %6d, collapse of %d (%d composite arcs): %.3f s; new member and redraw %.3f s, redraw alone %.3f s (%.2f times)\n",
+              n, n / 5, composites, collapse, edit, redraw, edit / redraw);
+  Clear();
+}
+
+double EditScript(int n, bool withComposites, int edits) {
+  std::mt19937 random(n);
+  GraphNode* root = EnsureRootNode();
+  constexpr int kGroups = 20;
+  std::vector<GraphNode*> tops, leaves;
+  for (int g = 0; g < kGroups; ++g) tops.push_back(GutilCreateNode(root, "g", kModule));
+  for (int i = 0; i < n; ++i) leaves.push_back(GutilCreateNode(tops[i % kGroups], "f", kFunction));
+  std::vector<GraphArc*> calls;
+  for (long i = 0; i < 3L * n; ++i) {
+    if (GraphArc* a = new_grapharc(kCall, leaves[random() % n], leaves[random() % n], 0)) calls.push_back(a);
+  }
+  std::vector<GraphArc*> composites;
+  if (withComposites) {
+    for (int g = 0; g < kGroups; ++g) composites.push_back(new_grapharc(kComposite, tops[g], tops[(g + 7) % kGroups], 0));
+    reset_composite_arcs(root);
+  }
+  long read = 0;
+  auto start = Clock::now();
+  for (int e = 0; e < edits; ++e) {
+    ScriptEdit(e, random, leaves, tops, calls, kCall, kLevel);
+    if (!composites.empty()) read += composites[random() % composites.size()]->GetNumContribs();
+  }
+  double seconds = SecondsSince(start);
+  Clear();
+  return seconds * 1e3 / edits + (read < 0 ? 1 : 0);
+}
+
+void EditsShape(int n) {
+  int edits = 600;
+  double with = EditScript(n, true, edits);
+  double without = EditScript(n, false, edits);
+  std::printf("edits %6d leaves, 20 composite arcs: %.3f ms an edit; without them %.3f ms\n", n, with, without);
+}
+
+void NestedShape(int n) {
+  GraphNode* root = EnsureRootNode();
+  GraphNode* parent = root;
+  std::vector<GraphNode*> subsystems, leaves;
+  for (int i = 0; i < n; ++i) {
+    GraphNode* s = GutilCreateNode(parent, "S", kModule);
+    subsystems.push_back(s);
+    leaves.push_back(GutilCreateNode(s, "L", kFunction));
+    parent = s;
+  }
+  for (int i = 0; i + 1 < n; ++i) {
+    new_grapharc(kCall, leaves[i], leaves[i + 1], 0);
+    new_grapharc(kComposite, leaves[i], subsystems[i + 1], 0);
+  }
+  std::string path = dir + "/nested.ysf";
+  SaveYSF(path.c_str(), GetBaseWindow());
+  Clear();
+  auto start = Clock::now();
+  LoadYSF(path.c_str());
+  double load = SecondsSince(start);
+  start = Clock::now();
+  reset_composite_arcs(GetRootNode());
+  double reset = SecondsSince(start);
+  std::printf("nested %6d subsystems: load %.3f s, recomputation after it %.3f s, together %.3f s\n", n, load,
+              reset, load + reset);
+  Clear();
+}
+
+struct Shape {
+  const char* name;
+  void (*run)(int);
+  int size;
+};
+
+const Shape kShapes[] = {{"collapse", CollapseShape, 8000},
+                         {"flat", FlatShape, 12000},
+                         {"edits", EditsShape, 60000},
+                         {"nested", NestedShape, 8000}};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  dir = SetUpBenchEditor("contribcost");
+  GetBaseWindow()->SetRootNode(EnsureRootNode());
+  std::vector<double> factors;
+  for (int i = 2; i < argc; ++i) factors.push_back(std::atof(argv[i]));
+  if (factors.empty()) factors = {0.5, 1, 2};
+  for (const Shape& shape : kShapes) {
+    if (argc > 1 && std::strcmp(argv[1], shape.name) != 0 && std::strcmp(argv[1], "all") != 0) continue;
+    for (double f : factors) {
+      shape.run(static_cast<int>(shape.size * f));
+      std::fflush(stdout);
+    }
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
