@@ -18,6 +18,9 @@ const char kUnknownType[] =
     "a!level\t1!501\t\"101!q\"\nn!type\t\"101!q\"\t\"Function\"\na!bogus\t100!602\t\"101!q\"\n"
     "a!calls\t100!603\t\"101!q\"\n";
 
+// kGraph with f calling g, which makes the composite arc 504 from s to g.
+const char kComposite[] = "a!calls\t11!505\t\"12!g\"\na!composite\t10!504\t\"12!g\"\n";
+
 // The script library's real dialogs. ::during is an action run once while the next box
 // waits for its answer: from w_yarlerr itself before the box is shown (::how yarlerr), or
 // from a timer of the box's own event loop, which then presses the box's button. "general"
@@ -91,6 +94,9 @@ TEST(AnswerWaitTk, ChangingCommandsAreRefusedWhileAPostingWaits) {
        "__edit 12 0 10; __edit 12 0 11", "__edit", "puts \"s [__info 0 10]\"", "s s\n"},
       {"__info 62 TMPDIR /nonexistent/tmp; __select 18 0 10; __select 18 1 11", "__statistics 0",
        "__edit 0", "__edit", "puts \"s [__info 0 10] [__select 16]\"", "s s 2\n"},
+      {"__file 10; __operation 9 [file join [pwd] c.ysf]; __info 62 TMPDIR /nonexistent/tmp; __select 18 0 504",
+       "__statistics 0", "__edit 11 0 504", "__edit", "puts \"stands for [string trim [__operation 14 504]]\"",
+       "stands for 505\n"},
       // The paste holds the clipboard's nodes when s lies above the overview's root f.
       {"__select 18 0 10; __select 18 1 12; __edit 1; __select 13; __select 18 0 11; __node 2", "__edit 2",
        "__edit 12 0 12", "__edit", "puts \"g [__info 0 12]\"", "g g\n"},
@@ -101,6 +107,7 @@ TEST(AnswerWaitTk, ChangingCommandsAreRefusedWhileAPostingWaits) {
       YarleditSession s;
       std::string graph = s.WriteFile("g.ysf", kGraph);
       s.WriteFile("work/u.ysf", kUnknownType);
+      s.WriteFile("work/c.ysf", std::string(kGraph) + kComposite);
       RunResult r = s.RunScript(Script(how, "__operation 9 {" + graph + "}\n" + c.setup + "\n" +
                                                 "set ::during {" + c.during + "}\n" + c.command + "\n" +
                                                 c.after + "\n"));
