@@ -744,8 +744,12 @@ proc waitEntry {} {
         [list close "__file 0"] [list close "__file 2"] [list close "__window 3 $w"] [list close "__file 20"] \
         [list close "__quit"] [list read "__select 16"] [list read "__info 0 $node"] [list read "__window 11 $w"]]
 }
+set ::waitCalls(change) 0
+set ::waitCalls(close) 0
+set ::waitCalls(read) 0
 proc waitCall {how} {
     lassign [waitEntry] kind call
+    incr ::waitCalls($kind)
     set failed [catch {uplevel #0 $call} message]
     set refused [expr {$failed && [string match "* refused: the editor is waiting for an answer" $message]}]
     if {$refused != ($kind eq "change")} {
@@ -901,5 +905,6 @@ check end
 refreshIds
 puts "STATS saved views that no fill of their window shows now: $::unshownViews"
 puts "STATS answered=$answered nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
+puts "STATS during postings: refused=$::waitCalls(change) closed=$::waitCalls(close) read=$::waitCalls(read)"
 puts "CLEAN $calls"
 exit 0
