@@ -195,4 +195,30 @@ TEST(AnswerWaitTk, EventsOfAWindowNotListedYetNeverPost) {
   }
 }
 
+// A view file whose overview has two roots asks whether to fill it while the overview is
+// on screen but not listed: the question is shown once, answered yes, and the overview
+// comes back filled.
+TEST(AnswerWaitTk, AViewsOverviewWithTwoRootsAsksOnceWhileItIsBuilt) {
+  YarleditSession s;
+  std::string graph = s.WriteFile("g.ysf", kGraph);
+  RunResult r = s.RunScript(Script("timer", "__operation 9 {" + graph +
+                                                "}\n"
+                                                "__select 18 0 10; __node 2\n"
+                                                "set v [file join [pwd] v.view]\n"
+                                                "__view 0 $v\n"
+                                                "set f [open $v]; set data [read $f]; close $f\n"
+                                                "regsub {(YARLWINDOW 0 -1[^\\n]*\\n)1 +10 } $data {\\12   10 12 } data\n"
+                                                "set f [open $v w]; puts -nonewline $f $data; close $f\n"
+                                                "__file 0\n"
+                                                "set ::during update\n"
+                                                "__view 1 $v\n"
+                                                "set w [lindex [lsort -integer [lindex [yarltest ids] 2]] end]\n"
+                                                "puts \"texts $::shown\"\n"
+                                                "puts \"filled [expr {[__window 11 $w 1] > 0}]\"\n"));
+  ExpectClean(r, "two roots");
+  EXPECT_NE(r.out.find("texts {One node used as root for OVERVIEW window}\nfilled 1\n"), std::string::npos)
+      << r.out << r.err.substr(0, 3000);
+  EXPECT_EQ(r.err.find("Incorrect window"), std::string::npos) << r.err.substr(0, 3000);
+}
+
 }  // namespace
