@@ -67,7 +67,13 @@ int RunCommand(ClientData data, Tcl_Interp* interp, int argc, const char** argv)
     return TCL_ERROR;
   }
   CommandScope scope;
-  return command.proc(nullptr, interp, argc, argv);
+  if (waiting == 0) return command.proc(nullptr, interp, argc, argv);
+  // The answers the waiting command was given so far stay its own: its return clears them.
+  int level = YarlErrorLevel();
+  SetYarlErrorLevel(0);
+  int status = command.proc(nullptr, interp, argc, argv);
+  SetYarlErrorLevel(level);
+  return status;
 }
 
 }  // namespace

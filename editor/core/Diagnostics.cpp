@@ -151,6 +151,8 @@ int YarlErrorStatus() {
 
 int YarlErrorLevel() { return errorLevel; }
 
+void SetYarlErrorLevel(int level) { errorLevel = level; }
+
 void FatalError(const char* format, ...) {
   char buffer[1024];
   va_list args;

@@ -369,6 +369,23 @@ TEST_F(CommandsTest, DuringAPostingOnlyReadingAndClosingOperationsRun) {
   }
 }
 
+// A command run while a posting waits leaves the waiting command's answers as they were:
+// an alert after an error answered "no" still reports no consent.
+TEST_F(CommandsTest, ACommandRunWhileAPostingWaitsLeavesTheWaitingCommandsAnswers) {
+  YclOps().select = [](int, int, const char*) {
+    YarlError(YARL_ERROR, "first");
+    return YarlError(YARL_ALERT, "second");
+  };
+  ASSERT_EQ(Run("proc w_yarlerr {path text kind} {\n"
+                "  if {$text eq {first}} { return 1 }\n"
+                "  __window 11\n"
+                "  return 0\n"
+                "}\n"
+                "__select"),
+            TCL_OK);
+  EXPECT_EQ(result, "\nError: first\nAlert: second0");
+}
+
 // Every command reaches the interpreter through RegisterCommand with its declaration; one
 // created around it, or a table row without one, would run unchecked during a posting.
 TEST(CommandDeclarations, EveryCommandIsRegisteredWithItsDeclaration) {
