@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "YarleditSession.h"
 
@@ -65,16 +67,17 @@ void ExpectClean(const RunResult& r, const std::string& what) {
 // A command that waits for the answer to its posting keeps what it holds: a command that
 // would delete or replace it, run from a timer or from w_yarlerr meanwhile, is refused by
 // name, and the waiting command finishes on the model it began with.
-TEST(AnswerWaitTk, ChangingCommandsAreRefusedWhileAPostingWaits) {
-  struct Case {
-    const char* setup;
-    const char* command;
-    const char* during;
-    const char* refused;
-    const char* after;
-    const char* expected;
-  };
-  const Case cases[] = {
+struct Held {
+  const char* setup;
+  const char* command;
+  const char* during;
+  const char* refused;
+  const char* after;
+  const char* expected;
+};
+void PrintTo(const Held& c, std::ostream* os) { *os << c.command << " with " << c.during; }
+
+const Held kHeld[] = {
       // The loader holds the source of the next tuple, and the domain.
       {"set g [file join [pwd] u.ysf]", "__operation 9 $g", "__edit 12 0 100", "__edit",
        "puts \"p [__info 0 100] [__info 17 100 calls]\"", "p p 1\n"},
@@ -100,56 +103,61 @@ TEST(AnswerWaitTk, ChangingCommandsAreRefusedWhileAPostingWaits) {
       // The paste holds the clipboard's nodes when s lies above the overview's root f.
       {"__select 18 0 10; __select 18 1 12; __edit 1; __select 13; __select 18 0 11; __node 2", "__edit 2",
        "__edit 12 0 12", "__edit", "puts \"g [__info 0 12]\"", "g g\n"},
-  };
-  for (const char* how : {"timer", "yarlerr"}) {
-    for (const Case& c : cases) {
-      std::string what = std::string(how) + ": " + c.command + " with " + c.during;
-      YarleditSession s;
-      std::string graph = s.WriteFile("g.ysf", kGraph);
-      s.WriteFile("work/u.ysf", kUnknownType);
-      s.WriteFile("work/c.ysf", std::string(kGraph) + kComposite);
-      RunResult r = s.RunScript(Script(how, "__operation 9 {" + graph + "}\n" + c.setup + "\n" +
-                                                "set ::during {" + c.during + "}\n" + c.command + "\n" +
-                                                c.after + "\n"));
-      ExpectClean(r, what);
-      EXPECT_NE(r.out.find(std::string("refused: ") + c.refused +
-                           " refused: the editor is waiting for an answer\n"),
-                std::string::npos)
-          << what << "\n" << r.out;
-      EXPECT_NE(r.out.find(c.expected), std::string::npos) << what << "\n" << r.out;
-    }
-  }
+};
+
+class ChangingCommands : public testing::TestWithParam<std::tuple<Held, const char*>> {};
+
+TEST_P(ChangingCommands, AreRefusedWhileAPostingWaits) {
+  const auto& [c, how] = GetParam();
+  std::string what = std::string(how) + ": " + c.command + " with " + c.during;
+  YarleditSession s;
+  std::string graph = s.WriteFile("g.ysf", kGraph);
+  s.WriteFile("work/u.ysf", kUnknownType);
+  s.WriteFile("work/c.ysf", std::string(kGraph) + kComposite);
+  RunResult r = s.RunScript(Script(how, "__operation 9 {" + graph + "}\n" + c.setup + "\n" + "set ::during {" +
+                                            c.during + "}\n" + c.command + "\n" + c.after + "\n"));
+  ExpectClean(r, what);
+  EXPECT_NE(r.out.find(std::string("refused: ") + c.refused + " refused: the editor is waiting for an answer\n"),
+            std::string::npos)
+      << what << "\n" << r.out;
+  EXPECT_NE(r.out.find(c.expected), std::string::npos) << what << "\n" << r.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(AnswerWaitTk, ChangingCommands,
+                         testing::Combine(testing::ValuesIn(kHeld), testing::Values("timer", "yarlerr")));
 
 // Commands that only read run while a posting waits; a posting they make opens no second
 // box (which would destroy the first): its text goes to the error stream and counts as
 // answered 0. A search asked meanwhile is refused, not stopped on what is left of the
 // waiting search's budget, and on its own it has the whole budget.
-TEST(AnswerWaitTk, ReadingCommandsRunAndPostNoSecondBox) {
+class ReadingCommands : public testing::TestWithParam<const char*> {};
+
+TEST_P(ReadingCommands, RunAndPostNoSecondBox) {
   std::string label;
   for (int i = 0; i < 200; ++i) label += static_cast<char>('a' + i % 26);
-  for (const char* how : {"timer", "yarlerr"}) {
-    YarleditSession s;
-    std::string graph = s.WriteFile("g.ysf", std::string(kGraph) + "a!level\t1!504\t\"13!" + label +
-                                                 "\"\nn!type\t\"13!" + label +
-                                                 "\"\t\"Function\"\na!level\t1!505\t\"14!aa\"\n"
-                                                 "n!type\t\"14!aa\"\t\"Function\"\n");
-    RunResult r = s.RunScript(
-        Script(how, "__operation 9 {" + graph +
-                        "}\n__file 6\n"
-                        "set ::during {list [catch {__operation 4 {\\(a\\)\\1} 0} m] $m [__select 16] "
-                        "[__info 0 14] [string trim [__editor]]}\n"
-                        "__operation 4 {\\(.\\).*.*.*.*\\1x} 0\n"
-                        "puts \"alone [__operation 4 {\\(a\\)\\1} 0]\"\n"));
-    ExpectClean(r, how);
-    EXPECT_NE(r.out.find("ran: 1 {__operation refused: the editor is waiting for an answer} 0 aa"
-                         " {Error: Editor YCL commands are no longer supported}\n"),
-              std::string::npos)
-        << how << "\n" << r.out;
-    EXPECT_NE(r.out.find("alone 1\nshown 1\n"), std::string::npos) << how << "\n" << r.out;
-    EXPECT_NE(r.err.find("Editor YCL commands are no longer supported"), std::string::npos) << r.err;
-  }
+  const char* how = GetParam();
+  YarleditSession s;
+  std::string graph = s.WriteFile("g.ysf", std::string(kGraph) + "a!level\t1!504\t\"13!" + label +
+                                               "\"\nn!type\t\"13!" + label +
+                                               "\"\t\"Function\"\na!level\t1!505\t\"14!aa\"\n"
+                                               "n!type\t\"14!aa\"\t\"Function\"\n");
+  RunResult r = s.RunScript(
+      Script(how, "__operation 9 {" + graph +
+                      "}\n__file 6\n"
+                      "set ::during {list [catch {__operation 4 {\\(a\\)\\1} 0} m] $m [__select 16] "
+                      "[__info 0 14] [string trim [__editor]]}\n"
+                      "__operation 4 {\\(.\\).*.*.*.*\\1x} 0\n"
+                      "puts \"alone [__operation 4 {\\(a\\)\\1} 0]\"\n"));
+  ExpectClean(r, how);
+  EXPECT_NE(r.out.find("ran: 1 {__operation refused: the editor is waiting for an answer} 0 aa"
+                       " {Error: Editor YCL commands are no longer supported}\n"),
+            std::string::npos)
+      << how << "\n" << r.out;
+  EXPECT_NE(r.out.find("alone 1\nshown 1\n"), std::string::npos) << how << "\n" << r.out;
+  EXPECT_NE(r.err.find("Editor YCL commands are no longer supported"), std::string::npos) << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(AnswerWaitTk, ReadingCommands, testing::Values("timer", "yarlerr"));
 
 // A window on screen but not listed yet (its fill posts) gets events that never post; the
 // window manager's close of it during the posting closes it once the command returns.
