@@ -56,8 +56,8 @@ void RunWhenCommandReturns(std::function<void()> action);
 // What a command does to the model, the windows and the domain, as far as another command
 // waiting for an answer is concerned: a reading one frees and changes nothing of them and
 // runs; a changing one is refused; a closing one only closes windows or quits, which
-// wait for the outermost command's return.
-enum class CommandAccess { kReading, kChanging, kClosing };
+// wait for the outermost command's return. A declaration left empty is changing.
+enum class CommandAccess { kChanging, kReading, kClosing };
 
 // A command's declaration: its access, and the operations whose access differs from it.
 // An operation is the command's first words, blank-separated, exactly as they must stand
