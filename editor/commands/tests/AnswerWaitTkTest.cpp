@@ -105,11 +105,11 @@ const Held kHeld[] = {
        "__edit 12 0 12", "__edit", "puts \"g [__info 0 12]\"", "g g\n"},
 };
 
-class ChangingCommands : public testing::TestWithParam<std::tuple<Held, const char*>> {};
+class ChangingCommands : public testing::TestWithParam<std::tuple<Held, std::string>> {};
 
 TEST_P(ChangingCommands, AreRefusedWhileAPostingWaits) {
   const auto& [c, how] = GetParam();
-  std::string what = std::string(how) + ": " + c.command + " with " + c.during;
+  std::string what = how + ": " + c.command + " with " + c.during;
   YarleditSession s;
   std::string graph = s.WriteFile("g.ysf", kGraph);
   s.WriteFile("work/u.ysf", kUnknownType);
@@ -124,18 +124,18 @@ TEST_P(ChangingCommands, AreRefusedWhileAPostingWaits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AnswerWaitTk, ChangingCommands,
-                         testing::Combine(testing::ValuesIn(kHeld), testing::Values("timer", "yarlerr")));
+                         testing::Combine(testing::ValuesIn(kHeld), testing::Values(std::string("timer"), std::string("yarlerr"))));
 
 // Commands that only read run while a posting waits; a posting they make opens no second
 // box (which would destroy the first): its text goes to the error stream and counts as
 // answered 0. A search asked meanwhile is refused, not stopped on what is left of the
 // waiting search's budget, and on its own it has the whole budget.
-class ReadingCommands : public testing::TestWithParam<const char*> {};
+class ReadingCommands : public testing::TestWithParam<std::string> {};
 
 TEST_P(ReadingCommands, RunAndPostNoSecondBox) {
   std::string label;
   for (int i = 0; i < 200; ++i) label += static_cast<char>('a' + i % 26);
-  const char* how = GetParam();
+  const std::string& how = GetParam();
   YarleditSession s;
   std::string graph = s.WriteFile("g.ysf", std::string(kGraph) + "a!level\t1!504\t\"13!" + label +
                                                "\"\nn!type\t\"13!" + label +
@@ -157,7 +157,7 @@ TEST_P(ReadingCommands, RunAndPostNoSecondBox) {
   EXPECT_NE(r.err.find("Editor YCL commands are no longer supported"), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(AnswerWaitTk, ReadingCommands, testing::Values("timer", "yarlerr"));
+INSTANTIATE_TEST_SUITE_P(AnswerWaitTk, ReadingCommands, testing::Values(std::string("timer"), std::string("yarlerr")));
 
 // A window on screen but not listed yet (its fill posts) gets events that never post; the
 // window manager's close of it during the posting closes it once the command returns.

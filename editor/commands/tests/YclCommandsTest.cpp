@@ -422,7 +422,7 @@ TEST(CommandDeclarations, EveryCommandIsRegisteredWithItsDeclaration) {
   size_t start = text.find("const CommandRow kCommands[] = {");
   ASSERT_NE(start, std::string::npos);
   std::string rows = text.substr(start, text.find("\n};", start) - start);
-  const std::regex row(R"re(\{"([^"]+)",\s*\w+,\s*(\{k(Reading|Changing|Closing)\b)?)re");
+  const std::regex row(R"re(\{"([^"]+)",\s*\w+\s*,?\s*(\{k(Reading|Changing|Closing)\b)?)re");
   int count = 0;
   for (auto m = std::sregex_iterator(rows.begin(), rows.end(), row); m != std::sregex_iterator(); ++m, ++count) {
     if (!(*m)[2].matched) faults.push_back("YclCommands.cpp: " + (*m)[1].str() + " without a declaration");
