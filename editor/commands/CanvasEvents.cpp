@@ -10,6 +10,7 @@
 #include "CharType.h"
 #include "ClipBoard.h"
 #include "CommandOps.h"
+#include "CommandScope.h"
 #include "Cursors.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
@@ -321,6 +322,7 @@ struct EventRow {
   int words;
 };
 
+const int kDestroyEvent = 9;
 const EventRow kEvents[] = {
     {"drag_select", 5},    {"drag_adjust", 5},   {"press_select", 5}, {"press_adjust", 5},
     {"release_select", 5}, {"release_adjust", 5}, {"expose", 7},       {"xscroll", 4},
@@ -450,8 +452,18 @@ int EventOp(int argc, const char** argv, CharType*) {
   if (argc < 3) return YarlError(YARL_ERROR, "Wrong number of arguments (%d)", argc);
   int number = NumAtoi(argv[2]);
   YarlWindow* window = GetEditorState()->WindowById(number);
-  if (window == nullptr) return YarlError(YARL_ERROR, "Incorrect window (%d) specified", number);
   int index = EventIndex(argv[1]);
+  // Events come from Tk on its own, so they never post. A window not listed is still
+  // being built (its close waits for the command building it) or gone already.
+  if (window == nullptr) {
+    if (index == kDestroyEvent && CommandHoldsObjects()) {
+      RunWhenCommandReturns([number] {
+        EditorState* state = GetEditorState();
+        if (YarlWindow* built = state->WindowById(number)) Destroy(built);
+      });
+    }
+    return 0;
+  }
   if (index < 0) return YarlError(YARL_ERROR, "Invalid operation (%s)", argv[1]);
   if (!CheckArgCount(argc, kEvents[index].words)) return 0;
   int a = argc > 3 ? NumAtoi(argv[3]) : 0;
@@ -466,7 +478,7 @@ int EventOp(int argc, const char** argv, CharType*) {
     case 6: Expose(window, a, b, NumAtoi(argv[5]), NumAtoi(argv[6])); break;
     case 7: Scroll(window, a, true); break;
     case 8: Scroll(window, a, false); break;
-    case 9: Destroy(window); break;
+    case kDestroyEvent: Destroy(window); break;
   }
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ClipBoard.h"
+#include "CommandScope.h"
 #include "EditorRoot.h"
 #include "EditorState.h"
 #include "GraphArc.h"
@@ -120,5 +121,6 @@ int TestCmd(ClientData, Tcl_Interp* interp, int argc, const char** argv) {
 }  // namespace
 
 void RegisterTestCommands(Tcl_Interp* interp) {
-  Tcl_CreateCommand(interp, "yarltest", TestCmd, nullptr, nullptr);
+  // Its checks and lists read the model and the windows as they stand.
+  RegisterCommand(interp, "yarltest", TestCmd, {CommandAccess::kReading, nullptr, nullptr});
 }

@@ -198,43 +198,51 @@ int SpecialCmd(ClientData, Tcl_Interp*, int argc, const char** argv) {
 struct CommandRow {
   const char* name;
   Tcl_CmdProc* proc;
+  CommandDeclaration declaration;
 };
 
+constexpr CommandAccess kReading = CommandAccess::kReading;
+constexpr CommandAccess kChanging = CommandAccess::kChanging;
+constexpr CommandAccess kClosing = CommandAccess::kClosing;
+
+// What each command may do while a posting waits for its answer. Reading: queries of the
+// selection, the model, the windows and the parameters that answer from what is there;
+// the expose of a canvas, which draws what is there; commands that touch nothing of the
+// editor. Anything else is changing, and an operation not known to read is taken as such.
 const CommandRow kCommands[] = {
-    {"__select", SelectCmd},
-    {"__move", MoveCmd},
-    {"__event", EventCmd},
-    {"__scale", ScaleCmd},
-    {"__node", NodeCmd},
-    {"__edit", EditCmd},
-    {"__file", FileCmd},
-    {"__filter", FilterCmd},
-    {"__statistics", StatisticsCmd},
-    {"__operation", OperationCmd},
-    {"__server", ServerCmd},
-    {"__view", ViewCmd},
-    {"__yarlparam", YarlparamCmd},
-    {"__window", WindowCmd},
-    {"__editor", EditorCmd},
-    {"__cursor", CursorCmd},
-    {"__info", InfoCmd},
-    {"__quit", QuitCmd},
-    {"__special", SpecialCmd},
-    {"execfg", ExecFgCmd},
-    {"execbg", ExecBgCmd},
-    {"fork", ForkCmd},
-    {"execvp", ExecvpCmd},
-    {"sleep", SleepCmd},
-    {"unlink", UnlinkCmd},
-    {nullptr, nullptr},
+    {"__select", SelectCmd, {kChanging, "14,15,16,17", nullptr}},
+    {"__move", MoveCmd, {kChanging, nullptr, nullptr}},
+    {"__event", EventCmd, {kChanging, "expose", "destroy"}},
+    {"__scale", ScaleCmd, {kChanging, nullptr, nullptr}},
+    {"__node", NodeCmd, {kChanging, "0,7,8,9,99,100", nullptr}},
+    {"__edit", EditCmd, {kChanging, "13,97,98,99", nullptr}},
+    {"__file", FileCmd, {kChanging, nullptr, "0,2,20"}},
+    {"__filter", FilterCmd, {kChanging, "9,10,11,12,13", nullptr}},
+    {"__statistics", StatisticsCmd, {kChanging, nullptr, nullptr}},
+    {"__operation", OperationCmd, {kChanging, nullptr, nullptr}},
+    {"__server", ServerCmd, {kReading, nullptr, nullptr}},
+    {"__view", ViewCmd, {kChanging, nullptr, nullptr}},
+    {"__yarlparam", YarlparamCmd,
+     {kChanging,
+      "17,18 0,18 1,18 2,18 3,18 4,18 5,18 6,18 7,18 9,18 10,18 11,18 12,18 13,18 14,18 15,"
+      "18 16,18 19,18 20,18 21,18 22,18 23,18 24,18 33,18 34,18 45,18 46,18 47,18 48,18 49,50",
+      nullptr}},
+    {"__window", WindowCmd, {kChanging, "6,9,10,11,12,13,14,20,21,22,25", "3"}},
+    {"__editor", EditorCmd, {kReading, nullptr, nullptr}},
+    {"__cursor", CursorCmd, {kChanging, nullptr, nullptr}},
+    {"__info", InfoCmd,
+     {kChanging, "0,1,2,3,4,5,6,11,14,17,18,19,20,21,22,23,24,27,33,34,36,44,54,56,57,61,63,70,71,99",
+      nullptr}},
+    {"__quit", QuitCmd, {kClosing, nullptr, nullptr}},
+    {"__special", SpecialCmd, {kChanging, nullptr, nullptr}},
+    // They run programs; an editor command their words name passes its own declaration.
+    {"execfg", ExecFgCmd, {kReading, nullptr, nullptr}},
+    {"execbg", ExecBgCmd, {kReading, nullptr, nullptr}},
+    {"fork", ForkCmd, {kReading, nullptr, nullptr}},
+    {"execvp", ExecvpCmd, {kChanging, nullptr, nullptr}},
+    {"sleep", SleepCmd, {kReading, nullptr, nullptr}},
+    {"unlink", UnlinkCmd, {kChanging, nullptr, nullptr}},
 };
-
-// Every command passes through here, so that one nested in another (from a posting's
-// event loop or a script the editor runs) is known as such.
-int RunCommand(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
-  CommandScope scope;
-  return static_cast<const CommandRow*>(data)->proc(nullptr, interp, argc, argv);
-}
 
 }  // namespace
 
@@ -242,9 +250,7 @@ YclOperations& YclOps() { return ops; }
 void ResetYclOps() { ops = DefaultOps(); }
 
 void ycl_register_commands(Tcl_Interp* interp) {
-  for (const CommandRow* row = kCommands; row->name != nullptr; ++row)
-    Tcl_CreateCommand(interp, row->name, RunCommand,
-                      const_cast<ClientData>(static_cast<const void*>(row)), nullptr);
+  for (const CommandRow& row : kCommands) RegisterCommand(interp, row.name, row.proc, row.declaration);
   if (std::getenv("YCL_TEST") != nullptr) RegisterTestCommands(interp);
   SetPostingHook(EventEndGesture);
 }

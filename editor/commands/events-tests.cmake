@@ -16,3 +16,8 @@ yarl_test(yarl_commands_posting_tk_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/PostingTkTest.cpp
   LIBS yarl_editor_testsupport yarl_testsupport)
 add_dependencies(yarl_commands_posting_tk_tests yarledit ycl_library)
+# Commands asked while a posting of the script library's real dialogs waits for its answer.
+yarl_test(yarl_commands_answer_wait_tk_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/AnswerWaitTkTest.cpp
+  LIBS yarl_editor_testsupport yarl_testsupport)
+add_dependencies(yarl_commands_answer_wait_tk_tests yarledit ycl_library)

@@ -1,16 +1,17 @@
 #include "CommandScope.h"
 
-#include <tcl.h>
-
+#include <algorithm>
+#include <cstring>
 #include <deque>
+#include <string>
 #include <utility>
 
 #include "Diagnostics.h"
-#include "RegexMatch.h"
 
 namespace {
 
 int depth = 0;
+int waiting = 0;
 std::deque<std::function<void()>> held;
 
 void RunHeld() {
@@ -28,26 +29,99 @@ void RunHeld() {
   }
 }
 
+// True when the operation list names the call: one of its operations has the call's
+// first words.
+bool Lists(const char* list, int argc, const char** argv) {
+  if (list == nullptr) return false;
+  for (const char* op = list;; ++op) {
+    const char* end = std::strchr(op, ',');
+    std::string words(op, end != nullptr ? end - op : std::strlen(op));
+    bool same = true;
+    size_t at = 0;
+    for (int i = 1; same; ++i) {
+      size_t blank = std::min(words.find(' ', at), words.size());
+      same = i < argc && words.substr(at, blank - at) == argv[i];
+      if (blank == words.size()) break;
+      at = blank + 1;
+    }
+    if (same) return true;
+    if (end == nullptr) return false;
+    op = end;
+  }
+}
+
+struct Registered {
+  std::string name;
+  Tcl_CmdProc* proc;
+  CommandDeclaration declaration;
+};
+
+// Registered commands stay put: the interpreter holds their addresses.
+std::deque<Registered> registered;
+
+int RunCommand(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
+  const Registered& command = *static_cast<const Registered*>(data);
+  if (waiting > 0 && DeclaredAccess(command.declaration, argc, argv) == CommandAccess::kChanging) {
+    std::string refusal = command.name + " refused: the editor is waiting for an answer";
+    Tcl_SetObjResult(interp, Tcl_NewStringObj(refusal.c_str(), -1));
+    return TCL_ERROR;
+  }
+  CommandScope scope;
+  if (waiting == 0) return command.proc(nullptr, interp, argc, argv);
+  // The answers the waiting command was given so far stay its own: its return clears them.
+  int level = YarlErrorLevel();
+  SetYarlErrorLevel(0);
+  int status = command.proc(nullptr, interp, argc, argv);
+  SetYarlErrorLevel(level);
+  return status;
+}
+
 }  // namespace
 
-CommandScope::CommandScope() {
-  if (depth++ == 0) RegexBeginCommandBudget();
+CommandScope::CommandScope() : outer_(RegexSaveCommandBudget()) {
+  ++depth;
+  RegexBeginCommandBudget();
 }
 
 CommandScope::~CommandScope() {
-  if (--depth > 0) return;
   RegexEndCommandBudget();
-  RunHeld();
+  RegexRestoreCommandBudget(outer_);
+  if (--depth == 0 && waiting == 0) RunHeld();
 }
+
+AnswerWait::AnswerWait() { ++waiting; }
+
+AnswerWait::~AnswerWait() {
+  if (--waiting == 0 && depth == 0) RunHeld();
+}
+
+bool WaitingForAnswer() { return waiting > 0; }
 
 int CommandDepth() { return depth; }
 
-bool CommandHoldsObjects() { return depth > 1; }
+bool CommandHoldsObjects() { return depth > 1 || waiting > 0; }
 
 void RunWhenCommandReturns(std::function<void()> action) {
-  if (depth == 0) {
+  if (depth == 0 && waiting == 0) {
     action();
     return;
   }
   held.push_back(std::move(action));
+}
+
+CommandAccess DeclaredAccess(const CommandDeclaration& declaration, int argc, const char** argv) {
+  if (Lists(declaration.reading, argc, argv)) return CommandAccess::kReading;
+  if (Lists(declaration.closing, argc, argv)) return CommandAccess::kClosing;
+  return declaration.access;
+}
+
+void RegisterCommand(Tcl_Interp* interp, const char* name, Tcl_CmdProc* proc,
+                     CommandDeclaration declaration) {
+  Registered* entry = nullptr;
+  for (Registered& r : registered) {
+    if (r.name == name && r.proc == proc) entry = &r;
+  }
+  if (entry == nullptr) entry = &registered.emplace_back(Registered{name, proc, declaration});
+  entry->declaration = declaration;
+  Tcl_CreateCommand(interp, name, RunCommand, entry, nullptr);
 }

@@ -1,30 +1,78 @@
 #pragma once
 
+#include <tcl.h>
+
 #include <functional>
 
-// Commands run inside one another: a posting's dialog runs an event loop that serves the
-// window manager and the canvas bindings, and a script the editor evaluates may call
-// commands. The outer command still holds the windows, nodes and views it was working
-// on, so what would free them is held back until the outermost command returns.
+#include "RegexMatch.h"
 
-// Marks one command as running, for its lifetime. The outermost one starts the step
-// budget that every pattern search of the command shares, and on its return carries out
-// what was held back.
+// Commands run inside one another: a posting's dialog runs an event loop that serves the
+// window manager, the canvas bindings and the scripts' timers, and a script the editor
+// evaluates may call commands. The outer command still holds the windows, nodes and views
+// it was working on, so what would free them is held back until the outermost command
+// returns; while a posting waits for its answer, no other command may change the model,
+// the windows or the domain at all.
+
+// Marks one command as running, for its lifetime. Each command has a step budget of its
+// own that every pattern search of the command shares; the budget of the command it runs
+// inside is kept aside meanwhile. The outermost one, on its return, carries out what was
+// held back.
 class CommandScope {
  public:
   CommandScope();
   ~CommandScope();
   CommandScope(const CommandScope&) = delete;
   CommandScope& operator=(const CommandScope&) = delete;
+
+ private:
+  RegexCommandBudget outer_;
 };
+
+// Marks a posting's dialog as up, for its lifetime: from the moment it is shown until
+// its answer is back.
+class AnswerWait {
+ public:
+  AnswerWait();
+  ~AnswerWait();
+  AnswerWait(const AnswerWait&) = delete;
+  AnswerWait& operator=(const AnswerWait&) = delete;
+};
+
+// True while a posting's dialog waits for its answer.
+bool WaitingForAnswer();
 
 // The number of commands running now, the current one included.
 int CommandDepth();
 
-// True while a command runs beneath the current one: what frees editor objects must wait.
+// True while a command runs beneath the current one, or a dialog waits: what frees editor
+// objects must wait.
 bool CommandHoldsObjects();
 
-// Runs the action when the outermost command returns; the actions run in the order given,
-// each as a command of its own whose postings reach neither the returned command's result
-// nor its status.
+// Runs the action when the outermost command has returned and no dialog waits; the
+// actions run in the order given, each as a command of its own whose postings reach
+// neither the returned command's result nor its status.
 void RunWhenCommandReturns(std::function<void()> action);
+
+// What a command does to the model, the windows and the domain, as far as another command
+// waiting for an answer is concerned: a reading one frees and changes nothing of them and
+// runs; a changing one is refused; a closing one only closes windows or quits, which
+// wait for the outermost command's return. A declaration left empty is changing.
+enum class CommandAccess { kChanging, kReading, kClosing };
+
+// A command's declaration: its access, and the operations whose access differs from it.
+// An operation is the command's first words, blank-separated, exactly as they must stand
+// ("17", "18 0"); a list separates operations by commas. Null: no such operation.
+struct CommandDeclaration {
+  CommandAccess access;
+  const char* reading;
+  const char* closing;
+};
+
+// The access of one call of a command (its words, the name first).
+CommandAccess DeclaredAccess(const CommandDeclaration& declaration, int argc, const char** argv);
+
+// The one way the editor gives the interpreter a command: each call runs in a
+// CommandScope, and a changing call made while a dialog waits is refused with the error
+// "<name> refused: the editor is waiting for an answer".
+void RegisterCommand(Tcl_Interp* interp, const char* name, Tcl_CmdProc* proc,
+                     CommandDeclaration declaration);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "CommandScope.h"
 #include "NumText.h"
 
 namespace {
@@ -120,6 +121,9 @@ int YarlError(int level, const char* format, ...) {
 void SetPostingHook(void (*hook)()) { postingHook = hook; }
 
 int YarlErrorDialog(int level, char* text) {
+  // A second box would take the place of the one up (the script library shows one at a
+  // time): the text stays on the error stream, where YarlError wrote it, and goes on.
+  if (WaitingForAnswer()) return 0;
   if (postingHook != nullptr) postingHook();
   const char* kind = level == YARL_ALERT ? "Alert" : level == YARL_ERROR ? "Error" : "";
   for (char* p = text; *p != '\0'; ++p) {
@@ -128,11 +132,14 @@ int YarlErrorDialog(int level, char* text) {
   // Each argument is one list element, so the interpreter substitutes nothing in the text.
   const char* words[] = {"w_yarlerr", ".yarl.yarlerr", text, kind};
   char* command = Tcl_Merge(4, words);
-  const char* result = exec_command(command);
-  Tcl_Free(command);
   // A dialog that cannot be shown counts as "no", so it never fails the next command.
   int answer = 1;
-  if (result != nullptr) answer = result[0] == '0' || result[0] == '1' ? NumAtoi(result) : 2;
+  {
+    AnswerWait wait;
+    const char* result = exec_command(command);
+    if (result != nullptr) answer = result[0] == '0' || result[0] == '1' ? NumAtoi(result) : 2;
+  }
+  Tcl_Free(command);
   return answer;
 }
 
@@ -143,6 +150,8 @@ int YarlErrorStatus() {
 }
 
 int YarlErrorLevel() { return errorLevel; }
+
+void SetYarlErrorLevel(int level) { errorLevel = level; }
 
 void FatalError(const char* format, ...) {
   char buffer[1024];

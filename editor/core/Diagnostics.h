@@ -39,6 +39,8 @@ void SetPostingHook(void (*hook)());
 int YarlErrorStatus();
 // The highest dialog answer of the current command.
 int YarlErrorLevel();
+// Sets it; a command run while another waits for an answer keeps the waiting one's aside.
+void SetYarlErrorLevel(int level);
 
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

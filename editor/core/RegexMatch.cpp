@@ -644,6 +644,13 @@ void RegexBeginCommandBudget() {
 
 void RegexEndCommandBudget() { budgetShared = false; }
 
+RegexCommandBudget RegexSaveCommandBudget() { return {stepsLeft, budgetShared}; }
+
+void RegexRestoreCommandBudget(const RegexCommandBudget& budget) {
+  stepsLeft = budget.stepsLeft;
+  budgetShared = budget.shared;
+}
+
 long RegexSetStepBudget(long steps) {
   long old = stepBudget;
   stepBudget = steps;

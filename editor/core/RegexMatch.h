@@ -41,6 +41,15 @@ long RegexSetStepBudget(long steps);
 void RegexBeginCommandBudget();
 void RegexEndCommandBudget();
 
+// What is left of a command's budget, kept aside while a command run inside it searches
+// with a budget of its own, then put back.
+struct RegexCommandBudget {
+  long stepsLeft = 0;
+  bool shared = false;
+};
+RegexCommandBudget RegexSaveCommandBudget();
+void RegexRestoreCommandBudget(const RegexCommandBudget& budget);
+
 // 1 when the pattern matches somewhere in the text, -1 when the search ran past its step
 // budget. A pattern that does not compile is reported and matches nothing; an empty
 // pattern reuses the last expression that compiled.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BckStore.h"
+#include "CommandScope.h"
 #include "Config.h"
 #include "Diagnostics.h"
 #include "List.h"
@@ -396,7 +397,8 @@ void WatchFontChanges(Tcl_Interp* interp) {
   const char* name = "::yarl::fontChanged";
   Tcl_CmdInfo info;
   if (interp == nullptr || Tcl_GetCommandInfo(interp, name, &info)) return;
-  Tcl_CreateCommand(interp, name, FontChanged, nullptr, nullptr);
+  // It drops measured label widths, which are copied out wherever they are used.
+  RegisterCommand(interp, name, FontChanged, {CommandAccess::kReading, nullptr, nullptr});
   Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
   Tcl_Eval(interp, "trace add execution font leave ::yarl::fontChanged");
   Tcl_RestoreInterpState(interp, state);

@@ -720,6 +720,50 @@ proc w_yarlerr {path text kind} {
     set ::ycl::testMode 1
     return $answer
 }
+# At every posting, while it waits for its answer, a command drawn from the whole pool
+# runs once from w_yarlerr itself and once from a timer of an event loop run meanwhile, from
+# a generator of its own: deleting, cutting, clearing, a new graph, loading and new windows
+# must be refused; closes and quits wait for the command that posted (the quit's question
+# is then answered no); what only reads runs. The model is checked after each call that
+# posted.
+set ::streams(wait) [expr {$seed * 104729 + 13}]
+interp alias {} waitPick {} streamPick wait
+set ::waitPosted 0
+proc waitEntry {} {
+    set node [waitPick [concat [lindex $::ids 0] 0]]
+    set arc [waitPick [concat [lindex $::ids 1] 0]]
+    set w [waitPick [concat [lindex $::ids 2] 0]]
+    waitPick [list \
+        [list change "__edit 12 $w $node"] [list change "__edit 12 0 $node"] [list change "__edit 11 $w $arc"] \
+        [list change "__select 18 0 $node; __edit 0"] [list change "__edit 7"] [list change "__file 10"] \
+        [list change "__operation 9 $::scratch/structured.ysf"] [list change "__operation 7 $::scratch/payroll.ysf"] \
+        [list change "__file 4"] [list change "__view 1 $::scratch/wait.view"] [list change "__node 2"] \
+        [list change "__operation 0"] [list change "__operation 12"] [list change "__file 7"] \
+        [list close "__file 0"] [list close "__file 2"] [list close "__window 3 $w"] [list close "__file 20"] \
+        [list close "__quit"] [list read "__select 16"] [list read "__info 0 $node"] [list read "__window 11 $w"]]
+}
+set ::waitCalls(change) 0
+set ::waitCalls(close) 0
+set ::waitCalls(read) 0
+proc waitCall {how} {
+    lassign [waitEntry] kind call
+    incr ::waitCalls($kind)
+    set failed [catch {uplevel #0 $call} message]
+    set refused [expr {$failed && [string match "* refused: the editor is waiting for an answer" $message]}]
+    if {$refused != ($kind eq "change")} {
+        puts "FAULT at a posting, from $how: $call answered {$message}"
+        exit 3
+    }
+}
+rename w_yarlerr waitAnswered
+proc w_yarlerr {path text kind} {
+    if {$text eq "Really quit?"} { return 1 }
+    set ::waitPosted 1
+    waitCall w_yarlerr
+    after 0 {waitCall timer}
+    update
+    return [waitAnswered $path $text $kind]
+}
 # The editor's windows but the main one, newest first.
 proc otherWindows {} {
     set ws {}
@@ -906,6 +950,7 @@ for {set n 1} {$n <= $calls} {incr n} {
         incr answered
         if {[lrange $call 0 1] in {{__edit 11} {__edit 12}}} { set detached detached }
     }
+    if {$::waitPosted} { set ::waitPosted 0; check "posting at $n" }
     # Dialog answers and postings of the test library would grow without end.
     set ::ycl::posted {}
     set ::ycl::reports {}
@@ -923,5 +968,6 @@ check end
 refreshIds
 puts "STATS saved views that no fill of their window shows now: $::unshownViews"
 puts "STATS answered=$answered nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
+puts "STATS during postings: refused=$::waitCalls(change) closed=$::waitCalls(close) read=$::waitCalls(read)"
 puts "CLEAN $calls"
 exit 0

@@ -81,8 +81,9 @@ TEST_F(CanvasEvents, OperationChecksComeInOrder) {
   EXPECT_NE(Event({"press_select"}, &result).find("error: Wrong number of arguments (2)"),
             std::string::npos);
   EXPECT_EQ(result, 0);
-  EXPECT_NE(Event({"bogus", "77", "1"}).find("error: Incorrect window (77) specified"),
-            std::string::npos);
+  // Events never post: one for a window the editor does not list is passed over.
+  EXPECT_EQ(Event({"bogus", "77", "1"}, &result), "");
+  EXPECT_EQ(result, 0);
   EXPECT_NE(Event({"bogus", Id(), "1"}).find("error: Invalid operation (bogus)"),
             std::string::npos);
   EXPECT_NE(Event({"expose", Id(), "1"}).find("error: Wrong number of arguments (4)"),

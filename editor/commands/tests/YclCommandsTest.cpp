@@ -2,7 +2,10 @@
 #include <tcl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -326,6 +329,106 @@ TEST_F(CommandsTest, SleepAndUnlink) {
   EXPECT_EQ(result, "");
   EXPECT_NE(access(dir.File("a").c_str(), F_OK), 0);
   EXPECT_NE(access(dir.File("b").c_str(), F_OK), 0);
+}
+
+// While a posting waits for its answer, what the declarations call reading runs, a close
+// or a quit is let through (each waits for the outermost command itself), and anything
+// else is refused by name, before its operation sees a word. A posting made meanwhile
+// shows no dialog of its own.
+TEST_F(CommandsTest, DuringAPostingOnlyReadingAndClosingOperationsRun) {
+  struct Case {
+    const char* words;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"__select 16", true},           {"__select 1", false},         {"__select", false},
+      {"__yarlparam 18 0", true},      {"__yarlparam 18 25 t", false}, {"__yarlparam 18", false},
+      {"__yarlparam 180", false},      {"__event expose 1 0 0 1 1", true},
+      {"__event destroy 1", true},     {"__event press_select 1 0 0", false},
+      {"__file 0", true},              {"__file 10", false},          {"__window 3 2", true},
+      {"__window 2 2 5 5", false},     {"__info 0 1", true},          {"__info 8 1 {0 0}", false},
+      {"__quit 1", true},              {"execvp a b", false},         {"sleep 0", true},
+      {"__edit 12 0 5", false},        {"__editor", true},
+  };
+  for (const Case& c : cases) {
+    lastCall.clear();
+    std::string script = std::string("proc w_yarlerr {path text kind} {\n"
+                                     "  lappend ::posted $text\n"
+                                     "  if {[llength $::posted] == 1} { set ::code [catch {") +
+                         c.words + "} ::message] }\n  return 0\n}\nset ::posted {}; __editor; list $::code $::message";
+    ASSERT_EQ(Run(script), TCL_OK) << c.words << ": " << result;
+    std::string name = std::string(c.words).substr(0, std::string(c.words).find(' '));
+    if (c.runs) {
+      EXPECT_EQ(result.substr(0, 2), "0 ") << c.words << ": " << result;
+    } else {
+      EXPECT_EQ(result, "1 {" + name + " refused: the editor is waiting for an answer}") << c.words;
+      EXPECT_EQ(lastCall, "") << c.words;
+    }
+    Tcl_Eval(interp, "llength $::posted");
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "1") << c.words;
+  }
+}
+
+// A command run while a posting waits leaves the waiting command's answers as they were:
+// an alert after an error answered "no" still reports no consent.
+TEST_F(CommandsTest, ACommandRunWhileAPostingWaitsLeavesTheWaitingCommandsAnswers) {
+  YclOps().select = [](int, int, const char*) {
+    YarlError(YARL_ERROR, "first");
+    return YarlError(YARL_ALERT, "second");
+  };
+  ASSERT_EQ(Run("proc w_yarlerr {path text kind} {\n"
+                "  if {$text eq {first}} { return 1 }\n"
+                "  __window 11\n"
+                "  return 0\n"
+                "}\n"
+                "__select"),
+            TCL_OK);
+  EXPECT_EQ(result, "\nError: first\nAlert: second0");
+}
+
+// Every command reaches the interpreter through RegisterCommand with its declaration; one
+// created around it, or a table row without one, would run unchecked during a posting.
+TEST(CommandDeclarations, EveryCommandIsRegisteredWithItsDeclaration) {
+  namespace fs = std::filesystem;
+  const std::regex create(R"(\bTcl_Create(Obj)?Command\s*\()");
+  const std::regex registers(R"(\bRegisterCommand\s*\((.*))");
+  const std::regex declared(R"(CommandAccess::k(Reading|Changing|Closing)|\brow\.declaration\b)");
+  std::vector<std::string> faults;
+  for (const char* top : {"editor", "common", "layout", "ycl"}) {
+    fs::path root = fs::path(YARL_SOURCE_DIR) / top;
+    if (!fs::exists(root)) continue;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->is_directory() && it->path().filename() == "tests") {
+        it.disable_recursion_pending();
+        continue;
+      }
+      if (!it->is_regular_file() || (it->path().extension() != ".cpp" && it->path().extension() != ".h")) continue;
+      std::ifstream in(it->path());
+      std::string line;
+      std::smatch call;
+      for (int n = 1; std::getline(in, line); ++n) {
+        std::string where = it->path().string() + ":" + std::to_string(n);
+        if (std::regex_search(line, create) && it->path().filename() != "CommandScope.cpp")
+          faults.push_back(where + ": a command created around RegisterCommand");
+        if (std::regex_search(line, call, registers) && it->path().filename() != "CommandScope.h" &&
+            it->path().filename() != "CommandScope.cpp" && !std::regex_search(line, declared))
+          faults.push_back(where + ": RegisterCommand without a declaration");
+      }
+    }
+  }
+  // The command table: each row names its access.
+  std::ifstream table(std::string(YARL_SOURCE_DIR) + "/editor/commands/YclCommands.cpp");
+  std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+  size_t start = text.find("const CommandRow kCommands[] = {");
+  ASSERT_NE(start, std::string::npos);
+  std::string rows = text.substr(start, text.find("\n};", start) - start);
+  const std::regex row(R"re(\{"([^"]+)",\s*\w+\s*,?\s*(\{k(Reading|Changing|Closing)\b)?)re");
+  int count = 0;
+  for (auto m = std::sregex_iterator(rows.begin(), rows.end(), row); m != std::sregex_iterator(); ++m, ++count) {
+    if (!(*m)[2].matched) faults.push_back("YclCommands.cpp: " + (*m)[1].str() + " without a declaration");
+  }
+  EXPECT_EQ(count, 25);
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
 }  // namespace
