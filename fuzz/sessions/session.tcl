@@ -787,13 +787,14 @@ proc rolesCall {} {
     set names {}
     for {set t 0} {$t < [__yarlparam 18 24]} {incr t} { lappend names [__yarlparam 18 22 $t] }
     set type [rolesPick $names]
-    set edits "catch {__select 0 1; __edit 4 {} roles; __edit 3}"
+    # Each call is also read as a list: a braced word is followed by a blank.
+    set edits "catch {__select 0 1; __edit 4 {} roles; __edit 3} ;"
     switch [rolesPick {0 1 2}] {
-        0 { return "__yarlparam 18 40 {$type}; $edits; __yarlparam 18 40 {$level}" }
-        1 { return "__yarlparam 18 41 {$type}; $edits; __yarlparam 18 41 {$composite}" }
+        0 { return "__yarlparam 18 40 $type; $edits __yarlparam 18 40 $level" }
+        1 { return "__yarlparam 18 41 $type; $edits __yarlparam 18 41 $composite" }
         2 {
             set past [rolesPick {256 258 300 511 65538}]
-            return "for {set i 0} {\$i < 300} {incr i} {__yarlparam 18 26 wide\[incr ::added\]};\
+            return "for {set i 0} {\$i < 300} {incr i} {__yarlparam 18 26 wide\[incr ::added\]} ;\
                 __edit 10 $node $other $past; __edit 10 $node 1 $past; __edit 10 $node $node $past"
         }
     }

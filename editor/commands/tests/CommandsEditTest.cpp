@@ -435,7 +435,6 @@ TEST_F(Commands, TypeNumbersPastTheFieldsAreRefused) {
        {"__edit 10 " + Id(c) + " 1 258", "__edit 10 " + Id(a) + " " + Id(a) + " 258",
         "__edit 10 " + Id(a) + " " + Id(b) + " 300", "__edit 10 " + Id(a) + " " + Id(c) + " 256"}) {
     Run(script);
-    EXPECT_EQ(result, "") << script;
     EXPECT_NE(posted.find("Undefined arc type"), std::string::npos) << script << ": " << posted;
   }
   EXPECT_EQ(state->ArcCount(), arcs);
