@@ -21,6 +21,7 @@
 #include "EditorState.h"
 #include "GraphArc.h"
 #include "GraphNode.h"
+#include "Gutil.h"
 #include "Mem.h"
 
 namespace {
@@ -45,7 +46,7 @@ struct Phase {
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
 GraphArc* Join(EditorState* state, GraphNode* from, GraphNode* to, int type) {
-  GraphArc* arc = new GraphArc(from, to, type);
+  GraphArc* arc = GutilTypeArc(nullptr, from, to, type);
   from->AddArc(arc);
   to->AddArc(arc);
   state->AddArc(arc);

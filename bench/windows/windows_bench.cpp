@@ -13,6 +13,7 @@
 #include "EditorState.h"
 #include "GraphArc.h"
 #include "GraphNode.h"
+#include "Gutil.h"
 #include "Layouts.h"
 #include "List.h"
 #include "NodeViewList.h"
@@ -48,7 +49,7 @@ struct Model {
     return nodes.back();
   }
   void Arc(GraphNode* a, GraphNode* b, int type) {
-    GraphArc* arc = new GraphArc(a, b, type);
+    GraphArc* arc = GutilTypeArc(nullptr, a, b, type);
     a->AddArc(arc);
     if (b != a) b->AddArc(arc);
     arcs.push_back(arc);

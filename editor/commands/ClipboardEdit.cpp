@@ -91,20 +91,24 @@ std::vector<GraphNode*> BreadthFirst(const std::vector<GraphNode*>& starts, Edit
   return order;
 }
 
-GraphArc* EnterAndRegister(GraphArc* arc) {
+GraphArc* Enter(GraphArc* arc) {
   arc->GetSource()->AddArc(arc);
   if (arc->GetDestination() != arc->GetSource()) arc->GetDestination()->AddArc(arc);
   GutilCreateArc(arc);
   return arc;
 }
 
+// A new arc entered into its ends' sets and registered; null, with an error line, when
+// refused.
+GraphArc* EnterAndRegister(GraphNode* source, GraphNode* destination, int type) {
+  GraphArc* arc = GutilMakeArc(source, destination, type);
+  return arc != nullptr ? Enter(arc) : nullptr;
+}
+
 // The arc of the type from the source to the destination, if the model has one.
 GraphArc* ExistingArc(GraphNode* source, GraphNode* destination, int type) {
-  GraphArc* probe = GraphNode::ProbeArc();
-  probe->SetSource(source);
-  probe->SetDestination(destination);
-  probe->SetType(type);
-  return static_cast<GraphArc*>(source->OutArcs().Find(probe, compare_arcs));
+  GraphArc* key = GraphArc::SearchKey(type, source, destination);
+  return key != nullptr ? static_cast<GraphArc*>(source->OutArcs().Find(key, compare_arcs)) : nullptr;
 }
 
 // Whether the node is the window root or lies above it along level arcs.
@@ -140,7 +144,7 @@ void ClipboardAdd(List* nodes) {
   int n = 0;
   for (GraphNode* node : Items(nodes)) {
     // The clip node holds each node once.
-    if (ExistingArc(clip, node, level) == nullptr) EnterAndRegister(new GraphArc(clip, node, level));
+    if (ExistingArc(clip, node, level) == nullptr) EnterAndRegister(clip, node, level);
     ++n;
   }
   LogTrace("%d node%s added to the clipboard", n, Plural(n, "s"));
@@ -202,8 +206,8 @@ void edit_duplicate_nodes(List* nodes, const EditNodeSet& collected, List* copie
   for (GraphNode* n : listed) copies->Prepend(pairs.FindFirst(n->GetId()));
 
   EditorState* state = GetEditorState();
-  // Leaving arcs wait for their final destination before they enter any set, since the
-  // sets order arcs by their ends.
+  // Leaving arcs wait to enter any set until the external ones have; an arc to a copied node
+  // leads to its copy.
   std::vector<GraphArc*> pending;
   for (int i = 0; i < pairs.Count(); ++i) {
     DupPair* pair = pairs.GetPair(i);
@@ -211,8 +215,15 @@ void edit_duplicate_nodes(List* nodes, const EditNodeSet& collected, List* copie
     GraphNode* original = static_cast<GraphNode*>(pair->second);
     for (int kind : {kOut, kLevelOut}) {
       for (GraphArc* a : Adjacent(original, kind)) {
-        LogTrace("edit_duplicate_nodes: Creating an arc from %s to %s", Label(copy), Label(a->GetDestination()));
-        pending.push_back(new GraphArc(copy, a->GetDestination(), a->GetType()));
+        GraphNode* destination = a->GetDestination();
+        LogTrace("edit_duplicate_nodes: Creating an arc from %s to %s", Label(copy), Label(destination));
+        if (collected.count(destination) == 0) {
+          LogTrace("    External dst for arc, node = %s", Label(destination));
+        } else {
+          LogTrace("    Internal dst for arc, node = %s", Label(destination));
+          destination = static_cast<GraphNode*>(pairs.FindFirst(destination->GetId()));
+        }
+        if (GraphArc* arc = GutilMakeArc(copy, destination, a->GetType())) pending.push_back(arc);
       }
     }
     for (int kind : {kIn, kLevelIn}) {
@@ -220,23 +231,12 @@ void edit_duplicate_nodes(List* nodes, const EditNodeSet& collected, List* copie
         GraphNode* source = a->GetSource();
         if (source == nullptr || collected.count(source) != 0) continue;
         LogTrace("edit_duplicate_nodes: EXTERNAL arc from %s to %s", Label(source), Label(copy));
-        EnterAndRegister(new GraphArc(source, copy, a->GetType()));
+        EnterAndRegister(source, copy, a->GetType());
       }
     }
     state->AddNode(copy);
   }
-  for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
-    GraphArc* arc = *it;
-    GraphNode* destination = arc->GetDestination();
-    LogTrace("Setting the destination for arc %s to %s", Label(arc->GetSource()), Label(destination));
-    if (collected.count(destination) == 0) {
-      LogTrace("    External dst for arc, node = %s", Label(destination));
-    } else {
-      LogTrace("    Internal dst for arc, node = %s", Label(destination));
-      arc->SetDestination(static_cast<GraphNode*>(pairs.FindFirst(destination->GetId())));
-    }
-    EnterAndRegister(arc);
-  }
+  for (auto it = pending.rbegin(); it != pending.rend(); ++it) Enter(*it);
 }
 
 void EditCopy(YarlWindow* window) {
@@ -291,7 +291,7 @@ void Paste(YarlWindow* window) {
     }
     node->UpdateLevel();
     if (root != nullptr && ExistingArc(root, node, level) == nullptr) {
-      EnterAndRegister(new GraphArc(root, node, level));
+      EnterAndRegister(root, node, level);
       node->UpdateLevel();
     }
     YarlNode* view = new YarlNode(node, window);

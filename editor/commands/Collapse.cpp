@@ -52,9 +52,10 @@ void DropNodeView(YarlNode* view) {
   delete view;
 }
 
-// An arc entered into its ends' sets and registered.
+// An arc entered into its ends' sets; null, with an error line, when refused.
 GraphArc* MakeArc(GraphNode* source, GraphNode* destination, int type) {
-  GraphArc* arc = new GraphArc(source, destination, type);
+  GraphArc* arc = GutilMakeArc(source, destination, type);
+  if (arc == nullptr) return nullptr;
   source->AddArc(arc);
   if (destination != source) destination->AddArc(arc);
   return arc;
@@ -75,6 +76,7 @@ void MakeComposites(GraphNode* made, const std::vector<GraphArc*>& boundary, boo
     // Its list is computed when first read, once the collapsed nodes hang below it.
     if (byOutside.count(outside->GetId()) != 0) continue;
     GraphArc* comp = entering ? MakeArc(outside, made, composite) : MakeArc(made, outside, composite);
+    if (comp == nullptr) continue;
     byOutside[outside->GetId()] = comp;
     GutilCreateArc(comp);
   }
@@ -188,11 +190,14 @@ int EditCollapse(const YarlPoint& point, const char* name, int type) {
   MakeComposites(made, leaving, false);
   for (GraphNode* n : shown) {
     GraphArc* arc = MakeArc(made, n, level);
+    if (arc == nullptr) continue;
     made->UpdateLevel();
     n->UpdateLevel();
     GutilCreateArc(arc);
   }
-  for (GraphNode* n : hidden) GutilCreateArc(MakeArc(made, n, level));
+  for (GraphNode* n : hidden) {
+    if (GraphArc* arc = MakeArc(made, n, level)) GutilCreateArc(arc);
+  }
 
   YarlNode* view = new YarlNode(made, window);
   view->SetXY(point.x, point.y);
@@ -266,7 +271,9 @@ int EditExpand(int) {
   for (GraphArc* up : parents) {
     GraphNode* p = up->GetSource();
     for (GraphNode* child : orphans)
-      if (!LevelArcRefused(p, child, up->GetType())) GutilCreateArc(MakeArc(p, child, up->GetType()));
+      if (!LevelArcRefused(p, child, up->GetType())) {
+        if (GraphArc* arc = MakeArc(p, child, up->GetType())) GutilCreateArc(arc);
+      }
   }
   for (GraphArc* arc : doomed) WindowDeleteArc(arc);
   while (GraphArc* arc = node->AnyAdj(3)) WindowDeleteArc(arc);

@@ -383,7 +383,8 @@ int CreateArcByIds(int argc, const char** argv, CharType* result) {
   // An equal arc is the arc asked for: the sets hold one.
   GraphArc* arc = ArcFromTo(source, destination, type);
   if (arc == nullptr) {
-    arc = new GraphArc(source, destination, type);
+    arc = GutilTypeArc(nullptr, source, destination, type);
+    if (arc == nullptr) return 0;
     source->AddArc(arc);
     if (destination != source) destination->AddArc(arc);
     GutilCreateArc(arc);

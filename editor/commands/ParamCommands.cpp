@@ -13,10 +13,13 @@
 #include "Diagnostics.h"
 #include "EditorRoot.h"
 #include "EditorState.h"
+#include "Gutil.h"
+#include "GraphArc.h"
 #include "GraphNode.h"
 #include "NumText.h"
 #include "YarlDomain.h"
 #include "YarlWindow.h"
+#include "WindowRebuild.h"
 #include "YclCommands.h"
 
 namespace {
@@ -87,7 +90,14 @@ bool TypeNamePosted(YarlDomain* domain, const char* name, bool arc) {
 
 int NewTypeNamed(YarlDomain* domain, const char* name, bool arc) {
   if (domain == nullptr || TypeNamePosted(domain, name, arc)) return -1;
-  return arc ? domain->NewArcType(name) : domain->NewNodeType(name);
+  int type = arc ? domain->NewArcType(name) : domain->NewNodeType(name);
+  if (type < 0) {
+    if (arc)
+      YarlError(YARL_ERROR, "No more arc types: an arc's type holds %d", GraphArc::kMaxType + 1);
+    else
+      YarlError(YARL_ERROR, "No more node types: a node's type holds %d", GraphNode::kMaxType + 1);
+  }
+  return type;
 }
 
 int KnownNodeType(const char* name) {
@@ -204,10 +214,14 @@ int ParamGetOp(int op, char* buffer, int length, const char* second) {
       answerText("");
       int type = KnownArcType(name);
       if (type < 0) break;
-      if (op == 40)
-        state->SetLevelType(type);
-      else
-        state->SetCompositeType(type);
+      std::string reason;
+      int level = state->GetLevelType();
+      if (!GutilSetArcRoles(op == 40 ? type : -1, op == 41 ? type : -1, false, &reason)) {
+        YarlError(YARL_ERROR, "%s", reason.c_str());
+      } else if (level != state->GetLevelType()) {
+        // The windows show the hierarchy of the level arcs.
+        WindowRebuildAll();
+      }
       break;
     }
     case 42: {

@@ -218,9 +218,26 @@ void GraphArc::SetId(int id) {
   if (renumbered) ArcSetsChanged(this, true);
 }
 
+// A type past the field is refused whole: cut, it would be another type.
 void GraphArc::SetType(int type) {
-  if (type < 0 || type >= 256) LogError("bad GraphArc type %d", type);
-  packed_ = (packed_ & ~0xffu) | (static_cast<uint32_t>(type) & 0xffu);
+  if (!TypeFits(type)) {
+    LogError("bad GraphArc type %d", type);
+    return;
+  }
+  packed_ = (packed_ & ~static_cast<uint32_t>(kMaxType)) | static_cast<uint32_t>(type);
+}
+
+GraphArc* GraphArc::SearchKey(int type, GraphNode* source, GraphNode* destination) {
+  static GraphArc* key = new GraphArc(nullptr, nullptr, 0);
+  if (!TypeFits(type)) return nullptr;
+  key->SetType(type);
+  key->source_ = source;
+  key->destination_ = destination;
+  return key;
+}
+
+GraphArc* TestArcPastTheRules(GraphNode* source, GraphNode* destination, int type) {
+  return new GraphArc(source, destination, type);
 }
 
 void GraphArc::SetConsistent(int flag) {

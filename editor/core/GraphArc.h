@@ -7,6 +7,7 @@
 
 class GraphNode;
 class ArcViewList;
+enum class ArcTypeFault;
 
 // The model's directed, typed arc between two nodes. One word packs the type (bits
 // 0..7), the mark of a contributor list naming a gone arc (bit 8) and the consistent
@@ -14,8 +15,12 @@ class ArcViewList;
 // session outgrow any narrower field.
 class GraphArc {
  public:
-  // Takes the next id; the caller enters the arc into its ends' sets.
-  GraphArc(GraphNode* source, GraphNode* destination, int type);
+  // The highest type the type bits hold; no type past it is ever stored, cut or not.
+  static constexpr int kMaxType = 0xff;
+  static bool TypeFits(int type) { return type >= 0 && type <= kMaxType; }
+  // The shared key of the ordered searches in arc sets: an arc of no set and no registry,
+  // which only positions a search. A type past the field is no key.
+  static GraphArc* SearchKey(int type, GraphNode* source, GraphNode* destination);
   // Unlinks the arc from its ends; its views are destroyed by the caller first.
   ~GraphArc();
   GraphArc(const GraphArc&) = delete;
@@ -23,7 +28,6 @@ class GraphArc {
 
   void SetId(int id);
   int GetId() const { return id_; }
-  void SetType(int type);
   int GetType() const { return static_cast<int>(packed_ & 0xffu); }
   void SetConsistent(int flag);
   int GetConsistent() const { return static_cast<int>((packed_ >> 9) & 1u); }
@@ -101,6 +105,15 @@ class GraphArc {
   static int NumInstances();
 
  private:
+  // Made and retyped only through GutilTypeArc, the one place that keeps every arc's type
+  // within the field and the level rule; tests build unsound models with TestArcPastTheRules.
+  friend GraphArc* GutilTypeArc(GraphArc* arc, GraphNode* source, GraphNode* destination, int type,
+                                ArcTypeFault* fault);
+  friend GraphArc* TestArcPastTheRules(GraphNode* source, GraphNode* destination, int type);
+  // Takes the next id; the caller enters the arc into its ends' sets.
+  GraphArc(GraphNode* source, GraphNode* destination, int type);
+  void SetType(int type);
+
   void FileContribs(bool file) const;
   void Settle();
   static void SettleMarked();
@@ -116,6 +129,10 @@ class GraphArc {
   ArcViewList* views_;
   AttrPairSet* attrs_;
 };
+
+// For tests only, which build on purpose the unsound models the checks must find: an arc
+// made past GutilTypeArc's rules.
+GraphArc* TestArcPastTheRules(GraphNode* source, GraphNode* destination, int type);
 
 // The order of a node's arc sets: the arc type as an unsigned byte, then the
 // destination, then the source, nodes by address. Key and element are arcs.

@@ -16,7 +16,6 @@
 namespace {
 
 int numInstances = 0;
-GraphArc* probeArc = nullptr;
 
 char* CopyText(const char* text) {
   if (text == nullptr) return nullptr;
@@ -29,10 +28,8 @@ char* CopyText(const char* text) {
 int LevelType() { return GetEditorState()->GetLevelType(); }
 
 // Callers pass only types of 0 to 255.
-void SetProbe(GraphArc* probe, int type, GraphNode* source, GraphNode* destination) {
-  probe->SetType(type);
-  probe->SetSource(source);
-  probe->SetDestination(destination);
+void SetProbe(GraphArc*, int type, GraphNode* source, GraphNode* destination) {
+  GraphArc::SearchKey(type, source, destination);
 }
 
 void ClearProbe(GraphArc* probe) {
@@ -148,8 +145,7 @@ GraphNode::~GraphNode() {
 int GraphNode::NumInstances() { return numInstances; }
 
 GraphArc* GraphNode::ProbeArc() {
-  if (probeArc == nullptr) probeArc = new GraphArc(nullptr, nullptr, 0);
-  return probeArc;
+  return GraphArc::SearchKey(0, nullptr, nullptr);
 }
 
 int GraphNode::Printout(int) const {
@@ -175,9 +171,13 @@ void GraphNode::SetLabel(const char* label) {
   label_ = copy;
 }
 
+// A type past the field is refused whole: cut, it would be another type.
 void GraphNode::SetType(int type) {
-  if (type < 0 || type > 32767) LogError("bad nodetype in GraphNode::SetType()");
-  type_ = static_cast<uint16_t>(type & 0x7fff);
+  if (!TypeFits(type)) {
+    LogError("bad nodetype in GraphNode::SetType()");
+    return;
+  }
+  type_ = static_cast<uint16_t>(type);
 }
 
 void GraphNode::SetLevel(int level) {

@@ -50,7 +50,11 @@ class GraphNode : public YarlObject {
   void SetId(int id);
   const char* GetLabel() const { return label_; }
   void SetLabel(const char* label);
+  // The highest node type the type field holds.
+  static constexpr int kMaxType = 0x7fff;
+  static bool TypeFits(int type) { return type >= 0 && type <= kMaxType; }
   int GetType() const { return type_; }
+  // A type past the field leaves the node's type as it was, with an error line.
   void SetType(int type);
   int GetLevel() const { return level_ >> 1; }
   // Clears the flag.

@@ -1,6 +1,10 @@
 #include "Gutil.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "ArcViewList.h"
+#include "ClipBoard.h"
 #include "Diagnostics.h"
 #include "EditorState.h"
 #include "GraphArc.h"
@@ -23,14 +27,134 @@ void TakeOutArc(GraphArc* arc) {
   if (arc->GetDestination() != arc->GetSource()) arc->GetDestination()->RemoveArc(arc);
 }
 
+GraphNode* rootNode = nullptr;
+
 }  // namespace
+
+ArcTypeFault ArcTypeFaultOf(const GraphNode* source, const GraphNode* destination, int type) {
+  if (source == nullptr || destination == nullptr) return ArcTypeFault::kNoEnd;
+  if (!GraphArc::TypeFits(type)) return ArcTypeFault::kPastField;
+  if (!LevelArcRefused(source, destination, type)) return ArcTypeFault::kNone;
+  return IsPermanentNode(destination) ? ArcTypeFault::kParentOfTop : ArcTypeFault::kOwnParent;
+}
+
+void SetRootNode(GraphNode* node) { rootNode = node; }
+
+GraphNode* GetRootNode() { return rootNode; }
+
+bool IsPermanentNode(const GraphNode* node) {
+  return node != nullptr && (node == rootNode || node == PeekClipNode());
+}
+
+bool LevelArcRefused(const GraphNode* source, const GraphNode* destination, int type) {
+  if (type != GetEditorState()->GetLevelType()) return false;
+  return IsPermanentNode(destination) || (destination != nullptr && destination == source);
+}
+
+GraphArc* GutilTypeArc(GraphArc* arc, GraphNode* source, GraphNode* destination, int type, ArcTypeFault* fault) {
+  if (arc != nullptr) {
+    source = arc->GetSource();
+    destination = arc->GetDestination();
+  }
+  ArcTypeFault why = ArcTypeFaultOf(source, destination, type);
+  if (why == ArcTypeFault::kNone && arc == nullptr) {
+    arc = new GraphArc(source, destination, type);
+  } else if (why == ArcTypeFault::kNone && type != arc->GetType()) {
+    ArcViewList* views = arc->GetViews();
+    if (views != nullptr) views->Draw();
+    TakeOutArc(arc);
+    int old = arc->GetType();
+    arc->SetType(type);
+    // Entering an arc equal to one there would push that one out of both sets.
+    if (source->OutArcs().Find(arc, compare_arcs) != nullptr) {
+      arc->SetType(old);
+      why = ArcTypeFault::kTaken;
+    }
+    EnterArc(arc);
+    // A parent gained or lost.
+    int level = GetEditorState()->GetLevelType();
+    if (why == ArcTypeFault::kNone && (old == level || type == level)) destination->UpdateLevel();
+    if (views != nullptr) views->Draw();
+  }
+  if (fault != nullptr) *fault = why;
+  return why == ArcTypeFault::kNone ? arc : nullptr;
+}
+
+GraphArc* GutilMakeArc(GraphNode* source, GraphNode* destination, int type) {
+  ArcTypeFault fault = ArcTypeFault::kNone;
+  GraphArc* arc = GutilTypeArc(nullptr, source, destination, type, &fault);
+  if (arc == nullptr) LogError("%s", ArcTypeFaultText(fault, source, destination, type).c_str());
+  return arc;
+}
+
+std::string ArcTypeFaultText(ArcTypeFault fault, const GraphNode* source, const GraphNode* destination, int type) {
+  switch (fault) {
+    case ArcTypeFault::kNone: return "";
+    case ArcTypeFault::kNoEnd: return "An arc needs a source and a destination";
+    case ArcTypeFault::kPastField:
+      return "Arc type " + std::to_string(type) + " is past the " + std::to_string(GraphArc::kMaxType + 1) +
+             " arc types an arc can hold";
+    case ArcTypeFault::kParentOfTop: return std::string("Node ") + NameOf(destination) + " cannot have a parent";
+    case ArcTypeFault::kOwnParent: return std::string("Node ") + NameOf(destination) + " cannot be its own parent";
+    case ArcTypeFault::kTaken:
+      return std::string("An arc of that type already leads from ") + NameOf(source) + " to " + NameOf(destination);
+  }
+  return "";
+}
+
+bool GutilSetArcRoles(int level, int composite, bool convert, std::string* reason) {
+  EditorState* state = GetEditorState();
+  int oldLevel = state->GetLevelType(), oldComposite = state->GetCompositeType();
+  if (level < 0) level = oldLevel;
+  if (composite < 0) composite = oldComposite;
+  if (level == oldLevel && composite == oldComposite) return true;
+  char text[200];
+  if (level == composite) {
+    if (reason != nullptr) *reason = "The level type and the composite type must differ";
+    return false;
+  }
+  // Asked of every arc of the new level type as the new roles would see it.
+  state->SetLevelType(level);
+  std::vector<GraphNode*> sources;
+  AvlIter it = nullptr;
+  for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) sources.push_back(n);
+  if (GraphNode* clip = PeekClipNode()) sources.push_back(clip);
+  std::vector<GraphArc*> unsound;
+  for (GraphNode* n : sources) {
+    int leaving = 1;
+    for (GraphArc* a = n->FirstArc(it, level, leaving); a != nullptr; a = n->NextArc(it, level, leaving)) {
+      if (LevelArcRefused(a->GetSource(), a->GetDestination(), a->GetType())) unsound.push_back(a);
+    }
+  }
+  if (!unsound.empty() && !convert) {
+    state->SetLevelType(oldLevel);
+    std::snprintf(text, sizeof text,
+                  "%zu arc%s of that type would become level arcs into Root, the clipboard node or a node "
+                  "itself: refused",
+                  unsound.size(), unsound.size() == 1 ? "" : "s");
+    if (reason != nullptr) *reason = text;
+    return false;
+  }
+  for (GraphArc* a : unsound) WindowDeleteArc(a);
+  state->SetCompositeType(composite);
+  if (level != oldLevel) {
+    for (GraphNode* n : sources) n->UpdateLevel();
+  }
+  if (!unsound.empty() && reason != nullptr) {
+    std::snprintf(text, sizeof text, "%zu arc%s that would have been level arcs into Root, the clipboard node or a "
+                  "node itself deleted", unsound.size(), unsound.size() == 1 ? "" : "s");
+    *reason = text;
+  }
+  return true;
+}
 
 GraphArc* GutilCreate_arc(GraphNode* source, GraphNode* destination, int type) {
   if (source == nullptr || destination == nullptr) {
     LogError("NULL src or dst in GutilCreate_arc");
     return nullptr;
   }
-  GraphArc* arc = new GraphArc(source, destination, type);
+  GraphArc* arc = GutilMakeArc(source, destination, type);
+  if (arc == nullptr) return nullptr;
   EnterArc(arc);
   // The new parent must already be among the entering arcs when the level is counted.
   if (type == GetEditorState()->GetLevelType()) destination->UpdateLevel();
@@ -109,16 +233,5 @@ bool WindowDeleteArc(GraphArc* arc) {
 }
 
 bool WindowSetArcType(GraphArc* arc, int type) {
-  if (arc == nullptr) return false;
-  ArcViewList* views = arc->GetViews();
-  if (views != nullptr) views->Draw();
-  TakeOutArc(arc);
-  int old = arc->GetType();
-  arc->SetType(type);
-  // Entering an arc equal to one there would push that one out of both sets.
-  bool taken = arc->GetSource()->OutArcs().Find(arc, compare_arcs) != nullptr;
-  if (taken) arc->SetType(old);
-  EnterArc(arc);
-  if (views != nullptr) views->Draw();
-  return !taken;
+  return arc != nullptr && GutilTypeArc(arc, nullptr, nullptr, type) != nullptr;
 }

@@ -128,27 +128,22 @@ bool CopyAttributes(int from, int to) {
 constexpr int kMaxTemporaries = 16;
 std::atomic<const char*> temporaries[kMaxTemporaries];
 
-// The signals that end a program by default and come from outside, at any moment: held
-// while a file is being put in place, so that it ends whole.
-sigset_t OutsideEndings() {
+// Every signal that can be held: held while a file is being put in place, so that it ends
+// whole. A fault the copy itself raised still ends it at once, as it would have.
+sigset_t Holdable() {
   sigset_t set;
-  sigemptyset(&set);
-  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                     SIGIO, SIGPWR, SIGXCPU})
-    sigaddset(&set, signal);
-#ifdef SIGSTKFLT
-  sigaddset(&set, SIGSTKFLT);
-#endif
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  sigfillset(&set);
+  sigdelset(&set, SIGKILL);
+  sigdelset(&set, SIGSTOP);
   return set;
 }
 
-// Holds the outside endings while it lives; one held meanwhile arrives when it ends.
+// Holds every holdable signal while it lives; one held meanwhile arrives when it ends.
 class EndingsHeld {
  public:
   EndingsHeld() {
-    sigset_t ending = OutsideEndings();
-    pthread_sigmask(SIG_BLOCK, &ending, &before_);
+    sigset_t all = Holdable();
+    pthread_sigmask(SIG_BLOCK, &all, &before_);
   }
   ~EndingsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
   EndingsHeld(const EndingsHeld&) = delete;
@@ -164,6 +159,25 @@ void EndBySignal(int signal) {
   raise(signal);
 }
 
+// Whether the signal ends the program where it has no handler.
+bool EndsByDefault(int signal) {
+  switch (signal) {
+    // Stopped, continued or ignored by default, or beyond any handler.
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGKILL:
+      return false;
+    default:
+      return signal >= 1 && signal <= SIGRTMAX;
+  }
+}
+
 // Once, at the first temporary file: exit removes what is left, and so does every signal
 // that would end the program where nothing else handles it. A program with handlers of
 // its own calls RemoveTemporaries itself before it ends. SIGPIPE and SIGXFSZ are left
@@ -173,16 +187,13 @@ void WatchTemporaries() {
   if (watching) return;
   watching = true;
   std::atexit(SafeFile::RemoveTemporaries);
-  sigset_t outside = OutsideEndings();
   struct sigaction end {};
   end.sa_handler = EndBySignal;
-  end.sa_mask = outside;
-  std::vector<int> endings = {SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSEGV, SIGSYS};
+  end.sa_mask = Holdable();
   for (int signal = 1; signal <= SIGRTMAX; ++signal) {
-    if (sigismember(&outside, signal) == 1) endings.push_back(signal);
-  }
-  for (int signal : endings) {
+    if (!EndsByDefault(signal) || signal == SIGPIPE || signal == SIGXFSZ) continue;
     struct sigaction now;
+    // The C library's own signals answer an error here and are passed over.
     if (sigaction(signal, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL)
       continue;
     sigaction(signal, &end, nullptr);

@@ -39,8 +39,8 @@ class WriteSignalGuard {
 // other hard links, or its folder takes no new file or refuses the rename (a sticky
 // folder), the file is rewritten in place instead, so that every name sees the new text
 // (the text is staged whole first, its new space taken before an old byte is overwritten,
-// and the terminating signals held meanwhile, so only a failure while copying it in, such
-// as an I/O error, can leave the file mixed).
+// and every signal that can be blocked held back meanwhile, so only a failure while
+// copying it in, such as an I/O error, can leave the file mixed).
 //
 // The links under /proc (/dev/stdout, /dev/fd/N) stand for open descriptors; their texts
 // are no paths. What such a path leads to is judged by opening it: a regular file is

@@ -11,6 +11,7 @@
 #include "Diagnostics.h"
 #include "EditorState.h"
 #include "Fscan.h"
+#include "GraphArc.h"
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "NumText.h"
@@ -92,14 +93,16 @@ YarlDomain::YarlDomain(const char* name)
     composite = NewArcType("composite");
     LogAlert("no arctype \"composite\" declared, using type %d", composite);
   }
-  state->SetCompositeType(composite);
   int level = ArcType("level");
   if (level == -1) {
     const char* first = ArcTypeName(0);
     LogAlert("no arctype \"level\" declared, using type \"%s\"", first != nullptr ? first : "");
     level = 0;
   }
-  state->SetLevelType(level);
+  // The model keeps its arcs: those the new level type would make level arcs into Root,
+  // the clipboard node or their own source go.
+  std::string reason;
+  if (!GutilSetArcRoles(level, composite, true, &reason) || !reason.empty()) LogError("%s", reason.c_str());
 
   ReadAttrInfo();
   ReadColorInfo();
@@ -195,9 +198,23 @@ const char* YarlDomain::TypeNameFault(const char* name, bool arc) {
   return nullptr;
 }
 
+namespace {
+
+// A type past what the model's field holds is never made: its nodes or arcs would take
+// another type's number.
+bool TypeNumberRefused(const char* name, int type, bool arc) {
+  if (arc ? GraphArc::TypeFits(type) : GraphNode::TypeFits(type)) return false;
+  LogError("%s \"%.60s\" refused: the model holds %d %s types", arc ? "arctype" : "nodetype", name,
+           (arc ? GraphArc::kMaxType : GraphNode::kMaxType) + 1, arc ? "arc" : "node");
+  return true;
+}
+
+}  // namespace
+
 int YarlDomain::NewNodeType(const char* name) {
   if (TypeNameRefused(name, false)) return -1;
   int type = static_cast<int>(nodeTypeNames_.Count());
+  if (TypeNumberRefused(name, type, false)) return -1;
   if (MapStore(nodeTypeMap_, name, type)) LogError("repeat nodetype name \"%s\", for type %d", name, type);
   nodeTypeNames_.Append(name);
   ++numNodeTypes_;
@@ -207,6 +224,7 @@ int YarlDomain::NewNodeType(const char* name) {
 int YarlDomain::NewArcType(const char* name) {
   if (TypeNameRefused(name, true)) return -1;
   int type = static_cast<int>(arcTypeNames_.Count());
+  if (TypeNumberRefused(name, type, true)) return -1;
   if (MapStore(arcTypeMap_, name, type)) LogError("arctype name \"%s\" repeated", name);
   arcTypeNames_.Append(name);
   ++numArcTypes_;

@@ -10,6 +10,8 @@
 #include "Config.h"
 #include "Diagnostics.h"
 #include "Fscan.h"
+#include "GraphArc.h"
+#include "GraphNode.h"
 #include "NumText.h"
 #include "SafeFile.h"
 #include "YarlDomain.h"
@@ -52,6 +54,15 @@ TypeLines FirstTypeLine(FILE* file) {
 
 const DomainColor kDefaultColor{65535, 0, 0};
 
+// The last number the model's field holds is kept for the required type while the file
+// has not declared it: true, with an error line, for any other name that would take it.
+bool TakesLastNumber(const char* name, const char* required, int next, int last, int declared) {
+  if (next != last || declared != -1 || std::strcmp(name, required) == 0) return false;
+  LogError("type \"%.60s\" refused: the last of the %d types the model holds is kept for \"%s\"", name, last + 1,
+           required);
+  return true;
+}
+
 }  // namespace
 
 void YarlDomain::ReadNodeInfo() {
@@ -79,7 +90,9 @@ void YarlDomain::ReadNodeInfo() {
     if (fields == 3 && !NumScan(digits, unused)) fields = 2;
     ++taken;
     // A line that starts with a NUL byte holds no name; it is taken and makes no type.
-    int type = fields >= 1 ? NewNodeType(name) : -1;
+    int type = fields >= 1 && !TakesLastNumber(name, "Collapse", numNodeTypes_, GraphNode::kMaxType, NodeType("Collapse"))
+                   ? NewNodeType(name)
+                   : -1;
     if (type >= 0) {
       std::string iconPath = fields >= 2 && !iconDir.empty() ? iconDir + "/" + icon : "";
       nodeTypeIcons_.Append(iconPath.c_str());
@@ -121,7 +134,8 @@ void YarlDomain::ReadArcInfo() {
       source = NodeType(words[2]);
       destination = NodeType(words[3]);
     }
-    if (fields >= 1 && NewArcType(words[0]) >= 0) {
+    if (fields >= 1 && !TakesLastNumber(words[0], "composite", numArcTypes_, GraphArc::kMaxType, ArcType("composite")) &&
+        NewArcType(words[0]) >= 0) {
       arcSrcTypes_.Append(source);
       arcDstTypes_.Append(destination);
     }

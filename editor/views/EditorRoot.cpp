@@ -16,7 +16,6 @@
 
 namespace {
 
-GraphNode* rootNode = nullptr;
 YarlWindow* baseWindow = nullptr;
 YarlWindow* activeWindow = nullptr;
 YarlWindow* clipWindow = nullptr;
@@ -34,10 +33,6 @@ int NumArcTypes() {
 
 }  // namespace
 
-void SetRootNode(GraphNode* node) { rootNode = node; }
-
-GraphNode* GetRootNode() { return rootNode; }
-
 bool NodeKeepsItsName(const GraphNode* node) {
   // A saved graph is read back as a hierarchy only when its first node is "Root".
   if (node == nullptr || (node != GetRootNode() && node != GetClipNode())) return false;
@@ -45,17 +40,13 @@ bool NodeKeepsItsName(const GraphNode* node) {
   return true;
 }
 
-bool IsPermanentNode(const GraphNode* node) {
-  return node != nullptr && (node == GetRootNode() || node == PeekClipNode());
-}
-
 GraphNode* EnsureRootNode() {
-  if (rootNode != nullptr) return rootNode;
+  if (GraphNode* held = GetRootNode()) return held;
   GraphNode* root = new GraphNode("Root");
   root->SetId(1);
   root->SetType(0);
   WindowCreateNode(root);
-  rootNode = root;
+  SetRootNode(root);
   return root;
 }
 
@@ -111,7 +102,7 @@ void InitEditor() {
   GetColorMap()->Update();
   LogTrace("displaying basewindow");
   if (baseWindow != nullptr) {
-    baseWindow->SetRootNode(rootNode);
+    baseWindow->SetRootNode(GetRootNode());
     baseWindow->Rebuild();
   }
   if (GetStartupOptions().ysfFlag) LoadStartupYSF();

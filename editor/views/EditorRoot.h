@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Gutil.h"
+
 class GraphNode;
 class YarlWindow;
 
@@ -7,15 +9,10 @@ class YarlWindow;
 // window, the active window, the clipboard window and the colour map; and the start-up
 // steps that make them.
 
-void SetRootNode(GraphNode* node);
-GraphNode* GetRootNode();
 // Makes "Root" (id 1, type 0, registered) when there is none; answers it.
 GraphNode* EnsureRootNode();
 // Root and the clipboard node keep their names: true, with an error posted, for them.
 bool NodeKeepsItsName(const GraphNode* node);
-// Root and the clipboard node: the tops of the graph and of the clipboard, which live for
-// the whole run; no edit deletes them and no level arc enters them.
-bool IsPermanentNode(const GraphNode* node);
 
 YarlWindow* GetBaseWindow();
 // Made on first use at the root location and put on the window list.

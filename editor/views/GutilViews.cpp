@@ -56,18 +56,24 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
     LogError("null src or dst in GutilNewArc!");
     return nullptr;
   }
+  if (type < 0) {
+    LogError("invalid arctype %d in GutilNewArc", type);
+    return nullptr;
+  }
+  // Refused before an arc already there is answered: its caller may retype that arc.
+  ArcTypeFault fault = ArcTypeFaultOf(src, dst, type);
+  if (fault != ArcTypeFault::kNone) {
+    YarlError(YARL_ERROR, "%s", ArcTypeFaultText(fault, src, dst, type).c_str());
+    return nullptr;
+  }
   if (GraphArc* existing = src->FindArc(dst, 1)) return existing;
-  if (RefuseLevelArcInto(src, dst, type)) return nullptr;
   // The nodes' sets hold one level arc between two nodes: a second would push the first
   // out of them while it stays registered.
   if (type == GetEditorState()->GetLevelType()) {
     if (GraphArc* existing = src->FindArc(dst, 3)) return existing;
   }
-  if (type < 0) {
-    LogError("invalid arctype %d in GutilNewArc", type);
-    return nullptr;
-  }
-  GraphArc* arc = new GraphArc(src, dst, type);
+  GraphArc* arc = GutilTypeArc(nullptr, src, dst, type);
+  if (arc == nullptr) return nullptr;
   src->AddArc(arc);
   if (dst != src) dst->AddArc(arc);
   if (type == GetEditorState()->GetLevelType()) dst->UpdateLevel();
@@ -79,17 +85,10 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
   return nullptr;
 }
 
-bool LevelArcRefused(const GraphNode* source, const GraphNode* destination, int type) {
-  if (type != GetEditorState()->GetLevelType()) return false;
-  return IsPermanentNode(destination) || (destination != nullptr && destination == source);
-}
-
 bool RefuseLevelArcInto(const GraphNode* source, const GraphNode* destination, int type) {
-  if (!LevelArcRefused(source, destination, type)) return false;
-  if (IsPermanentNode(destination))
-    YarlError(YARL_ERROR, "Node %s cannot have a parent", destination->GetLabel());
-  else
-    YarlError(YARL_ERROR, "Node %s cannot be its own parent", destination->GetLabel());
+  ArcTypeFault fault = ArcTypeFaultOf(source, destination, type);
+  if (fault == ArcTypeFault::kNone) return false;
+  YarlError(YARL_ERROR, "%s", ArcTypeFaultText(fault, source, destination, type).c_str());
   return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Gutil.h"
+
 class GraphArc;
 class GraphNode;
 class YarlNode;
@@ -18,11 +20,8 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
 // in an OVERVIEW window, the current arc type for -1, 0 (or 1 when the level type is 0)
 // for the any-type.
 int GutilSettleArcType(const YarlWindow* window, int type);
-// True when an arc of the type from the source to the destination would be a level arc
-// into Root or the clipboard node, which stay the tops of their hierarchies, or a level
-// arc from a node to itself: the one rule of every path that makes or retypes level arcs.
-bool LevelArcRefused(const GraphNode* source, const GraphNode* destination, int type);
-// The same, with an error posted when refused.
+// Whether GutilTypeArc would refuse to make the arc (ArcTypeFaultOf), with the error
+// posted when it would.
 bool RefuseLevelArcInto(const GraphNode* source, const GraphNode* destination, int type);
 // Deletes the node from the roots, the selection, the registries and every window; its
 // arcs must be gone first. Root and the clipboard node are refused with an error line.

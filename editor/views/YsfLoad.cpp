@@ -267,14 +267,20 @@ GraphArc* new_grapharc(int type, GraphNode* source, GraphNode* destination, int 
     LogError("NULL src or dst in new_grapharc()");
     return nullptr;
   }
-  if (LevelArcRefused(source, destination, type)) {
+  ArcTypeFault fault = ArcTypeFault::kNone;
+  GraphArc* arc = GutilTypeArc(nullptr, source, destination, type, &fault);
+  if (fault == ArcTypeFault::kParentOfTop || fault == ArcTypeFault::kOwnParent) {
     LogError("level arc %s of the file into %s left out: that node takes no such parent",
              idText != nullptr ? idText : std::to_string(id).c_str(), LabelOf(destination));
     ++levelRefused;
     return nullptr;
   }
+  if (arc == nullptr) {
+    LogError("arc %s of the file left out: %s", idText != nullptr ? idText : std::to_string(id).c_str(),
+             ArcTypeFaultText(fault, source, destination, type).c_str());
+    return nullptr;
+  }
   EditorState* state = GetEditorState();
-  GraphArc* arc = new GraphArc(source, destination, type);
   // The nodes' sets hold one arc of a type between two nodes: a second one would push
   // the first out of them while it stays registered. The tuple means the arc already there.
   if (auto* held = static_cast<GraphArc*>(source->OutArcs().Find(arc, compare_arcs))) {

@@ -815,6 +815,40 @@ proc postingCall {} {
 # Unless extremes is 0: every 50 calls (at 15), a call that puts an extreme number where the
 # editor reads a type, a position, an id or a contributor count, chosen by a generator of
 # its own so the single calls keep their stream.
+# Every 50 calls (at 30), from a generator of their own: a change of which type is the level
+# or the composite type, with arcs of that type made or a composite arc's list read while
+# it holds, undone in the same call (a reload reads the roles from the domain again); or a
+# domain grown to more arc types than an arc can hold, and arcs named by numbers past that.
+# Each call is also read as a list: a braced word is followed by a blank.
+set ::streams(roles) [expr {$seed * 104729 + 13}]
+interp alias {} rolesPick {} streamPick roles
+proc rolesCall {} {
+    set node [rolesPick [concat [lindex $::ids 0] 0]]
+    set other [rolesPick [concat [lindex $::ids 0] 0]]
+    set level [__yarlparam 18 22 [__yarlparam 18 45]]
+    set composite [__yarlparam 18 22 [__yarlparam 18 46]]
+    set names {}
+    for {set t 0} {$t < [__yarlparam 18 24]} {incr t} { lappend names [__yarlparam 18 22 $t] }
+    set type [rolesPick $names]
+    set arc [rolesPick [concat [lindex $::ids 1] 0]]
+    switch [rolesPick {0 1 2}] {
+        0 {
+            return "__yarlparam 18 40 $type; catch {__edit 10 $node 1 $type} ;\
+                catch {__edit 10 $node $node $type} ; catch {__edit 10 $node $other $type} ;\
+                __yarlparam 18 40 $level"
+        }
+        1 {
+            return "__yarlparam 18 41 $type; catch {__info 24 $arc NumContribs} ;\
+                catch {__operation 14 $arc} ; __yarlparam 18 41 $composite"
+        }
+        2 {
+            set past [rolesPick {256 258 300 511 65538}]
+            return "for {set i 0} {\$i < 300} {incr i} {__yarlparam 18 26 wide\[incr ::added\]} ;\
+                __edit 10 $node $other $past; __edit 10 $node 1 $past; __edit 10 $node $node $past"
+        }
+    }
+}
+
 set ::streams(extreme) [expr {$seed * 104729 + 11}]
 interp alias {} extremePick {} streamPick extreme
 proc extremeCall {} {
@@ -943,6 +977,7 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$n % 50 == 10 || $n % 50 == 35} { set call [hierarchyCall] }
     if {$n % 50 == 40} { set call [postingCall] }
     if {$n % 50 == 30} { set call [edgeLayoutCall] }
+    if {$n % 50 == 45} { set call [rolesCall] }
     if {$n % 50 == 15 && (![info exists extremes] || $extremes)} { set call [extremeCall] }
     puts "CALL $n: [string range $call 0 200]"
     flush stdout

@@ -259,7 +259,7 @@ class ExpandUnderCycle : public Collapse, public testing::WithParamInterface<boo
 TEST_P(ExpandUnderCycle, MakesNoLevelArcIntoRootOrFromANodeToItself) {
   // Level arcs made past the commands' and the loader's refusal, as an older file held them.
   auto raw = [&](GraphNode* from, GraphNode* to) {
-    GraphArc* arc = new GraphArc(from, to, kLevel);
+    GraphArc* arc = TestArcPastTheRules(from, to, kLevel);
     from->AddArc(arc);
     if (to != from) to->AddArc(arc);
     GutilCreateArc(arc);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -377,20 +378,29 @@ struct KeptCase {
 
 class ClearKeepsRootAndClip : public Commands, public testing::WithParamInterface<KeptCase> {};
 
+// A level arc into Root or the clipboard node, made past the rules as an older file held it.
+GraphArc* LevelArcPastTheRules(GraphNode* from, GraphNode* to) {
+  GraphArc* arc = TestArcPastTheRules(from, to, EditorFixture::kLevel);
+  from->AddArc(arc);
+  to->AddArc(arc);
+  GutilCreateArc(arc);
+  return arc;
+}
+
 TEST_P(ClearKeepsRootAndClip, WhateverHangsAboveThem) {
   CaptureStderr();
   GraphNode* s = GutilCreateNode(root, "S", kModule);
   GraphNode* leaf = GutilCreateNode(s, "leaf", kFunction);
   GraphNode* h = GutilCreateNode(a, "H", kModule);
   std::string name = GetParam().name;
-  if (name == "LeafAboveRoot") GutilCreate_arc(leaf, root, kLevel);
-  if (name == "RootsHiddenParent") GutilCreate_arc(h, root, kLevel);
+  if (name == "LeafAboveRoot") LevelArcPastTheRules(leaf, root);
+  if (name == "RootsHiddenParent") LevelArcPastTheRules(h, root);
   base->Rebuild();
   GetCapturedStderr();
   std::set<std::string> before = Registered();
   Select({Named(GetParam().cut)});
   Tcl_Eval(interp, "__edit 0");
-  if (name == "SAboveTheClipNode") GutilCreate_arc(s, GetClipNode(), kLevel);
+  if (name == "SAboveTheClipNode") LevelArcPastTheRules(s, GetClipNode());
   CaptureStderr();
   Tcl_Eval(interp, "__edit 7");
   log = GetCapturedStderr();
@@ -450,6 +460,101 @@ TEST_F(Commands, NoLevelArcEntersRootOrTheClipNode) {
   EXPECT_EQ(state->ArcCount(), arcs);
   EXPECT_EQ(root->AnyAdj(2), nullptr);
   EXPECT_EQ(GetClipNode()->AnyAdj(2), nullptr);
+}
+
+// No type is cut to fit a field: a number past what a node's or an arc's type holds is
+// refused where types are made and where commands name them, never stored as another type.
+TEST_F(Commands, TypeNumbersPastTheFieldsAreRefused) {
+  // The domain of the other tests again, whatever fails.
+  struct Restore {
+    ~Restore() {
+      CaptureStderr();
+      YinitSetDomain("d");
+      GetCapturedStderr();
+    }
+  } restore;
+  Run("for {set i 0} {$i < 252} {incr i} {__yarlparam 18 26 extra$i}; __yarlparam 18 24");
+  EXPECT_EQ(result, "256");
+  EXPECT_EQ(posted, "");
+  Run("__yarlparam 18 26 more");
+  EXPECT_EQ(result, "\nError: No more arc types: an arc's type holds 256-1");
+  EXPECT_EQ(posted, "No more arc types: an arc's type holds 256");
+  Run("for {set i 252} {$i < 300} {incr i} {__yarlparam 18 26 extra$i}; __yarlparam 18 24");
+  EXPECT_EQ(result, "256");
+  const int arcs = state->ArcCount();
+  for (const std::string& script :
+       {"__edit 10 " + Id(c) + " 1 258", "__edit 10 " + Id(a) + " " + Id(a) + " 258",
+        "__edit 10 " + Id(a) + " " + Id(b) + " 300", "__edit 10 " + Id(a) + " " + Id(c) + " 256"}) {
+    Run(script);
+    EXPECT_NE(posted.find("Undefined arc type"), std::string::npos) << script << ": " << posted;
+  }
+  EXPECT_EQ(state->ArcCount(), arcs);
+  EXPECT_EQ(root->AnyAdj(2), nullptr);
+  Run("for {set i 0} {$i < 32763} {incr i} {__yarlparam 18 25 N$i}; __yarlparam 18 23");
+  EXPECT_EQ(result, "32768");
+  EXPECT_EQ(posted, "");
+  Run("for {set i 32763} {$i < 32800} {incr i} {__yarlparam 18 25 N$i}; __yarlparam 18 23");
+  EXPECT_EQ(result, "32768");
+  EXPECT_NE(posted.find("No more node types: a node's type holds 32768"), std::string::npos);
+  for (const char* type : {"32772", "32768", "N32766"}) {
+    Run("__info 9 " + Id(a) + " " + type);
+    EXPECT_EQ(a->GetType(), kFunction) << type;
+    EXPECT_NE(posted.find("is undefined"), std::string::npos) << type << ": " << posted;
+  }
+}
+
+// Every path that makes or changes an arc's type keeps the level rule: the flat reader's
+// "lower type wins" step meets the refusal before the arc it would retype, and a change of
+// which type is the level or the composite type is refused where the new roles would make
+// a level arc into Root or a node's own parent, or make one type both.
+TEST_F(Commands, EveryWayOfTypingAnArcKeepsTheLevelRule) {
+  GraphArc* loop = GutilCreate_arc(a, a, kComposite);
+  GraphArc* intoRoot = GutilCreate_arc(b, root, kComposite);
+  ASSERT_NE(loop, nullptr);
+  ASSERT_NE(intoRoot, nullptr);
+  // A view of Root, as an overview on Root shows it.
+  YarlNode* shownRoot = new YarlNode(root, base);
+  base->AddYarlNode(shownRoot);
+  for (const char* tuple : {"level a a\n", "level b Root\n"}) {
+    Run("__operation 7 " + WriteFile("flat.ysf", tuple));
+    EXPECT_NE(posted.find("cannot"), std::string::npos) << tuple << posted;
+  }
+  EXPECT_EQ(loop->GetType(), kComposite);
+  EXPECT_EQ(intoRoot->GetType(), kComposite);
+  CaptureStderr();
+  EraseNodeViews(root);
+  GetCapturedStderr();
+
+  struct Case {
+    const char* script;
+    const char* posted;
+  } cases[] = {
+      {"__yarlparam 18 40 composite", "The level type and the composite type must differ"},
+      {"__yarlparam 18 41 level", "The level type and the composite type must differ"},
+      {"__yarlparam 18 40 call",
+       "1 arc of that type would become level arcs into Root, the clipboard node or a node itself: refused"},
+  };
+  GraphArc* callLoop = GutilCreate_arc(c, c, kCall);
+  ASSERT_NE(callLoop, nullptr);
+  for (const Case& k : cases) {
+    Run(k.script);
+    EXPECT_EQ(posted, k.posted) << k.script;
+    EXPECT_EQ(state->GetLevelType(), kLevel) << k.script;
+    EXPECT_EQ(state->GetCompositeType(), kComposite) << k.script;
+  }
+  // Collapsing after the refusals makes no arc the sets cannot hold.
+  WindowDeleteArc(loop);
+  WindowDeleteArc(intoRoot);
+  Select({a, b});
+  Run("__edit 4 {} grp");
+  EXPECT_NE(Named("grp"), nullptr);
+  // Where nothing would become unsound, the roles change, and change back.
+  WindowDeleteArc(callLoop);
+  Run("__yarlparam 18 40 ref");
+  EXPECT_EQ(posted, "");
+  EXPECT_EQ(state->GetLevelType(), kRef);
+  Run("__yarlparam 18 40 level");
+  EXPECT_EQ(state->GetLevelType(), kLevel);
 }
 
 // A collapse centres the new node between selected nodes more than the int range apart.

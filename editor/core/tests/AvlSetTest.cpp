@@ -361,10 +361,10 @@ TEST(AvlSet, ComparatorsCompareThreeWay) {
   EXPECT_EQ(compare_id(&key, &high), 0);
   key = INT32_MIN + 1;
   EXPECT_LT(compare_id(&key, &high), 0);
-  GraphArc arc(&low, &high, 7);
-  arc.SetId(2097152);
+  std::unique_ptr<GraphArc> arc(TestArcPastTheRules(&low, &high, 7));
+  arc->SetId(2097152);
   key = 2097151;
-  EXPECT_LT(compare_arc_id(&key, &arc), 0);
+  EXPECT_LT(compare_arc_id(&key, arc.get()), 0);
   EXPECT_EQ(compare_label("low", &low), 0);
   EXPECT_LT(compare_label("a", &low), 0);
   // Address order holds for pointers farther apart than an int can span.

@@ -274,6 +274,44 @@ TEST_F(Domain, ArcFileEndTypesByFieldCount) {
   EXPECT_TRUE(Contains(err, "no arctype \"level\" declared, using type \"calls\"")) << err;
 }
 
+// No type is made past what the model's fields hold: a node's type holds 0 to 32767, an
+// arc's 0 to 255. The last number stays for the required type a file has not declared.
+TEST_F(Domain, FilesNeverMakeTypesPastTheFields) {
+  std::string nodes, arcs;
+  for (int i = 0; i < 33000; ++i) nodes += "node" + std::to_string(i) + "\n";
+  for (int i = 0; i < 300; ++i) arcs += "extra" + std::to_string(i) + "\n";
+  Write("Yarlnode", nodes);
+  Write("Yarlarc", "level\n" + arcs);
+  std::string err = Load();
+  EXPECT_EQ(domain->NumNodeTypes(), 32768);
+  EXPECT_EQ(domain->NodeType("Collapse"), 32767);
+  EXPECT_EQ(domain->NodeType("node32766"), 32766);
+  EXPECT_EQ(domain->NodeType("node32767"), -1);
+  EXPECT_EQ(domain->NumArcTypes(), 256);
+  EXPECT_EQ(domain->ArcType("composite"), 255);
+  EXPECT_EQ(domain->ArcType("extra253"), 254);
+  EXPECT_EQ(domain->ArcType("extra254"), -1);
+  EXPECT_EQ(domain->ArcType("extra299"), -1);
+  EXPECT_EQ(state->GetCompositeType(), 255);
+  EXPECT_EQ(state->GetCollapseType(), 32767);
+  EXPECT_TRUE(Contains(err, "type \"extra254\" refused: the last of the 256 types the model holds is kept for "
+                            "\"composite\"")) << err.substr(0, 2000);
+  // Made at run time, likewise.
+  CaptureStderr();
+  EXPECT_EQ(domain->NewArcType("more"), -1);
+  EXPECT_EQ(domain->NewNodeType("More"), -1);
+  err = GetCapturedStderr();
+  EXPECT_EQ(err,
+            "yarledit error: arctype \"more\" refused: the model holds 256 arc types\n"
+            "yarledit error: nodetype \"More\" refused: the model holds 32768 node types\n");
+  // A domain that declares the required types itself uses every number.
+  Write("Yarlarc", "level\ncomposite\n" + arcs);
+  err = Load();
+  EXPECT_EQ(domain->NumArcTypes(), 256);
+  EXPECT_EQ(domain->ArcType("extra253"), 255);
+  EXPECT_TRUE(Contains(err, "arctype \"extra254\" refused: the model holds 256 arc types")) << err.substr(0, 2000);
+}
+
 TEST_F(Domain, AttributeFileClasses) {
   Write("Yarlnode", "Module\n");
   Write("Yarlarc", "call\n");

@@ -43,7 +43,7 @@ class Registry : public testing::Test {
     return n;
   }
   GraphArc* RegisteredArc(GraphNode* from, GraphNode* to, int type) {
-    GraphArc* a = new GraphArc(from, to, type);
+    GraphArc* a = TestArcPastTheRules(from, to, type);
     from->AddArc(a);
     to->AddArc(a);
     EXPECT_EQ(state->AddArc(a), 1);

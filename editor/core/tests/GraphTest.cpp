@@ -12,6 +12,7 @@
 #include "EditorState.h"
 #include "GraphArc.h"
 #include "GraphNode.h"
+#include "Gutil.h"
 #include "HashNodeList.h"
 #include "NodeViewList.h"
 
@@ -45,7 +46,7 @@ class Model : public testing::Test {
     return nodes_.back();
   }
   GraphArc* Arc(GraphNode* from, GraphNode* to, int type) {
-    GraphArc* a = new GraphArc(from, to, type);
+    GraphArc* a = TestArcPastTheRules(from, to, type);
     from->AddArc(a);
     to->AddArc(a);
     arcs_.push_back(a);
@@ -191,6 +192,7 @@ TEST_F(Model, UpdateLevelAndFlag) {
   EXPECT_EQ(child->GetFlag(), 0);
 
   CaptureStderr();
+  child->SetType(5);
   child->SetLevel(32768);
   child->SetType(32768);
   child->SetType(-1);
@@ -198,6 +200,8 @@ TEST_F(Model, UpdateLevelAndFlag) {
             "yarledit error: bad level in GraphNode::SetLevel(int)\n"
             "yarledit error: bad nodetype in GraphNode::SetType()\n"
             "yarledit error: bad nodetype in GraphNode::SetType()\n");
+  // Refused whole, never cut to another type.
+  EXPECT_EQ(child->GetType(), 5);
   child->SetType(7);
   child->SetLevel(32767);
   EXPECT_EQ(child->GetType(), 7);
@@ -579,21 +583,23 @@ TEST_F(Model, ArcTypeIdAndConsistentFlag) {
   EXPECT_EQ(arc->GetSource(), a);
   EXPECT_EQ(arc->GetDestination(), b);
   CaptureStderr();
-  arc->SetType(256);
+  // A type past the field is refused whole, never cut to another type.
+  ArcTypeFault fault = ArcTypeFault::kNone;
+  EXPECT_EQ(GutilTypeArc(arc, nullptr, nullptr, 256, &fault), nullptr);
+  EXPECT_EQ(fault, ArcTypeFault::kPastField);
   int afterType = arc->GetType();
-  arc->SetType(-1);
+  EXPECT_EQ(GutilTypeArc(arc, nullptr, nullptr, -1, &fault), nullptr);
   int afterNegative = arc->GetType();
+  EXPECT_EQ(GutilTypeArc(arc, nullptr, nullptr, 255, &fault), arc);
   arc->SetConsistent(2);
   int afterFlag = arc->GetConsistent();
   int id = arc->GetId();
   arc->SetId(-7);
   EXPECT_EQ(GetCapturedStderr(),
-            "yarledit error: bad GraphArc type 256\n"
-            "yarledit error: bad GraphArc type -1\n"
             "yarledit error: bad GraphArc consistent flag 2\n"
             "yarledit error: bad GraphArc id -7\n");
-  EXPECT_EQ(afterType, 0);
-  EXPECT_EQ(afterNegative, 255);
+  EXPECT_EQ(afterType, 3);
+  EXPECT_EQ(afterNegative, 3);
   EXPECT_EQ(afterFlag, 0);
   EXPECT_EQ(arc->GetId(), id);
   arc->SetConsistent(1);
@@ -770,14 +776,7 @@ TEST_F(Contribs, EveryChangeBelowTheEndsReachesTheList) {
       {"a new leaf below sub", [&] { Arc(sub, c, kLevel); }},
       {"an arc to the new leaf", [&] { Arc(a1, c, 0); }},
       {"a leaf made a parent", [&] { Arc(b1, Node("d"), kLevel); }},
-      {"a retyped arc",
-       [&] {
-         a1->RemoveArc(a1b2);
-         b2->RemoveArc(a1b2);
-         a1b2->SetType(kLevel);
-         a1->AddArc(a1b2);
-         b2->AddArc(a1b2);
-       }},
+      {"a retyped arc", [&] { WindowSetArcType(a1b2, kLevel); }},
       {"a renumbered leaf", [&] { a1->SetId(a2->GetId() + 1000); }},
       {"a deleted arc", [&] { Forget(a2b2); delete a2b2; }},
   };

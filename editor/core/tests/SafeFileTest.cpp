@@ -427,6 +427,10 @@ TEST_F(SafeFileTest, ASignalDuringAnInPlaceSaveLeavesOneWholeText) {
       {"longer, SIGTERM", SIGTERM, false, 4096, 24 << 20},
       {"shorter, SIGHUP", SIGHUP, false, 24 << 20, 12 << 20},
       {"longer, SIGINT with a handler that ends", SIGINT, true, 1 << 20, 24 << 20},
+      // Sent from outside (a watchdog, a kill for a core), each can be held as well.
+      {"longer, SIGABRT", SIGABRT, false, 4096, 24 << 20},
+      {"longer, SIGTRAP", SIGTRAP, false, 4096, 24 << 20},
+      {"shorter, SIGSYS", SIGSYS, false, 24 << 20, 12 << 20},
   };
   for (const Case& c : cases) {
     std::string path = a_ + "/f.ysf";
@@ -440,6 +444,7 @@ TEST_F(SafeFileTest, ASignalDuringAnInPlaceSaveLeavesOneWholeText) {
     utimes(path.c_str(), old);
     pid_t pid = fork();
     if (pid == 0) {
+      prctl(PR_SET_DUMPABLE, 0);
       if (c.handled) std::signal(c.signal, [](int) { _exit(100); });
       SafeFile out(path.c_str());
       if (out.Get() == nullptr) _exit(1);
@@ -468,10 +473,11 @@ TEST_F(SafeFileTest, ASignalDuringAnInPlaceSaveLeavesOneWholeText) {
 // Where the program has no handler of its own, every signal that ends it takes the
 // temporary files with it; so does abort.
 TEST_F(SafeFileTest, EverySignalThatEndsTheProgramTakesItsTemporaries) {
-  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGABRT}) {
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGABRT, SIGTRAP,
+                     SIGSYS, SIGXCPU, SIGVTALRM, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
     pid_t pid = fork();
     if (pid == 0) {
-      // No core file of SIGQUIT or SIGABRT.
+      // No core file of SIGQUIT, SIGABRT, SIGTRAP or SIGSYS.
       prctl(PR_SET_DUMPABLE, 0);
       SafeFile out((a_ + "/hup.ysf").c_str());
       if (out.Get() == nullptr) _exit(1);

@@ -17,7 +17,7 @@ using testing::internal::GetCapturedStderr;
 
 // A level arc made past the loader's and the commands' refusal.
 GraphArc* MakeLevelArc(GraphNode* from, GraphNode* to) {
-  GraphArc* arc = new GraphArc(from, to, EditorFixture::kLevel);
+  GraphArc* arc = TestArcPastTheRules(from, to, EditorFixture::kLevel);
   from->AddArc(arc);
   if (to != from) to->AddArc(arc);
   return arc;
@@ -88,7 +88,7 @@ TEST_F(ModelCheck, FindsEachKindOfFault) {
        "node count differs from the id registry", false},
       {"an arc its destination does not know",
        [&] {
-         GraphArc* half = new GraphArc(b, a, kRef);
+         GraphArc* half = TestArcPastTheRules(b, a, kRef);
          b->AddArc(half);
          state->AddArc(half);
        },

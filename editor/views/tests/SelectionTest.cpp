@@ -477,7 +477,7 @@ TEST_F(Selection, RetypingALoopAndDeletingAnUnregisteredArc) {
   EXPECT_EQ(loop->GetType(), kRef);
   EXPECT_EQ(a->FindArc(a, 1), loop);
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("error"), std::string::npos);
-  GraphArc* stray = new GraphArc(a, b, kRef);
+  GraphArc* stray = TestArcPastTheRules(a, b, kRef);
   a->AddArc(stray);
   b->AddArc(stray);
   int id = stray->GetId();

@@ -76,7 +76,7 @@ class Views : public testing::Test {
     return nodes_.back();
   }
   GraphArc* Arc(GraphNode* from, GraphNode* to) {
-    GraphArc* a = new GraphArc(from, to, 1);
+    GraphArc* a = TestArcPastTheRules(from, to, 1);
     from->AddArc(a);
     if (to != from) to->AddArc(a);
     arcs_.push_back(a);

@@ -86,7 +86,7 @@ class WindowFixture : public testing::Test {
     return nodes_.back();
   }
   GraphArc* Arc(GraphNode* from, GraphNode* to, int type) {
-    GraphArc* a = new GraphArc(from, to, type);
+    GraphArc* a = TestArcPastTheRules(from, to, type);
     from->AddArc(a);
     if (to != from) to->AddArc(a);
     state->AddArc(a);

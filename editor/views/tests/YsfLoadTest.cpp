@@ -226,6 +226,28 @@ TEST_F(EditorFixture, TypeNumbersPastIntNameNoType) {
   EXPECT_NE(log.find("nodetype \"4294967300\" undefined"), std::string::npos) << log;
 }
 
+// An arc type number past what an arc's type holds is no type: cut to eight bits, 258 would
+// be the level type, and the arc a level arc into Root or from a node to itself.
+TEST_F(EditorFixture, ArcTypeNumbersPastTheFieldMakeNoArc) {
+  std::string path = WriteFile("ysf",
+                               "n!type \"1!Root\" Unknown\n"
+                               "a!level 1!5 \"3!a\"\n"
+                               "a!258 3!6 \"1!Root\"\n"
+                               "a!258 3!7 \"3!a\"\n"
+                               "a!259 3!8 \"1!Root\"\n");
+  testing::internal::CaptureStderr();
+  LoadYSF(path.c_str());
+  std::string log = testing::internal::GetCapturedStderr();
+  GraphNode* a = state->NodeById(3);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->NumArcsAllTypes(1), 0);
+  EXPECT_EQ(root->NumArcsAllTypes(0), 0);
+  for (const char* id : {"6", "7", "8"}) {
+    EXPECT_EQ(state->ArcById(std::stoi(id)), nullptr) << id;
+    EXPECT_NE(log.find(std::string("arc ") + id + " of the file left out: Arc type"), std::string::npos) << log;
+  }
+}
+
 TEST_F(EditorFixture, RootTakesTheFileIdAndArcsWithoutIdGetFreshOnes) {
   std::string path = WriteFile("ysf", "n!type \"42!Root\" Unknown\nlevel 42 \"7!a\"\n");
   testing::internal::CaptureStderr();
@@ -387,7 +409,7 @@ TEST_F(EditorFixture, ResetFreesEverythingOnce) {
   state->FilterNode(extra);
   // An arc the registry refused and a node only the name registry holds.
   GraphNode* f = state->NodeById(1200);
-  GraphArc* stray = new GraphArc(f, root, kRef);
+  GraphArc* stray = TestArcPastTheRules(f, root, kRef);
   f->AddArc(stray);
   root->AddArc(stray);
   GraphArc* clipArc = GutilCreate_arc(GetClipNode(), f, kLevel);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -573,7 +574,7 @@ TEST(Ysfhtml, FinishedPagesStayWhenALaterSourceFails) {
 
 // Ended by a signal while a page is half written, ysfhtml leaves no temporary file.
 TEST(Ysfhtml, ASignalLeavesNoTemporaryFile) {
-  for (int signal : {SIGTERM, SIGINT}) {
+  for (int signal : {SIGTERM, SIGINT, SIGTRAP, SIGABRT, SIGSYS}) {
     TempDir dir;
     dir.Write("in.ysf", "type f V src.c,5\n");
     dir.Write("src.c", "line 1\n");
@@ -597,6 +598,8 @@ TEST(Ysfhtml, ASignalLeavesNoTemporaryFile) {
       if (in < 0 || null < 0 || dup2(in, 0) < 0 || dup2(null, 1) < 0 || dup2(messages[1], 2) < 0 ||
           chdir(dir.path().c_str()) != 0)
         _exit(120);
+      struct rlimit noCore {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       execl(program.c_str(), program.c_str(), "-a", "calls", "-b", "type", nullptr);
       _exit(121);
     }
