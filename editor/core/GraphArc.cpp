@@ -479,13 +479,9 @@ GraphArc* CompositeBetween(GraphNode* source, GraphNode* destination, int type) 
   GraphNode* oldSource = probe->GetSource();
   GraphNode* oldDestination = probe->GetDestination();
   int oldType = probe->GetType();
-  probe->SetSource(source);
-  probe->SetDestination(destination);
-  probe->SetType(type);
-  void* found = source->OutArcs().Find(probe, compare_arcs);
-  probe->SetSource(oldSource);
-  probe->SetDestination(oldDestination);
-  probe->SetType(oldType);
+  GraphArc* key = GraphArc::SearchKey(type, source, destination);
+  void* found = key != nullptr ? source->OutArcs().Find(key, compare_arcs) : nullptr;
+  GraphArc::SearchKey(oldType, oldSource, oldDestination);
   return static_cast<GraphArc*>(found);
 }
 
