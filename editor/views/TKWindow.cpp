@@ -818,6 +818,9 @@ void TKWindow::Clear() {
   CopyMode(canvasPixel);
   unsigned fillWidth = static_cast<unsigned>(std::max(0, std::min(scrollWidth_, 32767)));
   unsigned fillHeight = static_cast<unsigned>(std::max(0, std::min(scrollHeight_, 32767)));
+  // The pixmap is kept, taken or given up first: a window that gives it up while it
+  // buffers draws straight onto its canvas from now on, which must be cleared too.
+  UpdateBackingStore();
   if (drawDirect_ && canvas_ != nullptr) {
     // All the canvas shows, which a window enlarged past its scroll region makes more.
     unsigned shownWidth = std::max(fillWidth, static_cast<unsigned>(Tk_Width(canvas_)));
@@ -826,7 +829,6 @@ void TKWindow::Clear() {
       XFillRectangle(display, Tk_WindowId(canvas_), gc, 0, 0, shownWidth, shownHeight);
     }
   }
-  UpdateBackingStore();
   if (store_->IsMapped()) {
     if (fillWidth > 0 && fillHeight > 0) {
       XFillRectangle(display, store_->GetDrawable(), gc, 0, 0, fillWidth, fillHeight);
