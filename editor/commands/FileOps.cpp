@@ -60,8 +60,9 @@ void NewGraph(const char* domain) {
   NewGraphHook();
 }
 
-// The visitor's results are not used; none of them becomes the command's result.
-void Evaluate(const std::string& command) { exec_command(command.c_str()); }
+// The visitor's results are not used: none becomes the command's result, and none is made
+// into a text, which for a list the visitor grows at each call costs the list's length.
+void Evaluate(const std::string& command) { exec_command_dropping_result(command.c_str()); }
 
 // Every node once in id order, each arc right after the first of its ends. The visitor may
 // change the graph: the walk takes the node ids first and looks each node and arc up again

@@ -21,3 +21,8 @@ yarl_test(yarl_commands_answer_wait_tk_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/AnswerWaitTkTest.cpp
   LIBS yarl_editor_testsupport yarl_testsupport)
 add_dependencies(yarl_commands_answer_wait_tk_tests yarledit ycl_library)
+# Font changes and scrolling on the largest canvases in the real editor under Xvfb.
+yarl_test(yarl_commands_canvas_tk_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/CanvasTkTest.cpp
+  LIBS yarl_editor_testsupport yarl_testsupport)
+add_dependencies(yarl_commands_canvas_tk_tests yarledit ycl_library c_domain)

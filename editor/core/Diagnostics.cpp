@@ -163,21 +163,28 @@ void FatalError(const char* format, ...) {
   std::exit(-1);
 }
 
-const char* exec_command(const char* command) {
+namespace {
+
+// The editor evaluates on its own behalf: the running command's result (the texts it
+// posted so far) and its error state must come through unchanged, so the interpreter is
+// put back as it was. The answer is kept aside only when asked for.
+const char* Evaluate(const char* command, bool keepAnswer, bool* succeeded) {
   Tcl_Interp* interp = LiveInterp();
+  *succeeded = false;
   if (interp == nullptr) {
     LogError("exec_command - NULL YCL interpreter, command = %s", command);
     return nullptr;
   }
-  // The editor evaluates on its own behalf: the running command's result (the texts it
-  // posted so far) and its error state must come through unchanged, so the answer is
-  // kept aside and the interpreter put back as it was.
   static std::string answer;
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   const char* out = nullptr;
-  if (Tcl_Eval(interp, command) == TCL_OK) {
-    answer = Tcl_GetStringResult(interp);
-    out = answer.c_str();
+  // Not Tcl_Eval, which makes a text of every result for callers older than objects.
+  if (Tcl_EvalEx(interp, command, -1, 0) == TCL_OK) {
+    *succeeded = true;
+    if (keepAnswer) {
+      answer = Tcl_GetStringResult(interp);
+      out = answer.c_str();
+    }
   } else {
     LogError("exec_command(%s)", command);
     LogError("YCL Error: See standard error for details ");
@@ -185,6 +192,19 @@ const char* exec_command(const char* command) {
   }
   Tcl_RestoreInterpState(interp, saved);
   return out;
+}
+
+}  // namespace
+
+const char* exec_command(const char* command) {
+  bool succeeded = false;
+  return Evaluate(command, true, &succeeded);
+}
+
+bool exec_command_dropping_result(const char* command) {
+  bool succeeded = false;
+  Evaluate(command, false, &succeeded);
+  return succeeded;
 }
 
 void ServerHook14() {}

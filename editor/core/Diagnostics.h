@@ -48,6 +48,9 @@ void SetYarlErrorLevel(int level);
 // (valid until the next exec_command), or null on failure. The interpreter's result and
 // error state are left as they were before the call.
 const char* exec_command(const char* command);
+// The same for a command whose result nobody reads: the result is dropped as it is, never
+// made into a text (a script's last list may be long); true when the command succeeded.
+bool exec_command_dropping_result(const char* command);
 
 // Hooks of the server and new-graph operations; they do nothing.
 void ServerHook14();

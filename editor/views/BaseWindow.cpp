@@ -15,6 +15,7 @@ BaseWindow* MakeTKWindow(int width, int height, int scrollWidth, int scrollHeigh
 }
 
 BaseWindow::Factory factory = MakeTKWindow;
+BaseWindow::LostHandler lostHandler = nullptr;
 
 char* CopyText(const char* text) {
   size_t n = std::strlen(text);
@@ -83,6 +84,12 @@ BaseWindow* BaseWindow::Create(int width, int height, int scrollWidth, int scrol
 }
 
 int BaseWindow::LastId() { return lastId; }
+
+void BaseWindow::SetLostHandler(LostHandler handler) { lostHandler = handler; }
+
+void BaseWindow::Lost() {
+  if (lostHandler != nullptr) lostHandler(id_);
+}
 
 bool BaseWindow::ClipSegment(double& x1, double& y1, double& x2, double& y2, double xmin,
                              double ymin, double xmax, double ymax) {

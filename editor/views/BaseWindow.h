@@ -89,6 +89,11 @@ class BaseWindow {
                             int y);
   // The id the next surface will take is one more than this.
   static int LastId();
+  // A surface that lost what it showed to a change it cannot draw again by itself (a font
+  // it draws with changed) asks this handler, with its id, to have it drawn whole; the
+  // window layer sets it.
+  using LostHandler = void (*)(int id);
+  static void SetLostHandler(LostHandler handler);
 
   // Canvas pixels beyond this lie off every drawable; sums of such coordinates and sizes
   // stay within an int.
@@ -108,6 +113,7 @@ class BaseWindow {
   // A point between window and canvas pixels: moved by the scroll offsets, stopping at
   // the ends of the int range that points from scripts reach.
   static YarlPoint Scrolled(int x, int y, int z, long long dx, long long dy);
+  void Lost();
 
   unsigned drawSum_ = 0;
   int drawSamples_ = 0;

@@ -43,36 +43,61 @@ unsigned long blackPixel = 0;
 unsigned long fallbackPixel = 0;
 Tk_Cursor watchCursor = nullptr;
 Tk_Cursor arrowCursor = nullptr;
-Tk_Font font = nullptr;
-char* fontName = nullptr;
-
-// A text's width depends on nothing but the text and the font, and measuring it costs the
-// font layer a round trip to the server: each text is measured once per font. The keys
-// point into the texts kept beside them; a cache grown past its limit starts again.
-class TextWidths {
+// The font every window draws its labels with. A named font changes in place ("font
+// configure", or "font create" of one deleted while in use), and its X font with it: the
+// font is reached only through Use, which notices the new X font and forgets the widths
+// measured with the old one. A text's width depends on nothing but the text and the font,
+// and measuring it costs the font layer a round trip to the server, so each text is
+// measured once per font; the keys point into the texts kept beside them, and a cache
+// grown past its limit starts again.
+class CanvasFont {
  public:
+  Tk_Font Use() {
+    if (font_ == nullptr) return nullptr;
+    Font id = Tk_FontId(font_);
+    if (id != seen_) {
+      seen_ = id;
+      ClearWidths();
+      if (gc != nullptr && id != None) XSetFont(display, gc, id);
+    }
+    return font_;
+  }
+  // Takes over the font (the previous one is released) and a copy of its name.
+  void Set(Tk_Font font, const char* name) {
+    if (font_ != nullptr) Tk_FreeFont(font_);
+    font_ = font;
+    name_ = name;
+    seen_ = None;
+    Use();
+  }
+  const char* Name() const { return name_.c_str(); }
   int Width(const char* text) {
+    Tk_Font font = Use();
     std::string_view key(text);
     auto found = widths_.find(key);
     if (found != widths_.end()) return found->second;
-    if (widths_.size() >= kLimit) Clear();
+    if (widths_.size() >= kLimit) ClearWidths();
     int width = Tk_TextWidth(font, text, static_cast<int>(key.size()));
     texts_.emplace_back(key);
     widths_.emplace(texts_.back(), width);
     return width;
   }
-  void Clear() {
+
+ private:
+  void ClearWidths() {
     widths_.clear();
     texts_.clear();
   }
 
- private:
   static constexpr std::size_t kLimit = 1 << 18;
+  Tk_Font font_ = nullptr;
+  Font seen_ = None;
+  std::string name_;
   std::deque<std::string> texts_;
   std::unordered_map<std::string_view, int> widths_;
 };
 
-TextWidths textWidths;
+CanvasFont canvasFont;
 int drawingCounter = 0;
 List windows;
 bool (*shiftHook)() = nullptr;
@@ -268,7 +293,7 @@ void DrawChars(Drawable drawable, GC context, const char* text, int n, int x, in
     tkDisplay->deleteCount = 0;
     ++heldHandlers;
   }
-  Tk_DrawChars(display, drawable, context, font, text, n, x, y);
+  Tk_DrawChars(display, drawable, context, canvasFont.Use(), text, n, x, y);
 }
 
 void RunCommand(const std::string& command) { exec_command(command.c_str()); }
@@ -376,34 +401,6 @@ Batch& BatchFor(Drawable drawable, int width, unsigned long pixel) {
   return batches.back();
 }
 
-// A named font changes in place ("font configure", or "font delete" of one in use): the
-// widths measured with it no longer hold, and the context's font is the font's new one.
-int FontChanged(ClientData, Tcl_Interp*, int argc, const char** argv) {
-  int count = 0;
-  const char** words = nullptr;
-  if (argc < 2 || Tcl_SplitList(nullptr, argv[1], &count, &words) != TCL_OK) return TCL_OK;
-  bool changed = (count > 3 && std::strcmp(words[1], "configure") == 0) ||
-                 (count > 2 && std::strcmp(words[1], "delete") == 0);
-  Tcl_Free(reinterpret_cast<char*>(words));
-  if (!changed) return TCL_OK;
-  textWidths.Clear();
-  if (gc != nullptr && font != nullptr && Tk_FontId(font) != None) {
-    XSetFont(display, gc, Tk_FontId(font));
-  }
-  return TCL_OK;
-}
-
-void WatchFontChanges(Tcl_Interp* interp) {
-  const char* name = "::yarl::fontChanged";
-  Tcl_CmdInfo info;
-  if (interp == nullptr || Tcl_GetCommandInfo(interp, name, &info)) return;
-  // It drops measured label widths, which are copied out wherever they are used.
-  RegisterCommand(interp, name, FontChanged, {CommandAccess::kReading, nullptr, nullptr});
-  Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
-  Tcl_Eval(interp, "trace add execution font leave ::yarl::fontChanged");
-  Tcl_RestoreInterpState(interp, state);
-}
-
 }  // namespace
 
 TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int x, int y)
@@ -440,7 +437,6 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
   std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d+%d+%d", path.c_str(), width, height,
                 x, y);
   exec_command(buffer);
-  WatchFontChanges(YclInterpreter());
 
   toplevel_ = LookUp(path);
   if (toplevel_ == nullptr) {
@@ -473,6 +469,11 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
     Tk_DeleteEventHandler(canvas, kCanvasHandlerMask, forward->proc, forward->data);
     Tk_CreateEventHandler(canvas, StructureNotifyMask, ForwardDestroy, forward);
   }
+  // A change of any font in use makes Tk tell every widget that the world changed, and the
+  // canvas would repaint itself blank over the drawing: its window is drawn whole instead.
+  static const Tk_ClassProcs kCanvasProcs = {sizeof(Tk_ClassProcs), WorldChangedProc, nullptr,
+                                             nullptr};
+  Tk_SetClassProcs(canvas, &kCanvasProcs, this);
   Tk_CreateEventHandler(canvas, StructureNotifyMask, CanvasDestroyedProc, this);
   Tk_MapWindow(canvas);
   if (!Tk_IsMapped(canvas)) LogTrace("canvas is not mapped");
@@ -516,7 +517,7 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
                            ? configured
                            : "-*-helvetica-medium-r-normal--*-120-*-*-*-*-*-*";
     SetFont(name.c_str());
-    if (font == nullptr) SetFont("fixed");
+    if (canvasFont.Use() == nullptr) SetFont("fixed");
   }
 
   store_ = new BckStore(display, Tk_WindowId(canvas), scrollWidth, scrollHeight,
@@ -537,6 +538,7 @@ TKWindow::~TKWindow() {
   store_ = nullptr;
   if (canvas_ != nullptr) {
     Tk_DeleteEventHandler(canvas_, StructureNotifyMask, CanvasDestroyedProc, this);
+    Tk_SetClassProcs(canvas_, nullptr, nullptr);
   }
   if (toplevel_ != nullptr) {
     Tk_DeleteEventHandler(toplevel_, StructureNotifyMask, DestroyedProc, this);
@@ -556,6 +558,8 @@ void TKWindow::DestroyedProc(void* data, XEvent* event) {
   self->toplevel_ = nullptr;
   self->canvas_ = nullptr;
 }
+
+void TKWindow::WorldChangedProc(void* data) { static_cast<TKWindow*>(data)->Lost(); }
 
 // A script may destroy the canvas (or its frame) and leave the toplevel: from then on the
 // window draws nothing and no operation reaches the freed widget.
@@ -675,7 +679,7 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
   CutOffsetsToCanvas();
 }
 
-const char* TKWindow::GetFont() { return fontName != nullptr ? fontName : ""; }
+const char* TKWindow::GetFont() { return canvasFont.Name(); }
 
 void TKWindow::SetFont(const char* name) {
   if (name == nullptr) name = "";
@@ -693,16 +697,7 @@ void TKWindow::SetFont(const char* name) {
     LogError("Unable to find specified canvas font %s.", name);
     return;
   }
-  if (font != nullptr) Tk_FreeFont(font);
-  font = found;
-  textWidths.Clear();
-  size_t n = std::strlen(name);
-  char* copy = new char[n + 1];
-  std::memcpy(copy, name, n + 1);
-  delete[] fontName;
-  fontName = copy;
-  Font id = Tk_FontId(font);
-  if (gc != nullptr && id != None) XSetFont(display, gc, id);
+  canvasFont.Set(found, name);
 }
 
 void TKWindow::SetIconified(int flag) {
@@ -731,8 +726,10 @@ void TKWindow::ScrollTo(int offset, bool horizontal) {
   if (static_cast<long long>(offset) + shown >= size) offset = size - shown;
   if (offset < 0) offset = 0;
   double total = size != 0 ? size : 1;
+  // As many digits as a double holds: the script library turns the first fraction back
+  // into this offset, and six decimals of a region of millions of pixels lose steps.
   char buffer[200];
-  std::snprintf(buffer, sizeof buffer, "%s.frame.%cscroll set %f %f", path_.Text(),
+  std::snprintf(buffer, sizeof buffer, "%s.frame.%cscroll set %.17g %.17g", path_.Text(),
                 horizontal ? 'x' : 'y', offset / total, (offset + visible) / total);
   exec_command(buffer);
   (horizontal ? xOffset_ : yOffset_) = offset;
@@ -822,6 +819,9 @@ void TKWindow::Clear() {
   CopyMode(canvasPixel);
   unsigned fillWidth = static_cast<unsigned>(std::max(0, std::min(scrollWidth_, 32767)));
   unsigned fillHeight = static_cast<unsigned>(std::max(0, std::min(scrollHeight_, 32767)));
+  // The pixmap is kept, taken or given up first: a window that gives it up while it
+  // buffers draws straight onto its canvas from now on, which must be cleared too.
+  UpdateBackingStore();
   if (drawDirect_ && canvas_ != nullptr) {
     // All the canvas shows, which a window enlarged past its scroll region makes more.
     unsigned shownWidth = std::max(fillWidth, static_cast<unsigned>(Tk_Width(canvas_)));
@@ -830,7 +830,6 @@ void TKWindow::Clear() {
       XFillRectangle(display, Tk_WindowId(canvas_), gc, 0, 0, shownWidth, shownHeight);
     }
   }
-  UpdateBackingStore();
   if (store_->IsMapped()) {
     if (fillWidth > 0 && fillHeight > 0) {
       XFillRectangle(display, store_->GetDrawable(), gc, 0, 0, fillWidth, fillHeight);
@@ -923,6 +922,7 @@ void TKWindow::LineOn(unsigned long drawable, bool onPixmap, int x1, int y1, int
 
 void TKWindow::TextOn(unsigned long drawable, bool onPixmap, const char* text, int left, int top,
                       int w, int h, int ascent, unsigned long pixel) {
+  Tk_Font font = canvasFont.Use();
   if (font == nullptr || w <= 0 || h <= 0) return;
   int dw = 0;
   int dh = 0;
@@ -1082,6 +1082,7 @@ void TKWindow::DrawTextAnchored(const char* text, int x, int y, int z, int ancho
 }
 
 void TKWindow::TextExtents(const char* text, int* width, int* height, int* ascent) {
+  Tk_Font font = canvasFont.Use();
   if (font == nullptr) {
     if (width != nullptr) *width = 0;
     if (height != nullptr) *height = 0;
@@ -1089,7 +1090,7 @@ void TKWindow::TextExtents(const char* text, int* width, int* height, int* ascen
     return;
   }
   if (width != nullptr) {
-    *width = text != nullptr ? textWidths.Width(text) : 0;
+    *width = text != nullptr ? canvasFont.Width(text) : 0;
   }
   if (height != nullptr || ascent != nullptr) {
     Tk_FontMetrics metrics;

@@ -96,6 +96,7 @@ class TKWindow : public BaseWindow {
  private:
   static void DestroyedProc(void* data, _XEvent* event);
   static void CanvasDestroyedProc(void* data, _XEvent* event);
+  static void WorldChangedProc(void* data);
   bool Usable() const { return canvas_ != nullptr && store_ != nullptr; }
   void ScrollTo(int offset, bool horizontal);
   bool CanvasLaidOut();

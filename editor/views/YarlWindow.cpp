@@ -39,6 +39,12 @@ void InstallRoutines() {
   EditorState::SetViewRoutines(e);
   EditorState::SetShowArcType(
       [](void* w, const char* name) { static_cast<YarlWindow*>(w)->SetArcTypeMessage(name); });
+  // Drawn whole once no command holds the window's views halfway through a change.
+  BaseWindow::SetLostHandler([](int id) {
+    RunWhenCommandReturns([id] {
+      if (YarlWindow* w = GetEditorState()->WindowById(id)) w->YarlDisplay();
+    });
+  });
 }
 
 int NumNodeTypes() {

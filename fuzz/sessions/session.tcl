@@ -820,7 +820,7 @@ proc postingCall {} {
 # it holds, undone in the same call (a reload reads the roles from the domain again); or a
 # domain grown to more arc types than an arc can hold, and arcs named by numbers past that.
 # Each call is also read as a list: a braced word is followed by a blank.
-set ::streams(roles) [expr {$seed * 104729 + 13}]
+set ::streams(roles) [expr {$seed * 104729 + 23}]
 interp alias {} rolesPick {} streamPick roles
 proc rolesCall {} {
     set node [rolesPick [concat [lindex $::ids 0] 0]]
@@ -874,7 +874,7 @@ proc extremeCall {} {
 # line of the views selected, of a spacing that the model keeps apart there or finer; then
 # the window is rebuilt from the model. No two nodes the layout left on different points
 # may share one after the rebuild (nodes the rebuild adds or drops aside).
-set ::streams(edge) [expr {$seed * 104729 + 13}]
+set ::streams(edge) [expr {$seed * 104729 + 29}]
 interp alias {} edgePick {} streamPick edge
 proc edgeLayoutCall {} {
     set spacing [edgePick {100 37 2 1 -1 -100}]
@@ -932,6 +932,123 @@ proc edgeLayout {node corner spacing op} {
     }
 }
 
+# Every 50 calls (at 45), from a generator of its own: a change of a font the editor draws
+# with (its own named font configured, or deleted and made again; Tk's default font at its
+# own size), with or without a redraw of the active window at once; then what the windows
+# show must be what a full redraw with the font set anew shows.
+set ::streams(font) [expr {$seed * 104729 + 19}]
+interp alias {} fontPick {} streamPick font
+proc canvasShot {w} {
+    set c .window$w.frame.canvas
+    if {![winfo exists $c] || ![winfo viewable $c]} { return "" }
+    set path $::scratch/shot.xwd
+    if {[catch {exec xwd -silent -id [winfo id $c] -out $path}]} { return "" }
+    set f [open $path rb]; set data [read $f]; close $f
+    return $data
+}
+proc fontCheck {n} {
+    set windows [lindex [yarltest ids] 2]
+    if {"sessionFont" ni [font names]} { font create sessionFont -size 9 }
+    foreach w $windows { catch {__window 26 $w 0 0 sessionFont} }
+    update
+    set size [fontPick {6 9 12 17}]
+    set change [fontPick {configure recreate default}]
+    switch $change {
+        configure { font configure sessionFont -size $size }
+        recreate { font delete sessionFont; font create sessionFont -size $size }
+        default { font configure TkDefaultFont -size [font configure TkDefaultFont -size] }
+    }
+    if {[fontPick {0 1}]} { catch {__file 1} }
+    # A few windows are compared: a shot of a large canvas is megabytes.
+    set shown [lrange [lsort -unique [list [lindex $windows 0] [fontPick $windows] [fontPick $windows]]] 0 2]
+    update
+    set after {}
+    foreach w $shown { lappend after [canvasShot $w] }
+    foreach w $windows { catch {__window 26 $w 0 0 sessionFont} }
+    update
+    foreach w $shown shot $after {
+        set full [canvasShot $w]
+        if {$shot ne $full} {
+            if {[info exists ::env(YARL_SESSION_KEEP)]} {
+                foreach name {after full} data [list $shot $full] {
+                    set f [open $::env(YARL_SESSION_KEEP)/$name.xwd wb]; puts -nonewline $f $data; close $f
+                }
+            }
+            puts "FAULT at $n: after the font change ($change $size) window $w shows other pixels than a full redraw"
+            exit 3
+        }
+    }
+}
+
+# Every 50 calls (at 5), from a generator of its own: a window on Root with the scroll region
+# of a size the configuration allows, from 10^6 to 2^30 pixels a side, scrolled with its
+# bars' arrows and pages from a place well inside the region; the offset the view file
+# saves must have moved by exactly the steps. The configured size is put back after and
+# the window closed: a view file read under another size cuts the offsets it holds.
+set ::streams(scroll) [expr {$seed * 104729 + 17}]
+interp alias {} scrollPick {} streamPick scroll
+# The scroll offsets of every window, from a view file, one "x y" each.
+proc savedOffsets {} {
+    set path $::scratch/offsets.view
+    file delete -force $path
+    if {[catch {__view 0 $path}] || ![file exists $path]} { return "" }
+    set f [open $path]; set text [read $f]; close $f
+    regexp -all -inline -line {^   -?[0-9]+ -?[0-9]+$} $text
+}
+# The one offset of the new list that the old list lacks, and the one old it replaced.
+proc movedOffset {before after} {
+    foreach line $after {
+        set at [lsearch -exact $before $line]
+        if {$at >= 0} { set before [lreplace $before $at $at] } else { lappend new $line }
+    }
+    if {![info exists new]} { return [list $before $before] }
+    list $before $new
+}
+proc scrollCheck {n} {
+    set kept [__info 61 MAXCANVASDIM]
+    set size [scrollPick {1000000 3000000 30000000 1073741824}]
+    __window 0 0
+    set node [__window 9 0]
+    if {![string is integer -strict $node] || $node == 0} return
+    __select 18 0 $node
+    set windows [lindex [yarltest ids] 2]
+    __info 62 MAXCANVASDIM "$size $size"
+    catch {__node 2}
+    __info 62 MAXCANVASDIM $kept
+    foreach w [lindex [yarltest ids] 2] {
+        if {$w ni $windows} {
+            scrollSteps $n $w $size
+            catch {__window 3 $w}
+        }
+    }
+}
+proc scrollSteps {n w size} {
+    set c .window$w.frame.canvas
+    if {![winfo exists $c]} return
+    update
+    set axis [scrollPick {x y}]
+    set page [winfo [expr {$axis eq "x" ? "width" : "height"}] $c]
+    set what [scrollPick {units pages}]
+    set count [scrollPick {1 3 4 -1 -2}]
+    if {$page <= 1 && $what eq "pages"} return
+    set start [expr {$size / 2 + [scrollPick {0 3 7 1001}]}]
+    __event ${axis}scroll $w $start
+    set before [savedOffsets]
+    if {$before eq ""} return
+    for {set i 0} {$i < abs($count)} {incr i} {
+        {*}[.window$w.frame.${axis}scroll cget -command] scroll [expr {$count < 0 ? -1 : 1}] $what
+    }
+    lassign [movedOffset $before [savedOffsets]] old new
+    set index [expr {$axis eq "x" ? 0 : 1}]
+    set moved [expr {[llength $new] == 1 && [llength $old] == 1 ?
+        [lindex $new 0 $index] - [lindex $old 0 $index] : "none"}]
+    set wanted [expr {$count * ($what eq "units" ? 10 : $page)}]
+    if {$moved ne $wanted} {
+        puts "FAULT at $n: $count $what on $axis of a window $size pixels a side moved $moved, not $wanted"
+        exit 3
+    }
+}
+
 file mkdir $scratch
 file copy -force $samples/structured.ysf $samples/payroll.ysf $scratch
 # Ids that files give: the session's own copy of the domain declares the node attribute
@@ -977,8 +1094,10 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$n % 50 == 10 || $n % 50 == 35} { set call [hierarchyCall] }
     if {$n % 50 == 40} { set call [postingCall] }
     if {$n % 50 == 30} { set call [edgeLayoutCall] }
-    if {$n % 50 == 45} { set call [rolesCall] }
+    if {$n % 50 == 20} { set call [rolesCall] }
     if {$n % 50 == 15 && (![info exists extremes] || $extremes)} { set call [extremeCall] }
+    if {$n % 50 == 45} { set call [list fontCheck $n] }
+    if {$n % 50 == 5} { set call [list scrollCheck $n] }
     puts "CALL $n: [string range $call 0 200]"
     flush stdout
     if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} {

@@ -149,23 +149,40 @@ exit 0
 }
 
 // The rows that say what an operation answers in the cases a new user met: an arc that
-// already joins two nodes, a node the active window does not show, filtered nodes of
-// other windows, and deselecting by an arc's id.
+// already joins two nodes (a level arc counting only for a level arc), a node the active
+// window does not show, filtered nodes of other windows and a node filtered twice,
+// deselecting by an arc's id, contributor names refused as attributes; and the answer of a
+// command that posted an error, as the page shows it.
 TEST(CommandReference, RowsAnswerAsTheEditorDoes) {
   std::string page = ReadFile(std::string(YARL_SOURCE_DIR) + "/docs/commands.md");
   for (const char* row :
-       {"| 10 | source destination type | make an arc between two node ids: its id; when an arc "
-        "of any type already leads from source to destination, that arc's id",
+       {"| 10 | source destination type | make an arc between two node ids: its id; when the "
+        "active window shows both nodes, as 6: when an arc of any type but the level type already "
+        "leads from source to destination, that arc's id, and no arc is made; a level arc there "
+        "counts only when the type is the level type, else the new arc is made beside it. When the "
+        "window does not show both, only an arc of the same type counts: one of another type gets "
+        "the new arc beside it |",
         "| 6 | name add | selects the node with exactly this name: 1 when the active window "
         "shows it, else 0",
-        "| 11 | none | number of filtered nodes in every window",
+        "| 11 | none | number of filtered nodes in every window, counted once each time a node was "
+        "filtered: a node filtered in two windows counts twice, and so does one filtered twice in "
+        "one window",
+        "| 29 | arc name value | sets an attribute; the names of a composite arc's contributor list "
+        "(`NumContribs`, and `C` and a number, `C1`) are refused with an error",
+        "| 41 | arc name | deletes an arc attribute; contributor names are refused",
         "| 5 | none | unfilter every filtered node of the active window |",
         "| 19 | deselect the node with the id in text; when the id is an arc's, clear the "
         "selected arc, whichever arc it is |"}) {
     EXPECT_NE(page.find(row), std::string::npos) << row;
   }
+  const std::string example = "`__yarlparam 13 999` answers `";
+  size_t at = page.find(example);
+  ASSERT_NE(at, std::string::npos);
+  at += example.size();
+  std::string answer = std::regex_replace(page.substr(at, page.find('`', at) - at), std::regex("\\\\n"), "|");
   YarleditSession s;
   RunResult r = s.RunScript(R"(
+puts "posted=[string map {\n |} [__yarlparam 13 999]]"
 set a [__edit 5 {} A 0 10 10]
 set b [__edit 5 {} B 0 60 60]
 set c [__edit 5 {} C 0 110 10]
@@ -189,6 +206,23 @@ __filter 4
 puts "filter11=[__filter 11]"
 __filter 5
 puts "filter5=[__filter 11]"
+__select 18 0 $c
+__filter 4
+__filter 4
+set listed [list [__filter 9] [__filter 10] [__filter 10]]
+puts "twice=[__filter 11] [llength [lsearch -all $listed $c]] [__filter 10]"
+__filter 5
+set d [__edit 5 {} D 0 160 60]
+set level [__edit 10 $c $d level]
+set beside [__edit 10 $c $d calls]
+puts "level=[expr {$beside != $level}] [expr {[__info 23 $beside] == [__yarlparam 18 21 calls]}] [expr {[__edit 10 $c $d level] == $beside}]"
+__select 18 0 $d
+__node 6
+set apart [__edit 10 $c $d references]
+puts "apart=[expr {$apart ni [list $level $beside]}] [expr {[__edit 10 $c $d calls] == $beside}]"
+foreach {op name} {29 C1 29 NumContribs 41 C12 41 NumContribs} {
+  puts "info$op=[string map {\n |} [__info $op $beside $name 2]]"
+}
 exit 0
 )");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -197,6 +231,15 @@ exit 0
   EXPECT_NE(r.out.find("select19=0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("operation6=0 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("filter11=2\nfilter5=1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("posted=" + answer + "\n"), std::string::npos) << answer << "\n" << r.out;
+  EXPECT_NE(r.out.find("twice=3 2 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("level=1 1 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("apart=1 1\n"), std::string::npos) << r.out;
+  for (const char* name : {"29=|Error: Arc attribute C1 ", "29=|Error: Arc attribute NumContribs ",
+                           "41=|Error: Arc attribute C12 ", "41=|Error: Arc attribute NumContribs "}) {
+    EXPECT_NE(r.out.find(std::string("info") + name + "is a contributor list, which the editor computes\n"),
+              std::string::npos) << name << "\n" << r.out;
+  }
 }
 
 }  // namespace

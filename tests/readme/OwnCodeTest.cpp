@@ -864,6 +864,50 @@ TEST(FileGroups, TheFunctionsOfEachFileBecomeOneNode) {
   EXPECT_EQ(ReadFile(folder + "ysf"), ReadFile(folder + "walk.ysf"));
 }
 
+// Two static functions of one name in two files are one node, with the callees of both;
+// the README's command lists both files. The grouping recipe makes its groups in the byte
+// order of the file names, and the shared name joins the first: awk's own order of its
+// array once chose, and put the name in the other group.
+TEST(FileGroups, ASharedNameIsOneNodeAndJoinsTheFirstFile) {
+  std::vector<Block> blocks = ReadmeBlocks("Functions grouped by their file");
+  ASSERT_EQ(blocks.size(), 2u);
+  std::vector<Block> located = ReadmeBlocks("Source pages and Prolog facts");
+  Walk walk;
+  walk.WriteTop("shared/alpha.c",
+                "int twice(int x) { return x + x; }\n"
+                "static int helper(int x) { return twice(x); }\n"
+                "int main(void) { return helper(1); }\n");
+  walk.WriteTop("shared/zeta.c",
+                "int square(int x) { return x * x; }\n"
+                "static int helper(int x) { return square(x); }\n"
+                "int other(void) { return helper(2); }\n");
+  std::string files = std::regex_replace(
+      Inline("README.md", "yarlparse -4 -I$SRC/include $SRC/*.c | awk"), std::regex("stack_push"), "helper");
+  std::string check = walk.WriteFile(
+      "check.tcl", "puts \"callees=[lsort [lmap n [__node 7 [__info 5 0 helper] calls out 0 0] {__info 0 $n}]]\"\n" +
+                       TypeLines(blocks[1].text,
+                                 "for {set n [__window 9 0 1]} {$n} {set n [__window 10]} {\n"
+                                 "  set members [lmap m [__node 7 $n level out 0 0] {__info 0 $m}]\n"
+                                 "  puts \"node=[__info 0 $n] [lsort $members]\"\n"
+                                 "}\n"));
+  RunResult r = walk.Shell(PathBlock() + kNoEditor + "mkdir -p ~/yarl-c\n" + located.at(0).text +
+                               blocks[0].text + Inline("README.md", "ysfsort < located.ysf") + "\n" +
+                               files + " > helper.files\n" + "unset -f yarledit\n" + kEditorChecks +
+                               "DBDIR=$PWD yarledit -ysf\n",
+                           check, {{"SRC", walk.Top() + "/shared"}});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string folder = walk.Home() + "/yarl-c/";
+  EXPECT_EQ(ReadFile(folder + "helper.files"),
+            walk.Top() + "/shared/alpha.c\n" + walk.Top() + "/shared/zeta.c\n");
+  EXPECT_EQ(Value(r.out, "callees"), "square twice") << r.out;
+  std::set<std::string> nodes;
+  for (const std::string& line : Split(r.out, '\n')) {
+    if (line.rfind("node=", 0) == 0) nodes.insert(line.substr(5));
+  }
+  EXPECT_EQ(nodes, std::set<std::string>({"alpha.c helper main twice", "zeta.c other square"})) << r.out;
+  EXPECT_EQ(Value(r.out, "posted"), "");
+}
+
 // Every section of the pages that holds fenced blocks, with their number: the sections
 // whose blocks the tests of this file run as written. A block added elsewhere, or one
 // more in a section, fails the check below until a test runs it.

@@ -109,6 +109,24 @@ TEST_F(FileFilter, VisitorSeesEveryNodeOnceAndEachArcRightAfterItsFirstEnd) {
   for (auto& [id, n] : arcSeen) EXPECT_EQ(n, 1) << "arc " << id;
 }
 
+// What the visitor returns is dropped as it is: a list it grows and returns at every call
+// is never made into a text, which would cost the list's length at each call.
+TEST_F(FileFilter, VisitorsAnswersAreNeverMadeIntoTexts) {
+  Tcl_Eval(interp,
+           "set ::items {}\n"
+           "set ::texts 0\n"
+           "proc visit {id kind} {\n"
+           "  if {[llength $::items] &&\n"
+           "      ![string match {*no string representation*} [tcl::unsupported::representation $::items]]} {\n"
+           "    incr ::texts\n"
+           "  }\n"
+           "  lappend ::items $id\n"
+           "}");
+  Expect({{"__file 11 visit", ""}});
+  ASSERT_EQ(Tcl_Eval(interp, "list [expr {[llength $::items] > 5}] $::texts"), TCL_OK);
+  EXPECT_STREQ(Tcl_GetStringResult(interp), "1 0");
+}
+
 TEST_F(FileFilter, VisitorThatStartsANewGraphEndsTheWalkOverWhatHasGone) {
   Tcl_Eval(interp,
            "set ::seen {}\n"

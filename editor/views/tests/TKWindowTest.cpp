@@ -645,6 +645,28 @@ TEST_F(Surface, WithOnePixmapTheHolderKeepsItOnATie) {
   EXPECT_TRUE(b->HasBackingStore());
 }
 
+// A window that gives its pixmap up while it buffers a redraw draws straight onto its
+// canvas from then on: the clear reaches the canvas too, or the redraw lands on what the
+// canvas showed before and, drawn in exclusive-or, mixes with it.
+TEST_F(Surface, AWindowThatGivesItsPixmapUpInAClearClearsItsCanvas) {
+  BckStore::ResetBudget();
+  ConfigSet("NUMBACKSTORES", "1");
+  TKWindow* b = Make();
+  TKWindow* a = Make();  // above b, so that its canvas shows whole
+  a->SetDrawCount(30);
+  a->Clear();
+  ASSERT_TRUE(a->HasBackingStore());
+  a->DrawBox(20, 30, 0, 40, 0, 1);
+  int x0, y0, x1, y1;
+  ASSERT_TRUE(Box(a, x0, y0, x1, y1));
+  b->SetDrawCount(31);
+  a->Buffering(1);
+  a->Clear();
+  ASSERT_FALSE(a->HasBackingStore());
+  EXPECT_FALSE(Box(a, x0, y0, x1, y1)) << x0 << "," << y0 << " " << x1 << "," << y1;
+  a->Buffering(0);
+}
+
 TEST_F(Surface, StoresThatCannotBeMadeCostNothing) {
   BckStore::ResetBudget();
   ConfigSet("NUMBACKSTORES", "0");
