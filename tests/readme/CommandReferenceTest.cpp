@@ -167,8 +167,8 @@ TEST(CommandReference, RowsAnswerAsTheEditorDoes) {
         "| 11 | none | number of filtered nodes in every window, counted once each time a node was "
         "filtered: a node filtered in two windows counts twice, and so does one filtered twice in "
         "one window",
-        "| 29 | arc name value | sets an attribute; the names of a composite arc's contributor list "
-        "(`NumContribs`, and `C` and a number, `C1`) are refused with an error",
+        "| 29 | arc name value | sets an attribute; `NumContribs` and every name a scan for a "
+        "contributor's index takes (C3, C01, C-1, C+3, C1x) post an error",
         "| 41 | arc name | deletes an arc attribute; contributor names are refused",
         "| 5 | none | unfilter every filtered node of the active window |",
         "| 19 | deselect the node with the id in text; when the id is an arc's, clear the "

@@ -375,7 +375,7 @@ TEST(AvlSet, ComparatorsCompareThreeWay) {
   CaptureStdout();
   print_node(&low);
   std::printf("|");
-  print_arc(&arc);
+  print_arc(arc.get());
   EXPECT_EQ(GetCapturedStdout(), "-2147483647 low|2097152  7 low high");
 }
 
