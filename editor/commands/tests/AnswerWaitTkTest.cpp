@@ -128,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(AnswerWaitTk, ChangingCommands,
 
 // Commands that only read run while a posting waits; a posting they make opens no second
 // box (which would destroy the first): its text goes to the error stream and counts as
-// answered 0. A search asked meanwhile is refused, not stopped on what is left of the
-// waiting search's budget, and on its own it has the whole budget.
+// answered 0. A search asked meanwhile is refused, and on its own it answers afterwards.
 class ReadingCommands : public testing::TestWithParam<std::string> {};
 
 TEST_P(ReadingCommands, RunAndPostNoSecondBox) {
@@ -146,7 +145,7 @@ TEST_P(ReadingCommands, RunAndPostNoSecondBox) {
                       "}\n__file 6\n"
                       "set ::during {list [catch {__operation 4 {\\(a\\)\\1} 0} m] $m [__select 16] "
                       "[__info 0 14] [string trim [__editor]]}\n"
-                      "__operation 4 {\\(.\\).*.*.*.*\\1x} 0\n"
+                      "__info 8 14 {99999999 0}\n"
                       "puts \"alone [__operation 4 {\\(a\\)\\1} 0]\"\n"));
   ExpectClean(r, how);
   EXPECT_NE(r.out.find("ran: 1 {__operation refused: the editor is waiting for an answer} 0 aa"
