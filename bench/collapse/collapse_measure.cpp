@@ -15,6 +15,7 @@
 
 #include "BaseWindow.h"
 #include "BenchEditor.h"
+#include "BenchShapes.h"
 #include "Collapse.h"
 #include "Config.h"
 #include "EditorRoot.h"
@@ -47,16 +48,8 @@ long PlainPass() {
 
 void Measure(int n) {
   std::mt19937 random(n);
+  BuildThreeLevels(n, false, 10L * n, n / 10, kCall, kComposite, random);
   GraphNode* root = EnsureRootNode();
-  std::vector<GraphNode*> tops, mids, leaves;
-  for (int i = 0; i < n / 1000; ++i) tops.push_back(GutilCreateNode(root, "t", 1));
-  for (int i = 0; i < n / 100; ++i) mids.push_back(GutilCreateNode(tops[i % tops.size()], "m", 1));
-  for (int i = static_cast<int>(tops.size() + mids.size()); i < n; ++i)
-    leaves.push_back(GutilCreateNode(mids[i % mids.size()], "f", 2));
-  for (long i = 0; i < 10L * n; ++i)
-    new_grapharc(kCall, leaves[random() % leaves.size()], leaves[random() % leaves.size()], 0);
-  for (int i = 0; i < n / 10; ++i)
-    new_grapharc(kComposite, mids[random() % mids.size()], mids[random() % mids.size()], 0);
 
   auto start = std::chrono::steady_clock::now();
   long sum = PlainPass();

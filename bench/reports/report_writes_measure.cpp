@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchEditor.h"
+#include "BenchShapes.h"
 #include "CommandOps.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
@@ -47,16 +48,8 @@ long WriteCalls() {
 
 void Measure(int n) {
   std::mt19937 random(n);
+  BuildThreeLevels(n, true, n, n / 10, kCall, kComposite, random);
   GraphNode* root = EnsureRootNode();
-  std::vector<GraphNode*> tops, mids, leaves;
-  for (int i = 0; i < n / 1000; ++i) tops.push_back(GutilCreateNode(root, "t", 1));
-  for (int i = 0; i < n / 100; ++i) mids.push_back(GutilCreateNode(tops[i % tops.size()], "m", 1));
-  for (int i = static_cast<int>(tops.size() + mids.size()); i < n - 1; ++i)
-    leaves.push_back(GutilCreateNode(mids[i % mids.size()], "f", 2));
-  for (int i = 0; i < n; ++i)
-    new_grapharc(kCall, leaves[random() % leaves.size()], leaves[random() % leaves.size()], 0);
-  for (int i = 0; i < n / 10; ++i)
-    new_grapharc(kComposite, mids[random() % mids.size()], mids[random() % mids.size()], 0);
   EditorState* state = GetEditorState();
   state->SetReportDetail(1);
   long before = WriteCalls();
@@ -83,9 +76,7 @@ void Measure(int n) {
 
 int main(int argc, char** argv) {
   int n = argc > 1 ? std::atoi(argv[1]) : 50000;
-  std::vector<double> factors;
-  for (int i = 2; i < argc; ++i) factors.push_back(std::atof(argv[i]));
-  if (factors.empty()) factors = {0.5, 1, 2};
+  std::vector<double> factors = BenchFactors(argc, argv, 2);
   std::string dir = SetUpBenchEditor("reportwrites");
   ConfigSet("TMPDIR", dir.c_str());
   GetBaseWindow()->SetRootNode(EnsureRootNode());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchEditor.h"
+#include "BenchShapes.h"
 #include "CommandOps.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
@@ -54,16 +55,8 @@ int main(int argc, char** argv) {
   Tcl_Eval(interp, "proc w_texteditor {path} {}");
 
   std::mt19937 random(n);
+  BuildThreeLevels(n, true, n, n / 10, kCall, kComposite, random);
   GraphNode* root = EnsureRootNode();
-  std::vector<GraphNode*> tops, mids, leaves;
-  for (int i = 0; i < n / 1000; ++i) tops.push_back(GutilCreateNode(root, "t", 1));
-  for (int i = 0; i < n / 100; ++i) mids.push_back(GutilCreateNode(tops[i % tops.size()], "m", 1));
-  for (int i = static_cast<int>(tops.size() + mids.size()); i < n - 1; ++i)
-    leaves.push_back(GutilCreateNode(mids[i % mids.size()], "f", 2));
-  for (int i = 0; i < n; ++i)
-    new_grapharc(kCall, leaves[random() % leaves.size()], leaves[random() % leaves.size()], 0);
-  for (int i = 0; i < n / 10; ++i)
-    new_grapharc(kComposite, mids[random() % mids.size()], mids[random() % mids.size()], 0);
   EditorState* state = GetEditorState();
 
   auto start = std::chrono::steady_clock::now();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchEditor.h"
+#include "BenchShapes.h"
 #include "CommandOps.h"
 #include "EditorRoot.h"
 #include "EditorState.h"
@@ -65,9 +66,7 @@ void Measure(int n) {
 
 int main(int argc, char** argv) {
   int n = argc > 1 ? std::atoi(argv[1]) : 20000;
-  std::vector<double> factors;
-  for (int i = 2; i < argc; ++i) factors.push_back(std::atof(argv[i]));
-  if (factors.empty()) factors = {0.5, 1, 2};
+  std::vector<double> factors = BenchFactors(argc, argv, 2);
   std::string dir = SetUpBenchEditor("selectmany");
   GetBaseWindow()->SetRootNode(EnsureRootNode());
   for (double f : factors) {
