@@ -2,6 +2,8 @@
 
 #include <tcl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "CommandScope.h"
 #include "NumText.h"
+#include "OpenForReading.h"
 
 namespace {
 
@@ -211,3 +214,93 @@ void ServerHook14() {}
 void ServerHook15() {}
 void ServerHook21() {}
 int NewGraphHook() { return 0; }
+
+namespace {
+
+// The text of a script file as "source" reads it: up to a ^Z, every line end as "\n",
+// in the system encoding. False, with errno, when the file cannot be read.
+bool ScriptText(const char* path, Tcl_DString* text) {
+  FILE* file = OpenForReading(path);
+  if (file == nullptr) return false;
+  std::string bytes;
+  char buffer[8192];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  const int error = errno;
+  std::fclose(file);
+  if (failed) {
+    errno = error;
+    return false;
+  }
+  bytes.resize(std::min(bytes.size(), bytes.find('\x1a')));
+  std::string lines;
+  lines.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r') {
+      lines += bytes[i];
+    } else {
+      lines += '\n';
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    }
+  }
+  Tcl_ExternalToUtfDString(nullptr, lines.data(), static_cast<int>(lines.size()), text);
+  return true;
+}
+
+// Sets the name "info script" gives; the interpreter's result and error state are kept.
+void SetScriptName(Tcl_Interp* interp, Tcl_Obj* name) {
+  Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
+  Tcl_Obj* words[2] = {Tcl_NewStringObj("::tcl::info::script", -1), name};
+  Tcl_IncrRefCount(words[0]);
+  Tcl_EvalObjv(interp, 2, words, TCL_EVAL_GLOBAL);
+  Tcl_DecrRefCount(words[0]);
+  Tcl_RestoreInterpState(interp, saved);
+}
+
+}  // namespace
+
+int EvalScriptFile(Tcl_Interp* interp, const char* path) {
+  Tcl_DString text;
+  Tcl_DStringInit(&text);
+  if (!ScriptText(path, &text)) {
+    const char* reason = errno == EINVAL ? "not a regular file" : Tcl_ErrnoMsg(errno);
+    Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", path, reason));
+    Tcl_DStringFree(&text);
+    return TCL_ERROR;
+  }
+  Tcl_Obj* script = Tcl_NewStringObj(Tcl_DStringValue(&text), Tcl_DStringLength(&text));
+  Tcl_DStringFree(&text);
+  Tcl_IncrRefCount(script);
+  Tcl_Obj* name = Tcl_NewStringObj(path, -1);
+  Tcl_IncrRefCount(name);
+  Tcl_Eval(interp, "::tcl::info::script");
+  Tcl_Obj* previous = Tcl_GetObjResult(interp);
+  Tcl_IncrRefCount(previous);
+  Tcl_ResetResult(interp);
+  SetScriptName(interp, name);
+  int code = Tcl_EvalObjEx(interp, script, 0);
+  if (code == TCL_RETURN) {
+    // A "return" at the script's top level ends the script, not its caller.
+    Tcl_Obj* options = Tcl_GetReturnOptions(interp, code);
+    Tcl_IncrRefCount(options);
+    Tcl_Obj* key = Tcl_NewStringObj("-level", -1);
+    Tcl_IncrRefCount(key);
+    Tcl_Obj* level = nullptr;
+    int levels = 1;
+    if (Tcl_DictObjGet(nullptr, options, key, &level) == TCL_OK && level != nullptr) {
+      Tcl_GetIntFromObj(nullptr, level, &levels);
+    }
+    Tcl_DictObjPut(nullptr, options, key, Tcl_NewIntObj(levels - 1));
+    code = Tcl_SetReturnOptions(interp, options);
+    Tcl_DecrRefCount(key);
+    Tcl_DecrRefCount(options);
+  } else if (code == TCL_ERROR) {
+    Tcl_AppendObjToErrorInfo(
+        interp, Tcl_ObjPrintf("\n    (file \"%.150s\" line %d)", path, Tcl_GetErrorLine(interp)));
+  }
+  SetScriptName(interp, previous);
+  Tcl_DecrRefCount(previous);
+  Tcl_DecrRefCount(name);
+  Tcl_DecrRefCount(script);
+  return code;
+}

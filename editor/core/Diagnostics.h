@@ -52,6 +52,12 @@ const char* exec_command(const char* command);
 // made into a text (a script's last list may be long); true when the command succeeded.
 bool exec_command_dropping_result(const char* command);
 
+// Evaluates the script a path names as "source" does (at the current level, "info script"
+// naming it, "return" ending it, errors telling its file and line, the system encoding),
+// but on the text OpenForReading gives: never more than the file held when opened.
+// When the file cannot be read the result says why and TCL_ERROR is returned.
+int EvalScriptFile(Tcl_Interp* interp, const char* path);
+
 // Hooks of the server and new-graph operations; they do nothing.
 void ServerHook14();
 void ServerHook15();

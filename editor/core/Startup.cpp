@@ -3,7 +3,6 @@
 #include <tcl.h>
 #include <tk.h>
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -94,32 +93,10 @@ const unsigned char* IconBitmap() {
   return iconBits;
 }
 
-// Evaluates "source" with the path as one word, so no character in it is script syntax.
-int SourceFile(Tcl_Interp* interp, const char* path) {
-  // NamedRead: only EvalStartupScript calls this, once OpenForReading took the path.
-  Tcl_Obj* words[2] = {Tcl_NewStringObj("source", -1), Tcl_NewStringObj(path, -1)};
-  Tcl_IncrRefCount(words[0]);
-  Tcl_IncrRefCount(words[1]);
-  int code = Tcl_EvalObjv(interp, 2, words, 0);
-  Tcl_DecrRefCount(words[0]);
-  Tcl_DecrRefCount(words[1]);
-  return code;
-}
-
-// Evaluates a start-up script: with "source" or as Tcl_EvalFile does. The path reaches the
-// interpreter only where a regular file stands, so that a pipe nobody writes cannot hold
-// start-up; anything else fails as a file that cannot be read.
-void EvalStartupScript(Tcl_Interp* interp, const char* key, const std::string& path, bool viaSource) {
-  int code = TCL_ERROR;
-  if (FILE* file = OpenForReading(path.c_str())) {
-    std::fclose(file);
-    // NamedRead: OpenForReading took the path just above.
-    code = viaSource ? SourceFile(interp, path.c_str()) : Tcl_EvalFile(interp, path.c_str());
-  } else {
-    const char* reason = errno == EINVAL ? "not a regular file" : Tcl_ErrnoMsg(errno);
-    Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", path.c_str(), reason));
-  }
-  if (code != TCL_OK) {
+// Evaluates a start-up script. The text is read where a regular file stands, so that a
+// pipe nobody writes cannot hold start-up; anything else fails as a file that cannot be read.
+void EvalStartupScript(Tcl_Interp* interp, const char* key, const std::string& path) {
+  if (EvalScriptFile(interp, path.c_str()) != TCL_OK) {
     LogError("failure to evaluate %s", key);
     LogError("%s", Tcl_GetStringResult(interp));
   }
@@ -292,7 +269,7 @@ void InitInterpreter() {
     if (value == nullptr || value[0] == '\0') continue;
     std::string path = value;
     LogTrace("initializing %s, %s", key, path.c_str());
-    EvalStartupScript(interp, key, path, false);
+    EvalStartupScript(interp, key, path);
   }
 }
 
@@ -302,12 +279,12 @@ void LoadStyleScripts() {
   if (value == nullptr || value[0] == '\0') FatalError("configuration variable YARLSTY not set");
   std::string path = value;
   LogTrace("initializing YARLSTY");
-  EvalStartupScript(interp, "YARLSTY", path, true);
+  EvalStartupScript(interp, "YARLSTY", path);
   value = ConfigGet("YARLUSTY");
   if (value == nullptr || value[0] == '\0') return;
   path = value;
   LogTrace("initializing YARLUSTY");
-  EvalStartupScript(interp, "YARLUSTY", path, true);
+  EvalStartupScript(interp, "YARLUSTY", path);
 }
 
 void PollLoop() {

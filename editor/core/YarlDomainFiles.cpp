@@ -233,11 +233,16 @@ void YarlDomain::LoadDomainScript() {
     if (file.handle == nullptr) return;
   }
   LogTrace("loading %s", path.c_str());
-  // The path is one list element, so blanks, brackets and "$" in it stay literal.
-  // NamedRead: OpenForReading took the path just above.
-  const char* words[] = {"source", path.c_str()};
-  char* merged = Tcl_Merge(2, words);
-  std::string command = std::string(merged) + "\n";
-  Tcl_Free(merged);
-  exec_command(command.c_str());
+  Tcl_Interp* interp = YclInterpreter();
+  if (interp == nullptr) {
+    LogError("no YCL interpreter to evaluate %s", path.c_str());
+    return;
+  }
+  // The editor evaluates on its own behalf: the running command's result stays.
+  Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
+  if (EvalScriptFile(interp, path.c_str()) != TCL_OK) {
+    LogError("failure to evaluate %s", path.c_str());
+    LogError("%s", Tcl_GetStringResult(interp));
+  }
+  Tcl_RestoreInterpState(interp, saved);
 }

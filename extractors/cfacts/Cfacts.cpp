@@ -914,6 +914,10 @@ class LineWords {
 
   size_t Size() const { return line_.size(); }
 
+  // The distinct names, each once.
+  size_t NameCount() const { return names_.size(); }
+  std::string_view Name(size_t n) const { return line_.substr(names_[n].start, names_[n].size); }
+
   // The start columns (from 0) of a name, in the order of the line.
   std::pair<const uint32_t*, const uint32_t*> Of(std::string_view name) const {
     if (slots_.empty()) return {nullptr, nullptr};
@@ -981,9 +985,9 @@ class FactWriter {
  private:
   // Macro expansion moves names along a preprocessed line, so a name's column is
   // taken from the original line: the k-th occurrence there for the k-th here. When
-  // the two lines hold the name a different number of times, or the original
-  // cannot be read, the column is left out. Text without line markers is its own
-  // original.
+  // the two lines hold the name a different number of times, the name lies among two
+  // or more macros, or the original cannot be read, the column is left out. Text
+  // without line markers is its own original.
   long OriginalColumn(const std::string& file, const Token& at) {
     if (file == "<stdin>") return at.column;
     const std::vector<std::string>* lines = Original(file);
@@ -1014,7 +1018,79 @@ class FactWriter {
         TokenAfter(original, column + at.text.size())) {
       return 0;
     }
+    // Outside the macros the two lines hold the same text, so the k-th is the k-th; among
+    // them one macro may take a name away and another bring it in.
+    const MacroSpan& macros = MacrosOf(lineStart, preprocessed, original);
+    if (!macros.known || (column >= macros.begin && column < macros.end && !macros.one)) return 0;
     return static_cast<long>(column) + 1;
+  }
+
+  // Where macros stood on an original line: each word that the preprocessed line holds
+  // fewer times (a macro's name, a word its arguments or a comment lost) with the
+  // parenthesized arguments that follow it. `one` when the span is a single such run.
+  struct MacroSpan {
+    bool known = false;
+    size_t begin = 0;
+    size_t end = 0;
+    bool one = true;
+  };
+
+  template <class LineText>
+  const MacroSpan& MacrosOf(const char* lineStart, LineText lineText, const std::string& original) {
+    if (macrosLine_ == lineStart && macrosOriginal_ == original.data()) return macros_;
+    macrosLine_ = lineStart;
+    macrosOriginal_ = original.data();
+    macros_ = MacroSpan{};
+    // Many lines may take their columns from one long original: each looks at it only a
+    // few times, and past that its columns are left out.
+    if (original.size() >= kLongLine && ++longMacroLooks_[original.data()] > kLongMacroLooks) {
+      return macros_;
+    }
+    const LineWords& here = Words(lineStart, lineText);
+    const LineWords& there = Words(original.data(), [&] { return std::string_view(original); });
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (size_t n = 0; n < there.NameCount(); ++n) {
+      const std::string_view name = there.Name(n);
+      auto was = there.Of(name);
+      auto is = here.Of(name);
+      if (is.second - is.first >= was.second - was.first) continue;
+      for (const uint32_t* at = was.first; at != was.second; ++at) {
+        spans.emplace_back(*at, ArgumentsEnd(original, *at + name.size()));
+      }
+    }
+    std::sort(spans.begin(), spans.end());
+    macros_.known = true;
+    if (spans.empty()) return macros_;
+    macros_.begin = spans.front().first;
+    macros_.end = spans.front().second;
+    for (const auto& [begin, end] : spans) {
+      if (begin >= macros_.end) macros_.one = false;
+      macros_.end = std::max(macros_.end, end);
+    }
+    return macros_;
+  }
+
+  // Past the parenthesized arguments that follow from `from` on, if any, strings and
+  // characters read whole; the line's end where they do not close.
+  static size_t ArgumentsEnd(std::string_view line, size_t from) {
+    size_t i = from;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size() || line[i] != '(') return from;
+    int depth = 0;
+    for (; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '"' || c == '\'') {
+        for (++i; i < line.size() && line[i] != c; ++i) {
+          if (line[i] == '\\') ++i;
+        }
+        if (i >= line.size()) break;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth == 0) {
+        return i + 1;
+      }
+    }
+    return line.size();
   }
 
   // The word or the mark that follows the blanks from `from` on, up to the line's end.
@@ -1084,6 +1160,11 @@ class FactWriter {
   const char* comparedLine_ = nullptr;
   const char* comparedOriginal_ = nullptr;
   bool unchanged_ = false;
+  const char* macrosLine_ = nullptr;
+  const char* macrosOriginal_ = nullptr;
+  MacroSpan macros_;
+  static constexpr int kLongMacroLooks = 8;
+  std::unordered_map<const char*, int> longMacroLooks_;
   static constexpr size_t kLongLine = 4096;
   std::array<std::pair<const char*, std::unique_ptr<LineWords>>, 4> words_;
   size_t nextSlot_ = 0;

@@ -8,6 +8,7 @@
 
 #include "Diagnostics.h"
 #include "Mem.h"
+#include "RunProgram.h"
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -291,6 +292,55 @@ TEST(Hooks, DoNothing) {
   ServerHook15();
   ServerHook21();
   EXPECT_EQ(NewGraphHook(), 0);
+}
+
+// A script file is evaluated as "source" evaluates it: at the caller's level, with
+// "info script" naming it, a top-level "return" ending it, errors telling file and line,
+// the text up to a ^Z with its line ends made "\n".
+TEST(EvalScriptFile, EvaluatesAsSourceDoes) {
+  const char* scripts[] = {
+      "set ::seen [info script]\n",
+      "set ::seen 1\nreturn done\nset ::seen 2\n",
+      "set ::seen a\n\nerror boom\n",
+      "return -code error -errorcode {X Y} nope\n",
+      "return -level 2 out\n",
+      "set ::seen [\n",
+      "set ::seen \"\xc3\xa9 \\u00e9\"\r\nset here [info level]\rset ::seen2 x\r\n",
+      "set ::seen 1\n\x1aset ::seen 2\n",
+      "set here [info level]\nbreak\n",
+  };
+  TempDir dir;
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  Tcl_CreateObjCommand(
+      interp, "evalfile",
+      [](ClientData, Tcl_Interp* in, int, Tcl_Obj* const objv[]) {
+        return EvalScriptFile(in, Tcl_GetString(objv[1]));
+      },
+      nullptr, nullptr);
+  ASSERT_EQ(Tcl_Eval(interp,
+                     "proc run {how f} {\n"
+                     "  set ::seen {}; set ::seen2 {}\n"
+                     "  set code [catch {$how $f} msg opts]\n"
+                     "  set info [expr {$code == 1 ? [dict get $opts -errorinfo] : {}}]\n"
+                     "  list $code $msg $info [info script] [info exists here] $::seen $::seen2\n"
+                     "}"),
+            TCL_OK);
+  int n = 0;
+  for (const char* script : scripts) {
+    const std::string file = "script " + std::to_string(++n) + ".tcl";
+    dir.Write(file, script);
+    Tcl_Obj* path = Tcl_NewStringObj(dir.File(file).c_str(), -1);
+    Tcl_SetVar2Ex(interp, "f", nullptr, path, 0);
+    ASSERT_EQ(Tcl_Eval(interp, "run source $f"), TCL_OK);
+    const std::string expected = Tcl_GetStringResult(interp);
+    ASSERT_EQ(Tcl_Eval(interp, "string map {evalfile source} [run evalfile $f]"), TCL_OK);
+    EXPECT_EQ(Tcl_GetStringResult(interp), expected) << script;
+  }
+  const std::string missing = "evalfile {" + dir.File("missing") + "}";
+  EXPECT_EQ(Tcl_Eval(interp, missing.c_str()), TCL_ERROR);
+  EXPECT_EQ(std::string(Tcl_GetStringResult(interp)),
+            "couldn't read file \"" + dir.File("missing") + "\": no such file or directory");
+  Tcl_DeleteInterp(interp);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <tcl.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -665,8 +666,7 @@ TEST_F(Domain, DomainScriptWithoutAndWithAnInterpreter) {
   CaptureStderr();
   YarlDomain first(nullptr);
   std::string err = GetCapturedStderr();
-  EXPECT_TRUE(Contains(err, "yarledit error: exec_command - NULL YCL interpreter, command = source {" + path + "}\n"))
-      << err;
+  EXPECT_TRUE(Contains(err, "yarledit error: no YCL interpreter to evaluate " + path + "\n")) << err;
 
   Tcl_Interp* interp = Tcl_CreateInterp();
   SetYclInterpreter(interp);
@@ -678,6 +678,23 @@ TEST_F(Domain, DomainScriptWithoutAndWithAnInterpreter) {
   const char* ran = Tcl_GetVar(interp, "::domainScriptRan", TCL_GLOBAL_ONLY);
   EXPECT_STREQ(ran, "1");
   Tcl_DeleteInterp(interp);
+}
+
+// The script is the text read as the file stood when opened: a file of /proc that says
+// it holds nothing is an empty script, however much it yields.
+TEST_F(Domain, DomainScriptIsWhatTheFileHeldWhenOpened) {
+  mkdir(dir.File("p").c_str(), 0755);
+  ASSERT_EQ(symlink("/proc/self/status", dir.File("p/Yarlycl").c_str()), 0);
+  ConfigSet("YARLDOMAIN", "p");
+  Tcl_Interp* interp = Tcl_CreateInterp();
+  SetYclInterpreter(interp);
+  CaptureStderr();
+  YarlDomain domain(nullptr);
+  std::string err = GetCapturedStderr();
+  SetYclInterpreter(nullptr);
+  Tcl_DeleteInterp(interp);
+  EXPECT_FALSE(Contains(err, "Name:")) << err;
+  EXPECT_FALSE(Contains(err, "Yarlycl")) << err;
 }
 
 }  // namespace

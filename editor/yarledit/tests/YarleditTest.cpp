@@ -164,6 +164,20 @@ TEST(Yarledit, FailingStartUpScriptIsReportedAndStartUpGoesOn) {
             "yarledit error: broken script\n");
 }
 
+// A start-up script is the text its file held when opened: a file of /proc says it holds
+// nothing, whatever it yields when read on.
+TEST(Yarledit, StartUpScriptsAreWhatTheirFilesHeld) {
+  YarleditSession s;
+  const std::string status = s.Root() + "/status.ycl";
+  ASSERT_EQ(symlink("/proc/self/status", status.c_str()), 0);
+  s.SetConfig("YARLUYCL", status);
+  s.SetConfig("YARLUSTY", status);
+  RunResult r = s.RunScript("puts after\nexit 0\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()) + "after\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(Yarledit, FailingStyleScriptIsReported) {
   YarleditSession s;
   s.SetConfig("YARLSTY", s.WriteFile("sty.ycl", "set x [\n"));

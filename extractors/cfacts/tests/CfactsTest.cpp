@@ -306,7 +306,8 @@ TEST(Cfacts, ColumnsAreThoseOfTheOriginalLine) {
 
 // A macro that expands to nothing takes its argument's name away, and another brings
 // the same name in: the one occurrence of each line is not the same name, and the
-// column is left out. A name that a macro's argument keeps a call has its column.
+// column is left out, whatever follows the name in either line. A name that a macro's
+// argument keeps a call has its column, and so has a name outside the macros.
 TEST(Cfacts, ColumnInDoubtIsLeftOut) {
   TempDir dir;
   dir.Write("m.c",
@@ -316,11 +317,15 @@ TEST(Cfacts, ColumnInDoubtIsLeftOut) {
             "void run(void) {\n"
             "  DROP(f); LOCK();\n"
             "  CHECK(ok(1)); z();\n"
+            "  DROP(f(1)) LOCK(); DROP(f(0)) LOCK(); y();\n"
+            "  LOCK() DROP(f(0)); y();\n"
             "}\n");
   std::string source = "# 1 \"" + dir.File("m.c") + "\"\n\n\n\n"
                        "void run(void) {\n"
                        "  ; f(0);\n"
                        "  do { if (!(ok(1))) fail(); } while (0); z();\n"
+                       "   f(0);  f(0); y();\n"
+                       "  f(0) ; y();\n"
                        "}\n";
   std::string facts, error;
   ASSERT_TRUE(CfactsExtract(source, true, facts, error)) << error;
@@ -330,7 +335,12 @@ TEST(Cfacts, ColumnInDoubtIsLeftOut) {
             "calls\trun\tf\t" + m + ",5\n"
             "calls\trun\tok\t" + m + ",6,9\n"
             "calls\trun\tfail\t" + m + ",6\n"
-            "calls\trun\tz\t" + m + ",6,17\n");
+            "calls\trun\tz\t" + m + ",6,17\n"
+            "calls\trun\tf\t" + m + ",7\n"
+            "calls\trun\tf\t" + m + ",7\n"
+            "calls\trun\ty\t" + m + ",7,41\n"
+            "calls\trun\tf\t" + m + ",8\n"
+            "calls\trun\ty\t" + m + ",8,22\n");
 }
 
 TEST(Cfacts, LineMarkerNamesAreDecoded) {
