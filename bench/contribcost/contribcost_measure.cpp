@@ -127,13 +127,10 @@ double EditScript(int n, bool withComposites, int edits) {
   std::mt19937 random(n);
   GraphNode* root = EnsureRootNode();
   constexpr int kGroups = 20;
-  std::vector<GraphNode*> tops, leaves;
-  for (int g = 0; g < kGroups; ++g) tops.push_back(GutilCreateNode(root, "g", kModule));
-  for (int i = 0; i < n; ++i) leaves.push_back(GutilCreateNode(tops[i % kGroups], "f", kFunction));
-  std::vector<GraphArc*> calls;
-  for (long i = 0; i < 3L * n; ++i) {
-    if (GraphArc* a = new_grapharc(kCall, leaves[random() % n], leaves[random() % n], 0)) calls.push_back(a);
-  }
+  LeafGroups shape = BuildLeafGroups(n, kGroups, kCall, random);
+  std::vector<GraphNode*>& tops = shape.tops;
+  std::vector<GraphNode*>& leaves = shape.leaves;
+  std::vector<GraphArc*>& calls = shape.calls;
   std::vector<GraphArc*> composites;
   if (withComposites) {
     for (int g = 0; g < kGroups; ++g) composites.push_back(new_grapharc(kComposite, tops[g], tops[(g + 7) % kGroups], 0));

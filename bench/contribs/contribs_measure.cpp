@@ -38,13 +38,10 @@ void Script(YarlWindow* base, int n, int edits, bool readAll) {
   std::mt19937 random(n);
   GraphNode* root = EnsureRootNode();
   int groups = n / 100;
-  std::vector<GraphNode*> tops, leaves;
-  for (int g = 0; g < groups; ++g) tops.push_back(GutilCreateNode(root, "g", kModule));
-  for (int i = 0; i < n; ++i) leaves.push_back(GutilCreateNode(tops[i % groups], "f", kFunction));
-  std::vector<GraphArc*> calls;
-  for (long i = 0; i < 3L * n; ++i) {
-    if (GraphArc* a = new_grapharc(kCall, leaves[random() % n], leaves[random() % n], 0)) calls.push_back(a);
-  }
+  LeafGroups shape = BuildLeafGroups(n, groups, kCall, random);
+  std::vector<GraphNode*>& tops = shape.tops;
+  std::vector<GraphNode*>& leaves = shape.leaves;
+  std::vector<GraphArc*>& calls = shape.calls;
   std::vector<GraphArc*> composites;
   std::set<std::pair<int, int>> pairs;
   for (int g = 0; g < groups; ++g) {

@@ -50,6 +50,25 @@ inline std::string SetUpBenchEditor(const std::string& name,
   return dir;
 }
 
+// The shape ScriptEdit works on: the given number of top nodes (Module) under Root, n
+// leaves (Function) spread over them, and 3n calls between random leaves.
+struct LeafGroups {
+  std::vector<GraphNode*> tops, leaves;
+  std::vector<GraphArc*> calls;
+};
+
+inline LeafGroups BuildLeafGroups(int n, int groups, int callType, std::mt19937& random) {
+  LeafGroups shape;
+  GraphNode* root = EnsureRootNode();
+  for (int g = 0; g < groups; ++g) shape.tops.push_back(GutilCreateNode(root, "g", 1));
+  for (int i = 0; i < n; ++i) shape.leaves.push_back(GutilCreateNode(shape.tops[i % groups], "f", 2));
+  for (long i = 0; i < 3L * n; ++i) {
+    GraphArc* a = new_grapharc(callType, shape.leaves[random() % n], shape.leaves[random() % n], 0);
+    if (a != nullptr) shape.calls.push_back(a);
+  }
+  return shape;
+}
+
 // Edit number e of a script below composite arcs, by turns: a new arc of the call type
 // between two leaves, a deleted one of the calls, a leaf moved below another top node.
 inline void ScriptEdit(int e, std::mt19937& random, const std::vector<GraphNode*>& leaves,
