@@ -501,6 +501,88 @@ bool UnwalkedAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit) 
   return true;
 }
 
+// Marks the composite arcs from one of the sources to one of the ends. A collapsed node
+// may have thousands of composite arcs: a few ends are looked up.
+void MarkBetween(const std::vector<GraphNode*>& sources, const std::vector<GraphNode*>& ends, int composite) {
+  constexpr size_t kLookups = 16;
+  for (GraphNode* node : sources) {
+    if (ends.size() > kLookups) {
+      MarkComposites(node, 1, composite, &ends);
+      continue;
+    }
+    for (GraphNode* end : ends)
+      if (GraphArc* c = CompositeBetween(node, end, composite)) c->MarkStale();
+  }
+}
+
+// An ordinary arc between two leaves contributes to the composite arcs from a node above
+// its source to a node above its destination. Every arc made or deleted passes here: the
+// lists are kept for the next call.
+void MarkBetweenLeaves(GraphNode* source, GraphNode* destination, int composite) {
+  if (Filing().everyMarked || Walked(source)) return;
+  static std::vector<GraphNode*> above, ends;
+  if (!NodesAbove(destination, ends, WalkLimit()) || !UnwalkedAbove(source, above, WalkLimit())) {
+    MarkEveryComposite();
+    return;
+  }
+  MarkBetween(above, ends, composite);
+}
+
+bool IsLeaf(GraphNode* node) { return node->AnyAdj(3) == nullptr; }
+
+// A leaf moved below a parent that has other children (so stays no leaf) changes only the
+// lists its own arcs are in: those from above the parent to above the other end of an arc
+// leaving the leaf, and from above the other end of an arc entering it to above the
+// parent. False when the move is no such one, or the leaf has too many arcs to look up.
+bool MarkLeafMoved(GraphNode* parent, GraphNode* leaf, int composite) {
+  constexpr int kArcs = 64;
+  if (parent == leaf || !IsLeaf(leaf)) return false;
+  bool others = false;
+  AvlIter it = nullptr;
+  for (GraphArc* a = parent->FirstAdj(it, 3); a != nullptr; a = parent->NextAdj(it, 3)) {
+    if (a->GetDestination() == leaf) continue;
+    others = true;
+    AvlSet::EndIteration(it);
+    break;
+  }
+  if (!others) return false;
+  static std::vector<GraphArc*> arcs;
+  arcs.clear();
+  for (int kind = 0; kind <= 1; ++kind) {
+    for (GraphArc* a = leaf->FirstAdj(it, kind); a != nullptr; a = leaf->NextAdj(it, kind)) {
+      if (a->GetSource() == a->GetDestination() || static_cast<int>(arcs.size()) == kArcs) {
+        AvlSet::EndIteration(it);
+        return false;
+      }
+      arcs.push_back(a);
+    }
+  }
+  static std::vector<GraphNode*> sources, ends, above;
+  if (!UnwalkedAbove(parent, sources, WalkLimit()) || !NodesAbove(parent, ends, WalkLimit())) {
+    MarkEveryComposite();
+    return true;
+  }
+  for (GraphArc* a : arcs) {
+    GraphNode* other = a->GetSource() == leaf ? a->GetDestination() : a->GetSource();
+    if (other == nullptr || !IsLeaf(other)) continue;
+    bool leaving = a->GetSource() == leaf;
+    if (!leaving && Walked(other)) continue;
+    bool listed = leaving ? NodesAbove(other, above, WalkLimit()) : UnwalkedAbove(other, above, WalkLimit());
+    if (!listed) {
+      MarkEveryComposite();
+      return true;
+    }
+    if (leaving) {
+      MarkBetween(sources, above, composite);
+    } else {
+      MarkBetween(above, ends, composite);
+    }
+  }
+  // Its walk up knew other parents.
+  leaf->SetContribMark(0);
+  return true;
+}
+
 }  // namespace
 
 // The lists an arc can be in or change: a level arc p -> c changes the leaves below every
@@ -528,27 +610,12 @@ void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
   GraphNode* destination = arc->GetDestination();
   if (source == nullptr || destination == nullptr) return;
   if (level) {
-    MarkAbove(source, composite);
+    if (filing.everyMarked || Walked(source)) return;
+    if (!MarkLeafMoved(source, destination, composite)) MarkAbove(source, composite);
     return;
   }
-  if (source->AnyAdj(3) != nullptr || destination->AnyAdj(3) != nullptr) return;
-  if (filing.everyMarked || Walked(source)) return;
-  // Every arc made or deleted passes here: the lists are kept for the next call.
-  static std::vector<GraphNode*> above, ends;
-  if (!NodesAbove(destination, ends, WalkLimit()) || !UnwalkedAbove(source, above, WalkLimit())) {
-    MarkEveryComposite();
-    return;
-  }
-  // A collapsed node may have thousands of composite arcs: a few ends are looked up.
-  constexpr size_t kLookups = 16;
-  for (GraphNode* node : above) {
-    if (ends.size() > kLookups) {
-      MarkComposites(node, 1, composite, &ends);
-      continue;
-    }
-    for (GraphNode* end : ends)
-      if (GraphArc* c = CompositeBetween(node, end, composite)) c->MarkStale();
-  }
+  if (!IsLeaf(source) || !IsLeaf(destination)) return;
+  MarkBetweenLeaves(source, destination, composite);
 }
 
 GraphArc::BulkChange::BulkChange() { ++Filing().bulk; }

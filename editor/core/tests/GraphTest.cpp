@@ -675,6 +675,16 @@ class Contribs : public Model {
     }
     return out;
   }
+  // Deletes the level arc from the parent to the child.
+  void Cut(GraphNode* parent, GraphNode* child) {
+    for (GraphArc* up : Adj(child, 2)) {
+      if (up->GetSource() != parent) continue;
+      Forget(up);
+      delete up;
+      return;
+    }
+    ADD_FAILURE() << "no level arc to cut";
+  }
   GraphNode *g1, *g2, *a1, *a2, *b1, *sub, *b2;
   GraphArc *a1b1, *a1b2, *a2b2, *composite;
 };
@@ -775,6 +785,17 @@ TEST_F(Contribs, EveryChangeBelowTheEndsReachesTheList) {
       {"a new arc between leaves", [&] { Arc(a2, b1, 3); }},
       {"a new leaf below sub", [&] { Arc(sub, c, kLevel); }},
       {"an arc to the new leaf", [&] { Arc(a1, c, 0); }},
+      {"a leaf with only an arc into it moved across", [&] { Cut(sub, c); Arc(g1, c, kLevel); }},
+      {"a leaf with only an arc out of it moved across",
+       [&] {
+         GraphNode* x = Node("x");
+         Arc(g2, x, kLevel);
+         Arc(x, b1, 0);
+         Cut(g2, x);
+         Arc(g1, x, kLevel);
+       }},
+      {"a leaf given a second parent across", [&] { Arc(g2, c, kLevel); }},
+      {"a leaf's second parent cut", [&] { Cut(g2, c); }},
       {"a leaf made a parent", [&] { Arc(b1, Node("d"), kLevel); }},
       {"a retyped arc", [&] { WindowSetArcType(a1b2, kLevel); }},
       {"a renumbered leaf", [&] { a1->SetId(a2->GetId() + 1000); }},
@@ -786,6 +807,25 @@ TEST_F(Contribs, EveryChangeBelowTheEndsReachesTheList) {
     EXPECT_EQ(Contributors(), want) << step.first;
     EXPECT_TRUE(composite->ContribsCurrent()) << step.first;
   }
+}
+
+// A leaf walked up from knows only the parents it had then: given another, its next arc
+// still reaches the lists above the new parent.
+TEST_F(Contribs, ALeafWalkedUpFromThenGivenAnotherParentMarksWhatItsNewArcsChange) {
+  GraphNode* h1 = Node("h1");
+  GraphNode* h2 = Node("h2");
+  GraphNode* w = Node("w");
+  Arc(h1, Node("z"), kLevel);
+  Arc(h2, w, kLevel);
+  GraphArc* other = Arc(h1, h2, 6);
+  EXPECT_EQ(other->GetNumContribs(), 1);
+  EXPECT_EQ(Contributors(), Expected());
+  a2->SetId(a2->GetId() + 1000);
+  Arc(h1, a2, kLevel);
+  GraphArc* call = Arc(a2, w, 0);
+  EXPECT_EQ(other->GetNumContribs(), 1);
+  EXPECT_EQ(other->GetContrib(0), call->GetId());
+  EXPECT_TRUE(other->ContribsCurrent());
 }
 
 TEST_F(Contribs, LeafSetsFollowTheLevelTree) {
