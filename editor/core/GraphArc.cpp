@@ -533,9 +533,11 @@ bool IsLeaf(GraphNode* node) { return node->AnyAdj(3) == nullptr; }
 // A leaf moved below a parent that has other children (so stays no leaf) changes only the
 // lists its own arcs are in: those from above the parent to above the other end of an arc
 // leaving the leaf, and from above the other end of an arc entering it to above the
-// parent. False when the move is no such one, or the leaf has too many arcs to look up.
+// parent. False when the move is no such one, or when the leaf's arcs or the nodes above
+// their ends are too many to look up: a walk up that records where it went costs less.
 bool MarkLeafMoved(GraphNode* parent, GraphNode* leaf, int composite) {
   constexpr int kArcs = 64;
+  constexpr size_t kAbove = 32;
   if (parent == leaf || !IsLeaf(leaf)) return false;
   bool others = false;
   AvlIter it = nullptr;
@@ -558,20 +560,13 @@ bool MarkLeafMoved(GraphNode* parent, GraphNode* leaf, int composite) {
     }
   }
   static std::vector<GraphNode*> sources, ends, above;
-  if (!UnwalkedAbove(parent, sources, WalkLimit()) || !NodesAbove(parent, ends, WalkLimit())) {
-    MarkEveryComposite();
-    return true;
-  }
+  if (!UnwalkedAbove(parent, sources, kAbove) || !NodesAbove(parent, ends, kAbove)) return false;
   for (GraphArc* a : arcs) {
     GraphNode* other = a->GetSource() == leaf ? a->GetDestination() : a->GetSource();
     if (other == nullptr || !IsLeaf(other)) continue;
     bool leaving = a->GetSource() == leaf;
     if (!leaving && Walked(other)) continue;
-    bool listed = leaving ? NodesAbove(other, above, WalkLimit()) : UnwalkedAbove(other, above, WalkLimit());
-    if (!listed) {
-      MarkEveryComposite();
-      return true;
-    }
+    if (!(leaving ? NodesAbove(other, above, kAbove) : UnwalkedAbove(other, above, kAbove))) return false;
     if (leaving) {
       MarkBetween(sources, above, composite);
     } else {
