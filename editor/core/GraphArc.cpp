@@ -501,10 +501,11 @@ bool UnwalkedAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit) 
   return true;
 }
 
-// Marks the composite arcs from one of the sources to one of the ends. A collapsed node
-// may have thousands of composite arcs: a few ends are looked up.
+// A collapsed node may have thousands of composite arcs: a few ends are looked up.
+constexpr size_t kLookups = 16;
+
+// Marks the composite arcs from one of the sources to one of the ends.
 void MarkBetween(const std::vector<GraphNode*>& sources, const std::vector<GraphNode*>& ends, int composite) {
-  constexpr size_t kLookups = 16;
   for (GraphNode* node : sources) {
     if (ends.size() > kLookups) {
       MarkComposites(node, 1, composite, &ends);
@@ -537,7 +538,6 @@ bool IsLeaf(GraphNode* node) { return node->AnyAdj(3) == nullptr; }
 // their ends are too many to look up: a walk up that records where it went costs less.
 bool MarkLeafMoved(GraphNode* parent, GraphNode* leaf, int composite) {
   constexpr int kArcs = 64;
-  constexpr size_t kAbove = 32;
   if (parent == leaf || !IsLeaf(leaf)) return false;
   bool others = false;
   AvlIter it = nullptr;
@@ -560,13 +560,17 @@ bool MarkLeafMoved(GraphNode* parent, GraphNode* leaf, int composite) {
     }
   }
   static std::vector<GraphNode*> sources, ends, above;
-  if (!UnwalkedAbove(parent, sources, kAbove) || !NodesAbove(parent, ends, kAbove)) return false;
+  // Each list is kept to what is looked up: a walk may end a few nodes past its limit.
+  auto few = [](bool listed, const std::vector<GraphNode*>& nodes) { return listed && nodes.size() <= kLookups; };
+  if (!few(UnwalkedAbove(parent, sources, kLookups), sources) || !few(NodesAbove(parent, ends, kLookups), ends))
+    return false;
   for (GraphArc* a : arcs) {
     GraphNode* other = a->GetSource() == leaf ? a->GetDestination() : a->GetSource();
     if (other == nullptr || !IsLeaf(other)) continue;
     bool leaving = a->GetSource() == leaf;
     if (!leaving && Walked(other)) continue;
-    if (!(leaving ? NodesAbove(other, above, kAbove) : UnwalkedAbove(other, above, kAbove))) return false;
+    if (!few(leaving ? NodesAbove(other, above, kLookups) : UnwalkedAbove(other, above, kLookups), above))
+      return false;
     if (leaving) {
       MarkBetween(sources, above, composite);
     } else {

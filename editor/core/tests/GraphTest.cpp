@@ -781,6 +781,7 @@ TEST_F(Contribs, EveryChangeBelowTheEndsReachesTheList) {
   };
   EXPECT_EQ(Contributors(), Expected());
   GraphNode* c = Node("c");
+  GraphNode *deep = nullptr, *y = nullptr;
   const std::vector<std::pair<const char*, std::function<void()>>> steps = {
       {"a new arc between leaves", [&] { Arc(a2, b1, 3); }},
       {"a new leaf below sub", [&] { Arc(sub, c, kLevel); }},
@@ -796,6 +797,20 @@ TEST_F(Contribs, EveryChangeBelowTheEndsReachesTheList) {
        }},
       {"a leaf given a second parent across", [&] { Arc(g2, c, kLevel); }},
       {"a leaf's second parent cut", [&] { Cut(g2, c); }},
+      {"a leaf below a chain deeper than its lookups, with an arc across",
+       [&] {
+         deep = g1;
+         for (int i = 0; i < 20; ++i) {
+           GraphNode* next = Node("chain");
+           Arc(deep, next, kLevel);
+           deep = next;
+         }
+         Arc(deep, Node("sibling"), kLevel);
+         y = Node("y");
+         Arc(deep, y, kLevel);
+         Arc(y, b1, 0);
+       }},
+      {"that leaf moved out of the chain across", [&] { Cut(deep, y); Arc(sub, y, kLevel); }},
       {"a leaf made a parent", [&] { Arc(b1, Node("d"), kLevel); }},
       {"a retyped arc", [&] { WindowSetArcType(a1b2, kLevel); }},
       {"a renumbered leaf", [&] { a1->SetId(a2->GetId() + 1000); }},
