@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <string>
@@ -411,6 +412,75 @@ TEST_P(CollapseRandom, ResetAgreesWithTheModelsComputationArcByArc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelCycles, CollapseRandom, testing::Values(0, 1, 8));
+
+// Leaves moved, given second parents and cut from them, renumbered, arcs made and deleted, between
+// reads of one list at a time, so that what one edit marked meets what the next one
+// walks; every list is read against the model's own walk at the end.
+TEST_F(Collapse, EditsBetweenSingleReadsKeepEveryListCurrent) {
+  std::mt19937 random(5);
+  CaptureStderr();
+  std::vector<GraphNode*> groups{root}, leaves;
+  for (int i = 0; i < 12; ++i) groups.push_back(GutilCreateNode(groups[random() % groups.size()], "g", kModule));
+  for (int i = 0; i < 150; ++i) leaves.push_back(GutilCreateNode(groups[1 + random() % 12], "f", kFunction));
+  // An arc made twice is the one already there.
+  std::vector<GraphArc*> calls;
+  auto call = [&](GraphNode* from, GraphNode* to) {
+    GraphArc* arc = Arc(kCall, from, to);
+    if (arc != nullptr && std::find(calls.begin(), calls.end(), arc) == calls.end()) calls.push_back(arc);
+  };
+  for (int i = 0; i < 400; ++i) {
+    GraphNode* from = leaves[random() % leaves.size()];
+    call(from, leaves[random() % leaves.size()]);
+  }
+  std::vector<GraphArc*> composites;
+  for (int i = 0; i < 30; ++i) {
+    GraphNode* from = groups[1 + random() % 12];
+    if (GraphArc* arc = Arc(kComposite, from, groups[1 + random() % 12])) composites.push_back(arc);
+  }
+  reset_composite_arcs(root);
+  for (int e = 0; e < 1500; ++e) {
+    GraphNode* leaf = leaves[random() % leaves.size()];
+    GraphNode* group = groups[1 + random() % 12];
+    switch (random() % 6) {
+      case 0:
+        call(leaf, leaves[random() % leaves.size()]);
+        break;
+      case 1:
+        if (!calls.empty()) {
+          size_t at = random() % calls.size();
+          WindowDeleteArc(calls[at]);
+          calls[at] = calls.back();
+          calls.pop_back();
+        }
+        break;
+      case 2: {
+        GraphArc* up = leaf->AnyAdj(2);
+        if (up != nullptr && leaf->FindArc(group, 2) == nullptr) WindowDeleteArc(up);
+        if (leaf->FindArc(group, 2) == nullptr) Arc(kLevel, group, leaf);
+        break;
+      }
+      case 3:
+        if (leaf->FindArc(group, 2) == nullptr) Arc(kLevel, group, leaf);
+        break;
+      case 4: {
+        GraphArc* up = leaf->AnyAdj(2);
+        if (up != nullptr && leaf->FindArc(group, 2) != nullptr && up->GetSource() != group) WindowDeleteArc(up);
+        break;
+      }
+      case 5:
+        leaf->SetId(state->NewId());
+        break;
+    }
+    GraphArc* read = composites[random() % composites.size()];
+    Contribs(read);
+    ASSERT_TRUE(read->ContribsCurrent()) << "edit " << e;
+  }
+  for (GraphArc* arc : composites) {
+    Contribs(arc);
+    EXPECT_TRUE(arc->ContribsCurrent());
+  }
+  GetCapturedStderr();
+}
 
 // A file with the level cycle A > B > A below S, and leaf L below B calling X below P.
 // Composite arcs above the cycle (from S), on it (from A) and below it (from L) each
