@@ -585,9 +585,10 @@ bool MarkLeafMoved(GraphNode* parent, GraphNode* leaf, int composite) {
 }  // namespace
 
 // The lists an arc can be in or change: a level arc p -> c changes the leaves below every
-// node above p, so every composite arc at such a node; an ordinary arc between two leaves
-// contributes to the composite arcs from a node above its source to a node above its
-// destination. The arc's own list goes with its type.
+// node above p, so every composite arc at such a node, or only the lists of c's own arcs
+// when c is a leaf and p stays a parent; an ordinary arc between two leaves contributes to
+// the composite arcs from a node above its source to a node above its destination. The
+// arc's own list goes with its type.
 void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
   if (arc == nullptr) return;
   EditorState* state = GetEditorState();
