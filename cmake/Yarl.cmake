@@ -7,12 +7,16 @@ function(yarl_program name)
   install(TARGETS ${name} RUNTIME DESTINATION bin)
 endfunction()
 
-# yarl_test(name SOURCES... LIBS...): a GoogleTest binary registered with CTest.
+# yarl_test(name SOURCES... LIBS... [TIMEOUT seconds]): a GoogleTest binary registered
+# with CTest, each test given 300 seconds unless TIMEOUT says otherwise.
 # The tests find the programs through YARL_BIN_DIR and the build's Yarl tree
 # through YARL_DATA_DIR, the project's test data through YARL_SOURCE_DIR, and the
 # outside data, when it is there, through YARL_SHARED_DIR (tests/support/SharedData.h).
 function(yarl_test name)
-  cmake_parse_arguments(P "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(P "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT P_TIMEOUT)
+    set(P_TIMEOUT 300)
+  endif()
   add_executable(${name} ${P_SOURCES})
   target_link_libraries(${name} PRIVATE ${P_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -20,7 +24,7 @@ function(yarl_test name)
     YARL_DATA_DIR="${YARL_DATA_DIR}"
     YARL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     YARL_SHARED_DIR="${YARL_SHARED_DIR}")
-  set(props TIMEOUT 300)
+  set(props TIMEOUT ${P_TIMEOUT})
   if(P_LABELS)
     list(APPEND props LABELS "${P_LABELS}")
   endif()
