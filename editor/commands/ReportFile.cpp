@@ -155,6 +155,11 @@ int ReportWritef(const char* format, ...) {
   return result;
 }
 
+int ReportFlush() {
+  if (report.fd < 0) return 1;
+  return Flush() ? 1 : 0;
+}
+
 int ReportClose() {
   bool written = true;
   if (report.fd >= 0) {

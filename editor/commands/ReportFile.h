@@ -14,6 +14,9 @@ void ReportOpen();
 int ReportWrite(const char* text);
 // printf form of ReportWrite, with no length limit.
 int ReportWritef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes what the report holds so far: 0 when a write of this report failed. A report
+// whose lines must reach the file before it goes on (a title) asks it.
+int ReportFlush();
 // Writes what the report holds and closes the file: 0 when a write of this report failed.
 int ReportClose();
 const char* ReportPath();

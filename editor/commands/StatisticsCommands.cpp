@@ -2,6 +2,7 @@
 // active window).
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "CommandOps.h"
@@ -52,15 +53,21 @@ void CountByType(YarlWindow* window, std::vector<TypeCount>& nodes,
   }
 }
 
+// Lines that must reach the file before the table goes on: the title and the headings.
+// What the report held before them is written first, so a failure there is a row's.
+bool WriteHeading(const char* text, const char* second = nullptr) {
+  if (!ReportFlush()) ReportClose();
+  if (ReportWrite(text) && (second == nullptr || ReportWrite(second)) && ReportFlush()) return true;
+  ReportClose();
+  YarlError(YARL_ERROR, "Unable to write %s", ReportPath());
+  return false;
+}
+
 // The rows of one kind and its totals line. A failed row closes the file; the rest then
-// goes to the alert log. False when a heading could not be written.
+// goes to the alert log. False when the heading could not be written.
 bool WriteTable(const std::vector<TypeCount>& counts, const char* heading,
                 const char* totalFormat, const char* (*name)(int), bool detail) {
-  if (!ReportWrite(heading) ||
-      !ReportWrite(" -----------------  --------  --------  --------\n")) {
-    ReportClose();
-    return false;
-  }
+  if (!WriteHeading(heading, " -----------------  --------  --------  --------\n")) return false;
   int visible = 0;
   int total = 0;
   for (size_t t = 0; t < counts.size(); ++t) {
@@ -82,6 +89,8 @@ bool WriteTable(const std::vector<TypeCount>& counts, const char* heading,
 const char* NodeTypeName(int type) { return YinitGetDomain()->NodeTypeName(type); }
 const char* ArcTypeName(int type) { return YinitGetDomain()->ArcTypeName(type); }
 
+// A title or heading that cannot be written ends the table unshown, with an error; a row
+// that cannot shortens the file, which is shown.
 void StatisticsTable(YarlWindow* window) {
   YarlDomain* domain = YinitGetDomain();
   if (domain == nullptr) return;
@@ -92,11 +101,11 @@ void StatisticsTable(YarlWindow* window) {
   ReportOpen();
   GraphNode* root = window->GetRootNode();
   const char* rootName = root != nullptr && root->GetLabel() != nullptr ? root->GetLabel() : "";
-  if (!ReportWritef("Statistics for Window %-60.60s\n\n", rootName)) {
-    ReportClose();
-    return;
-  }
-  if (!WriteTable(nodes, " Node Type           Visible  Filtered     Total\n",
+  std::string title(rootName);
+  if (title.size() > 60) title.resize(60);
+  title = "Statistics for Window " + title + std::string(60 - title.size(), ' ') + "\n\n";
+  if (!WriteHeading(title.c_str()) ||
+      !WriteTable(nodes, " Node Type           Visible  Filtered     Total\n",
                   "*Nodes - All Types%10d%10d%10d\n\n", NodeTypeName, detail) ||
       !WriteTable(arcs, " Arc Type            Visible  Filtered     Total\n",
                   "*Arcs - All Types %10d%10d%10d\n\n", ArcTypeName, detail))

@@ -561,6 +561,21 @@ std::string PipedStderr(F f) {
   return text;
 }
 
+// A title or heading that cannot be written (a full disk) ends the table unshown, with an
+// error posted; the title is 84 bytes, each heading line 50.
+TEST_F(Interfaces, StatisticsTableWhoseTitleOrHeadingFailsIsNotShown) {
+  for (rlim_t bytes : {0, 100}) {
+    Posted();
+    std::string errors;
+    {
+      FileSizeLimit limit(bytes);
+      errors = PipedStderr([] { StatisticsOp(3); });
+    }
+    EXPECT_EQ(ShownCount(), 0) << bytes << errors;
+    EXPECT_EQ(Posted(), "Unable to write " + std::string(ReportPath())) << bytes << errors;
+  }
+}
+
 TEST_F(Interfaces, FailedWritesEndReportsAsEachReportSays) {
   std::string errors;
   {
