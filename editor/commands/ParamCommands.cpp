@@ -77,7 +77,7 @@ int KnownArcType(const char* name) {
 // which would take the first one's nodes or arcs in the next load of a saved graph.
 bool TypeNamePosted(YarlDomain* domain, const char* name, bool arc) {
   const char* kind = arc ? "arctype" : "nodetype";
-  if (const char* fault = YarlDomain::TypeNameFault(name, arc)) {
+  if (const char* fault = domain->NameFault(name, arc)) {
     YarlError(YARL_ERROR, "%s name \"%.60s\" %s: refused", kind, name != nullptr ? name : "", fault);
     return true;
   }

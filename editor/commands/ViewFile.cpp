@@ -18,6 +18,7 @@
 #include "Diagnostics.h"
 #include "EditorRoot.h"
 #include "EditorState.h"
+#include "Fscan.h"
 #include "GraphNode.h"
 #include "Gutil.h"
 #include "NodeViewList.h"
@@ -33,14 +34,36 @@ namespace {
 // Counts beyond any domain's are a damaged file, not a domain of another size.
 const int kMaxTypeCount = 65536;
 
-// Tokens of any length, and lines, from the view file; no fixed buffers, so no count in
-// the file decides how much is read at once.
+// Where the reading of a view file is: the line, and whether a word past the token bound
+// ended it. Every later read then fails, so the file is refused as corrupt at once.
+struct ViewPlace {
+  long line = 1;
+  bool overlong = false;
+};
+ViewPlace place;
+
+// False, with an error naming the line, when the text reached the bound.
+bool WithinBound(const std::string& text) {
+  if (text.size() < kFscanTokenMax) return true;
+  LogError("view file: a word on line %ld runs past %zu bytes: the reading ends there", place.line,
+           kFscanTokenMax);
+  place.overlong = true;
+  return false;
+}
+
+// Tokens and lines from the view file up to the token bound; no fixed buffers, so no
+// count in the file decides how much is read at once.
 bool ReadWord(FILE* file, std::string& word) {
   word.clear();
+  if (place.overlong) return false;
   int c = std::fgetc(file);
-  while (c != EOF && std::isspace(c)) c = std::fgetc(file);
+  while (c != EOF && std::isspace(c)) {
+    if (c == '\n') ++place.line;
+    c = std::fgetc(file);
+  }
   while (c != EOF && !std::isspace(c)) {
     word.push_back(static_cast<char>(c));
+    if (!WithinBound(word)) return false;
     c = std::fgetc(file);
   }
   if (c != EOF) std::ungetc(c, file);
@@ -64,12 +87,15 @@ bool ReadReal(FILE* file, double& value) {
 bool ReadLineField(FILE* file, std::string& text) {
   auto readLine = [file](std::string& line) {
     line.clear();
+    if (place.overlong) return false;
     int c = std::fgetc(file);
     if (c == EOF) return false;
     while (c != EOF && c != '\n') {
       line.push_back(static_cast<char>(c));
+      if (!WithinBound(line)) return false;
       c = std::fgetc(file);
     }
+    if (c == '\n') ++place.line;
     return true;
   };
   auto trim = [](std::string& s) {
@@ -422,6 +448,7 @@ int ReadView(const char* path) {
     return 0;
   }
   std::string word;
+  place = ViewPlace();
   if (!ReadWord(file, word) || word != "YARLWINDOW") return CorruptView(file, path);
   EditorState* state = GetEditorState();
   YarlDomain* domain = YinitGetDomain();

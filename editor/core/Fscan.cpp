@@ -21,6 +21,14 @@ bool SkipComment(FILE* file) {
   return false;
 }
 
+// Line feeds consumed, for the readers that name a line; nowhere when none is asked.
+struct Lines {
+  long* line;
+  void Feed() {
+    if (line != nullptr) ++*line;
+  }
+};
+
 // Stores at most size-1 characters; the rest are counted and dropped.
 struct Sink {
   char* buffer;
@@ -29,29 +37,40 @@ struct Sink {
   void Put(int c) {
     if (stored < size - 1) buffer[stored++] = static_cast<char>(c);
   }
+  bool Over() const { return false; }
 };
 
-// Keeps every character: a token is as long as the file makes it.
+// Keeps every character up to the bound; the token stops at the first past it, so what
+// a file without a line end costs is the bound, not the file.
 struct StringSink {
   std::string& text;
-  void Put(int c) { text.push_back(static_cast<char>(c)); }
+  bool over = false;
+  void Put(int c) {
+    if (text.size() < kFscanTokenMax)
+      text.push_back(static_cast<char>(c));
+    else
+      over = true;
+  }
+  bool Over() const { return over; }
 };
 
 // Skips whitespace and comments before a token: the token's first character, or EOF;
 // sawNewline tells whether a line end was passed.
-int SkipToToken(FILE* file, bool& sawNewline) {
+int SkipToToken(FILE* file, bool& sawNewline, Lines lines = {nullptr}) {
   sawNewline = false;
   for (;;) {
     int c = std::getc(file);
     if (c == EOF) return EOF;
     if (c == '\n') {
       sawNewline = true;
+      lines.Feed();
       continue;
     }
     if (IsSpace(c)) continue;
     if (c == '#') {
       if (!SkipComment(file)) return EOF;
       sawNewline = true;
+      lines.Feed();
       continue;
     }
     return c;
@@ -59,18 +78,20 @@ int SkipToToken(FILE* file, bool& sawNewline) {
 }
 
 template <typename S>
-void ReadToken(FILE* file, int c, S& sink) {
+void ReadToken(FILE* file, int c, S& sink, Lines lines = {nullptr}) {
   if (c == '"' || c == '\'') {
     int quote = c;
     int previous = 0;
-    while ((c = std::getc(file)) != EOF) {
+    while (!sink.Over() && (c = std::getc(file)) != EOF) {
       if (c == quote && previous != '\\') break;
+      if (c == '\n') lines.Feed();
       sink.Put(c);
       previous = c;
     }
   } else {
     sink.Put(c);
-    while ((c = std::getc(file)) != EOF && !IsSpace(c)) sink.Put(c);
+    while (!sink.Over() && (c = std::getc(file)) != EOF && !IsSpace(c)) sink.Put(c);
+    if (c == '\n') lines.Feed();
   }
 }
 
@@ -118,10 +139,13 @@ int fscans(FILE* file, char* buffer, int size) {
   return sawNewline ? 2 : 1;
 }
 
-int fscans(FILE* file, std::string& token) {
+namespace {
+
+int ReadWhole(FILE* file, std::string& token, long* line) {
   if (file == nullptr) return 0;
   bool sawNewline = false;
-  int c = SkipToToken(file, sawNewline);
+  Lines lines{line};
+  int c = SkipToToken(file, sawNewline, lines);
   if (c == EOF) return 0;
   if (c == '"' || c == '\'') {
     // An empty quoted token leaves what the caller held, as the buffer form does.
@@ -129,10 +153,32 @@ int fscans(FILE* file, std::string& token) {
     if (next == EOF || next == c) return 0;
     std::ungetc(next, file);
   }
+  long first = line != nullptr ? *line : 0;
   token.clear();
   StringSink sink{token};
-  ReadToken(file, c, sink);
+  ReadToken(file, c, sink, lines);
+  if (sink.Over()) {
+    if (line != nullptr)
+      LogError("token on line %ld runs past %zu bytes: the reading ends there", first, kFscanTokenMax);
+    else
+      LogError("token runs past %zu bytes: the reading ends there", kFscanTokenMax);
+    std::string().swap(token);
+    return -1;
+  }
   return sawNewline ? 2 : 1;
+}
+
+}  // namespace
+
+int fscans(FILE* file, std::string& token, long& line) { return ReadWhole(file, token, &line); }
+
+int fscans(FILE* file, std::string& token) { return ReadWhole(file, token, nullptr); }
+
+bool FscanBare(const char* text) {
+  if (text == nullptr || text[0] == '\0' || text[0] == '"' || text[0] == '\'' || text[0] == '#') return false;
+  for (const char* p = text; *p != '\0'; ++p)
+    if (IsSpace(static_cast<unsigned char>(*p))) return false;
+  return true;
 }
 
 char YsfQuoteFor(const char* text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -17,9 +18,19 @@ int fscanl(FILE* file, char* buffer, int size);
 // (end of input, or an empty quoted token; the buffer is left as it was), 2 when a line
 // end was passed before the token, else 1.
 int fscans(FILE* file, char* buffer, int size);
-// The same, keeping the whole token however long it is; the token is left as it was
-// when the answer is 0.
+// The longest token the string form keeps: names of a few hundred thousand characters
+// read whole, and a file with no blank in it costs no more than this.
+constexpr std::size_t kFscanTokenMax = std::size_t{8} << 20;
+// The same, keeping the whole token up to kFscanTokenMax characters; the token is left
+// as it was when the answer is 0. line counts the line feeds consumed (start it at 1). A
+// longer token is reported with the line it began on and answers -1: the reading ends.
+int fscans(FILE* file, std::string& token, long& line);
+// The same for a reader that names no line.
 int fscans(FILE* file, std::string& token);
+
+// Whether fscans reads the text back whole as an unquoted token: not empty, no
+// whitespace, and no quote or comment sign in front.
+bool FscanBare(const char* text);
 
 // The writers' one test of whether a token carries a text back whole: the quote
 // character in which fscans reads it back, '"', or '\'' for a text holding a double

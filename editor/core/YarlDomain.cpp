@@ -50,8 +50,8 @@ int ArcTypeCount() { return globalDomain != nullptr ? globalDomain->NumArcTypes(
 // True, with an error line, when the files could not carry the name back as the same
 // type: a saved graph and the domain files would then give its nodes and arcs another
 // type, or none.
-bool TypeNameRefused(const char* name, bool arc) {
-  const char* fault = YarlDomain::TypeNameFault(name, arc);
+bool TypeNameRefused(const YarlDomain* domain, const char* name, bool arc) {
+  const char* fault = domain->NameFault(name, arc);
   if (fault == nullptr) return false;
   if (name == nullptr || name[0] == '\0' || BeginsWithDigit(name))
     LogError(arc ? "must use an alpha id for arctype names" : "NewNodeType, nodetype names must be alphabetic");
@@ -187,6 +187,8 @@ const char* YarlDomain::TypeNameFault(const char* name, bool arc) {
   if (name == nullptr || name[0] == '\0') return "is empty";
   if (BeginsWithDigit(name)) return "begins with a digit, which reads as a type number";
   if (arc && std::strncmp(name, "any", 3) == 0) return "begins with \"any\", which reads as the any type";
+  if (arc && std::strcmp(name, "type") == 0) return "is \"type\", which a flat file reads as a node's type";
+  if (arc && std::strcmp(name, "@end") == 0) return "is \"@end\", which ends a file's reading";
   if (name[0] == '#') return "begins with '#', which starts a comment";
   for (const char* p = name; *p != '\0'; ++p) {
     if (std::isspace(static_cast<unsigned char>(*p)) != 0) return "holds a blank, which ends a token";
@@ -195,6 +197,13 @@ const char* YarlDomain::TypeNameFault(const char* name, bool arc) {
   // Node types travel as quoted values: the writer's own test of a token decides.
   if (YsfQuoteFor(name) == 0) return "ends in a backslash, which would escape a file's closing quote";
   if (std::strlen(name) > kTypeNameMax) return "is longer than a domain file's line holds";
+  return nullptr;
+}
+
+const char* YarlDomain::NameFault(const char* name, bool arc) const {
+  if (const char* fault = TypeNameFault(name, arc)) return fault;
+  if (arc && (IsNodeAttr(name) != 0 || IsArcAttr(name) != 0))
+    return "is an attribute name, which a flat file reads as an attribute";
   return nullptr;
 }
 
@@ -212,7 +221,7 @@ bool TypeNumberRefused(const char* name, int type, bool arc) {
 }  // namespace
 
 int YarlDomain::NewNodeType(const char* name) {
-  if (TypeNameRefused(name, false)) return -1;
+  if (TypeNameRefused(this, name, false)) return -1;
   int type = static_cast<int>(nodeTypeNames_.Count());
   if (TypeNumberRefused(name, type, false)) return -1;
   if (MapStore(nodeTypeMap_, name, type)) LogError("repeat nodetype name \"%s\", for type %d", name, type);
@@ -222,7 +231,7 @@ int YarlDomain::NewNodeType(const char* name) {
 }
 
 int YarlDomain::NewArcType(const char* name) {
-  if (TypeNameRefused(name, true)) return -1;
+  if (TypeNameRefused(this, name, true)) return -1;
   int type = static_cast<int>(arcTypeNames_.Count());
   if (TypeNumberRefused(name, type, true)) return -1;
   if (MapStore(arcTypeMap_, name, type)) LogError("arctype name \"%s\" repeated", name);
@@ -244,7 +253,7 @@ int YarlDomain::ChangeArcTypeName(const char* oldName, const char* newName) {
     LogError("problem in ChangeArcTypeName: %d %s %s", type, oldName, newName != nullptr ? newName : "");
     return -1;
   }
-  if (TypeNameRefused(newName, true)) return -1;
+  if (TypeNameRefused(this, newName, true)) return -1;
   if (arcTypeMap_.Find(newName, compare_name) != nullptr) {
     LogError("repeat arctype, name %s for type %d", newName != nullptr ? newName : "", type);
     return -1;
@@ -262,7 +271,7 @@ int YarlDomain::ChangeNodeTypeName(const char* oldName, const char* newName) {
     LogTrace("can't change name of unknown nodetype \"%s\"", oldName != nullptr ? oldName : "");
     return -1;
   }
-  if (TypeNameRefused(newName, false)) return -1;
+  if (TypeNameRefused(this, newName, false)) return -1;
   if (nodeTypeMap_.Find(newName, compare_name) != nullptr) {
     LogError("repeat nodetype, name %s for type %d", newName != nullptr ? newName : "", type);
     return -1;
@@ -305,6 +314,10 @@ void YarlDomain::DeclareAttr(AttrPairSet& set, const char* name) {
   if (set.Find(name, compare_name) != nullptr) return;
   AttrPair* pair = new AttrPair(name, "1");
   set.Store(pair->name, pair, compare_name);
+}
+
+bool YarlDomain::NamesNodeKey(const char* name) {
+  return std::strcmp(name, "type") == 0 || std::strcmp(name, "id") == 0 || std::strcmp(name, "name") == 0;
 }
 
 void YarlDomain::WindowSetNodeAttr(GraphNode* node, const char* name, const char* value) {
@@ -374,19 +387,9 @@ int YarlDomain::GetArcColor(int type, DomainColor& color) const {
   return 1;
 }
 
-// A type without an entry (added after the colours were read) is written in the
-// colour of a missing colour file.
 int YarlDomain::WriteColors(FILE* file) const {
-  const DomainColor fallback{65535, 0, 0};
-  for (int t = 0; t < numNodeTypes_; ++t) {
-    const DomainColor& c = t < colorNodeTypes_ ? colors_[t] : fallback;
-    if (std::fprintf(file, "%d %d %d\n", c.red, c.green, c.blue) < 0) return 0;
-  }
-  for (int t = 0; t < numArcTypes_; ++t) {
-    int i = colorNodeTypes_ + t;
-    const DomainColor& c = i < numColors_ ? colors_[i] : fallback;
-    if (std::fprintf(file, "%d %d %d\n", c.red, c.green, c.blue) < 0) return 0;
-  }
+  for (int i = 0; i < numColors_; ++i)
+    if (std::fprintf(file, "%d %d %d\n", colors_[i].red, colors_[i].green, colors_[i].blue) < 0) return 0;
   return 1;
 }
 

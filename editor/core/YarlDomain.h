@@ -57,6 +57,9 @@ class YarlDomain : public YarlObject {
   // holds 255 characters, a type's name among its other fields.
   static constexpr std::size_t kTypeNameMax = 124;
   static const char* TypeNameFault(const char* name, bool arc);
+  // TypeNameFault, and for an arc type a name this domain reads as an attribute in a flat
+  // file (a fact file's "type" or "file" tuple would read as an arc).
+  const char* NameFault(const char* name, bool arc) const;
 
   // Whether the type bears the name the domain's files gave its number: a graph saved
   // with another name (a type added or renamed since) reads back into a domain read
@@ -73,13 +76,17 @@ class YarlDomain : public YarlObject {
   const char* FirstArcAttr(AvlIter& iter) const;
   static const char* NextArcAttr(AvlIter& iter);
   void WindowSetNodeAttr(GraphNode* node, const char* name, const char* value);
+  // The names WindowSetNodeAttr reads as the node's type, id or name, not as an attribute.
+  static bool NamesNodeKey(const char* name);
 
   void SetNodeColor(int type, const DomainColor& color);
   void SetArcColor(int type, const DomainColor& color);
   int GetNodeColor(int type, DomainColor& color) const;
   int GetArcColor(int type, DomainColor& color) const;
-  // Writes "Yarlcolor" in the form the reader takes: a line per node type, then a line
-  // per arc type, whatever types were added since the colours were read.
+  // Writes "Yarlcolor" in the form the reader takes: a line per entry of the colour
+  // table, node types first. Types added since the colours were read have no entry, and
+  // no line: the next reading of the domain's files does not make them, and a line of
+  // theirs would shift every colour after it.
   int WriteColors(FILE* file) const;
 
   void ReadNodeInfo();

@@ -152,9 +152,11 @@ void YarlDomain::ReadArcInfo() {
 void YarlDomain::ReadAttrInfo() {
   File file(FilePath("Yarlattr"));
   if (file.handle == nullptr) return;
-  // Names of any length, as the YSF readers read them.
+  // Names as long as the YSF readers take them; a longer token ends the reading there.
   std::string tokenText, classText;
-  while (fscans(file.handle, tokenText) != 0) {
+  long line = 1;
+  int read;
+  while ((read = fscans(file.handle, tokenText, line)) > 0) {
     const char* token = tokenText.c_str();
     if (std::strcmp(token, "attr") != 0) {
       // A token that starts with a NUL byte names nothing.
@@ -163,8 +165,8 @@ void YarlDomain::ReadAttrInfo() {
       DeclareAttr(arcAttrs_, token);
       continue;
     }
-    if (fscans(file.handle, classText) == 0) {
-      LogError("missing object class in Yarlattr file");
+    if ((read = fscans(file.handle, classText, line)) <= 0) {
+      if (read == 0) LogError("missing object class in Yarlattr file");
       return;
     }
     const char* objectClass = classText.c_str();
@@ -180,8 +182,8 @@ void YarlDomain::ReadAttrInfo() {
     } else if (NodeType(objectClass) != -1) {
       forNodes = true;
     }
-    if (fscans(file.handle, tokenText) == 0) {
-      LogError("missing attribute name in Yarlattr file");
+    if ((read = fscans(file.handle, tokenText, line)) <= 0) {
+      if (read == 0) LogError("missing attribute name in Yarlattr file");
       return;
     }
     token = tokenText.c_str();

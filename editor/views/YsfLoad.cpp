@@ -199,8 +199,9 @@ void ReportRenumbered() {
   renumbered = 0;
 }
 
-// The tokens of one tuple, whole however long; their storage is reused for every tuple
-// of a run. The node tokens are split in place, so each is handed out as its text.
+// The tokens of one tuple, whole up to the token bound; their storage is reused for
+// every tuple of a run. The node tokens are split in place, so each is handed out as its
+// text.
 struct Tuple {
   std::string relationText;
   std::string sourceText;
@@ -208,18 +209,22 @@ struct Tuple {
   char* relation = nullptr;
   char* source = nullptr;
   char* destination = nullptr;
+  long line = 1;
 };
 
-// 1: a tuple was read; 0: the end (end of input, "@end", or a parse error reported).
+// 1: a tuple was read; 0: the end (end of input, "@end", a token past the bound or a
+// parse error, each reported).
 int ReadTuple(FILE* file, Tuple& t) {
-  if (fscans(file, t.relationText) == 0) return 0;
-  if (t.relationText == "@end") return 0;
-  if (fscans(file, t.sourceText) != 1) {
-    LogError("YSF parse error on src");
+  if (fscans(file, t.relationText, t.line) <= 0) return 0;
+  if (YsfRelationEnds(t.relationText.c_str())) return 0;
+  int read = fscans(file, t.sourceText, t.line);
+  if (read != 1) {
+    if (read >= 0) LogError("YSF parse error on src");
     return 0;
   }
-  if (fscans(file, t.destinationText) != 1) {
-    LogError("YSF parse error on dst");
+  read = fscans(file, t.destinationText, t.line);
+  if (read != 1) {
+    if (read >= 0) LogError("YSF parse error on dst");
     return 0;
   }
   t.relation = &t.relationText[0];
@@ -229,6 +234,21 @@ int ReadTuple(FILE* file, Tuple& t) {
 }
 
 }  // namespace
+
+bool YsfRelationEnds(const char* relation) { return std::strcmp(relation, "@end") == 0; }
+
+FlatRelation FlatRelationOf(const char* relation, int* arcType) {
+  if (YsfRelationEnds(relation)) return FlatRelation::kEnd;
+  YarlDomain* d = YinitGetDomain();
+  int type = DomainArcType(d, relation);
+  if (arcType != nullptr) *arcType = type;
+  if (type != -1) return FlatRelation::kArc;
+  if (IsNodeAttr(d, relation)) {
+    if (std::strcmp(relation, "type") == 0) return FlatRelation::kNodeType;
+    return YarlDomain::NamesNodeKey(relation) ? FlatRelation::kNodeKey : FlatRelation::kNodeAttr;
+  }
+  return IsArcAttr(d, relation) ? FlatRelation::kArcAttr : FlatRelation::kUnknown;
+}
 
 int ParseNodeName(char*& token, char*& name, int& id, int& type) {
   char* last = std::strrchr(token, '!');
@@ -613,8 +633,9 @@ int ReadYSF(const char* path) {
   };
 
   while (ReadTuple(file.get(), *t)) {
-    int arcType = DomainArcType(domain, t->relation);
-    bool isArc = arcType != -1;
+    int arcType = -1;
+    FlatRelation relation = FlatRelationOf(t->relation, &arcType);
+    bool isArc = relation == FlatRelation::kArc;
     int srcType = 0;
     int dstType = 0;
     if (isArc) {
@@ -622,11 +643,10 @@ int ReadYSF(const char* path) {
       dstType = DomainDstType(domain, arcType);
       if (srcType < 0) srcType = 0;
       if (dstType < 0) dstType = 0;
-    } else if (!IsNodeAttr(domain, t->relation)) {
-      if (IsArcAttr(domain, t->relation)) {
-        LoadArcAttr(t->relation, t->source, t->destination);
-        continue;
-      }
+    } else if (relation == FlatRelation::kArcAttr) {
+      LoadArcAttr(t->relation, t->source, t->destination);
+      continue;
+    } else if (relation == FlatRelation::kUnknown) {
       ++ignored;
       if (unknown.insert(t->relation).second) {
         LogAlert("ReadYSF(), arctype \"%s\" unknown", t->relation);

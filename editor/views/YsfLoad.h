@@ -14,6 +14,16 @@ int ReadYSF(const char* path);
 // LoadYSF of DBDIR/ysf.
 int DbLoadYSF();
 
+// Whether a relation token ends the reading of a YSF file, for either reader.
+bool YsfRelationEnds(const char* relation);
+
+// What the flat reader makes of a tuple by its relation token, in the current domain:
+// the end of the file, an arc of the type given in arcType, the node's type, its id or
+// name (kNodeKey), an attribute of the node or of an arc, or a tuple passed over. The
+// flat writer asks it of every name it puts in a relation.
+enum class FlatRelation { kEnd, kArc, kNodeType, kNodeKey, kNodeAttr, kArcAttr, kUnknown };
+FlatRelation FlatRelationOf(const char* relation, int* arcType = nullptr);
+
 // Splits a node token "[type!]id!name" in place: token ends at the id text, name at the
 // name; id and type are left alone when the token holds no '!' (type also without a
 // type name). Returns 0.

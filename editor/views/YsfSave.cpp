@@ -19,6 +19,7 @@
 #include "YarlDomain.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
+#include "YsfLoad.h"
 
 namespace {
 
@@ -66,18 +67,6 @@ class Out {
 };
 
 Out out;
-
-// Writes the text as one token; false, with a warning naming it, when the reader could
-// not take it back whole.
-bool PutToken(FILE* file, const char* text, const char* what) {
-  char quote = YsfQuoteFor(text);
-  if (quote == 0) {
-    LogAlert("%s cannot be written as a YSF token, left out: %s", what, text);
-    return false;
-  }
-  std::fprintf(file, "%c%s%c", quote, text, quote);
-  return true;
-}
 
 void PutQuoted(const char* text, char quote) {
   out.Put(quote);
@@ -204,6 +193,13 @@ void PostLosses() {
   YarlError(YARL_ALERT, "%s", text.c_str());
 }
 
+// What one save counts for its alert starts from nothing.
+void BeginSave() {
+  undeclared = 0;
+  losses = SaveLosses();
+  unfiled.Reset();
+}
+
 // Whether the reader takes an attribute tuple back as the same attribute. A name must be
 // one unquoted relation token; an arc's must not read as an arc type, and a node's must
 // not be one of those that retype, renumber or rename the node. Such tuples would shift
@@ -213,8 +209,7 @@ bool AttrNameReadsBack(const GraphNode* node, const GraphArc* arc, const char* n
   YarlDomain* domain = YinitGetDomain();
   bool whole = n != 0 && std::strpbrk(name, " \t\n\r\f\v") == nullptr;
   if (whole && arc != nullptr) whole = domain == nullptr || domain->ArcType(name) == -1;
-  if (whole && node != nullptr)
-    whole = std::strcmp(name, "type") != 0 && std::strcmp(name, "id") != 0 && std::strcmp(name, "name") != 0;
+  if (whole && node != nullptr) whole = !YarlDomain::NamesNodeKey(name);
   if (!whole) {
     if (node != nullptr)
       LogAlert("attribute \"%s\" of node %d!%s would not read back, left out", name, node->GetId(),
@@ -228,22 +223,6 @@ bool AttrNameReadsBack(const GraphNode* node, const GraphArc* arc, const char* n
   bool declared = domain == nullptr || (node != nullptr ? domain->IsNodeAttr(name) : domain->IsArcAttr(name));
   if (!declared) ++undeclared;
   return true;
-}
-
-// Flat names go bare unless a blank, a quote or a comment sign would split them.
-bool NeedsQuotes(const char* name) {
-  return name[0] == '#' || std::strpbrk(name, " \t\n\r\f\v\"'") != nullptr;
-}
-
-bool NameWritable(const char* name) {
-  return name[0] != '\0' && (!NeedsQuotes(name) || YsfQuoteFor(name) != 0);
-}
-
-void PutName(FILE* file, const char* name) {
-  if (NeedsQuotes(name))
-    PutToken(file, name, "node name");
-  else
-    std::fputs(name, file);
 }
 
 // One tuple of the structured form: relation, the node's token, the quoted value.
@@ -433,9 +412,7 @@ int SaveYSF(const char* path, YarlWindow* window) {
     return -1;
   }
   out.Open(file.Get());
-  undeclared = 0;
-  losses = SaveLosses();
-  unfiled.Reset();
+  BeginSave();
   DumpTree(root);
   out.Close();
   if (undeclared != 0)
@@ -456,76 +433,131 @@ int DbSaveYSF() {
   return SaveYSF(path.c_str(), GetBaseWindow());
 }
 
+namespace {
+
+// A name of the flat form: bare when fscans reads it back so, else in quotes; false when
+// no form carries it whole.
+bool FlatTokenWritable(const char* text) { return FscanBare(text) || YsfQuoteFor(text) != 0; }
+
+void PutFlatToken(const char* text) {
+  if (FscanBare(text))
+    out.Put(text);
+  else
+    PutQuoted(text, YsfQuoteFor(text));
+}
+
+void PutFlatTuple(const char* relation, const char* source, const char* destination) {
+  PutFlatToken(relation);
+  out.Put('\t');
+  PutFlatToken(source);
+  out.Put('\t');
+  PutFlatToken(destination);
+  out.Put('\n');
+}
+
+void FlatLeftOut(const std::string& what, const char* why) {
+  LogAlert("%s %s, left out of the flat file", what.c_str(), why);
+  losses.LeftOut(what.substr(0, 60));
+}
+
+// A node's type and attribute tuples, each written only when the flat reader reads its
+// relation back as what it was: the type tuple as the node's type by the same name, an
+// attribute as the same attribute of the node (or, undeclared, as a tuple passed over).
+void WriteFlatNode(YarlDomain* domain, GraphNode* node) {
+  const char* label = Label(node);
+  std::string what = "node " + std::string(label).substr(0, 40);
+  if (!FlatTokenWritable(label)) {
+    FlatLeftOut(what, "has a name no token carries");
+    return;
+  }
+  const char* typeName = domain != nullptr ? domain->NodeTypeName(node->GetType()) : nullptr;
+  if (typeName == nullptr || domain->NodeType(typeName) != node->GetType() || !FlatTokenWritable(typeName) ||
+      FlatRelationOf("type") != FlatRelation::kNodeType) {
+    FlatLeftOut("type of " + what, "does not read back as the node's type");
+  } else {
+    unfiled.Note(false, node->GetType(), typeName);
+    PutFlatTuple("type", label, typeName);
+  }
+  AvlIter attrs = nullptr;
+  for (const char* name = node->FirstAttr(attrs); name != nullptr; name = GraphNode::NextAttr(attrs)) {
+    const char* value = node->GetAttr(name);
+    std::string attr = "attribute \"" + std::string(name).substr(0, 40) + "\" of " + what;
+    FlatRelation reads = FlatRelation::kEnd;
+    if (FlatTokenWritable(name)) reads = FlatRelationOf(name);
+    if (reads != FlatRelation::kNodeAttr && reads != FlatRelation::kUnknown) {
+      FlatLeftOut(attr, "would not read back as that attribute");
+      continue;
+    }
+    if (value == nullptr || YsfQuoteFor(value) == 0) {
+      FlatLeftOut(attr, "has a value no token carries");
+      continue;
+    }
+    if (reads == FlatRelation::kUnknown) ++undeclared;
+    PutFlatToken(name);
+    out.Put('\t');
+    PutFlatToken(label);
+    out.Put('\t');
+    PutQuoted(value, YsfQuoteFor(value));
+    out.Put('\n');
+  }
+}
+
+// An arc tuple, written when its relation reads back as the arc's own type; an arc of a
+// type without a name goes out as "unknown", which the reader passes over.
+bool WriteFlatArc(YarlDomain* domain, GraphArc* arc) {
+  const char* src = Label(arc->GetSource());
+  const char* dst = Label(arc->GetDestination());
+  std::string what = "arc " + std::to_string(arc->GetId());
+  if (!FlatTokenWritable(src) || !FlatTokenWritable(dst)) {
+    FlatLeftOut(what, "joins a node whose name no token carries");
+    return false;
+  }
+  const char* typeName = domain != nullptr ? domain->ArcTypeName(arc->GetType()) : nullptr;
+  int reads = -1;
+  if (typeName != nullptr && FlatTokenWritable(typeName) && FlatRelationOf(typeName, &reads) == FlatRelation::kArc &&
+      reads == arc->GetType()) {
+    unfiled.Note(true, arc->GetType(), typeName);
+    PutFlatTuple(typeName, src, dst);
+    return true;
+  }
+  if (typeName == nullptr && FlatRelationOf("unknown") == FlatRelation::kUnknown) {
+    losses.LeftOut(what + " of a type without a name");
+    PutFlatTuple("unknown", src, dst);
+    return true;
+  }
+  FlatLeftOut(what, "has a type whose name does not read back as it");
+  return false;
+}
+
+}  // namespace
+
 int WriteYSF(const char* path) {
   YarlWindow* window = PeekActiveWindow();
   if (window == nullptr) return -1;
   SafeFile file(path);
-  FILE* f = file.Get();
-  if (f == nullptr) {
+  if (file.Get() == nullptr) {
     LogError("couldn't open YSF file %s", path);
     return -1;
   }
   YarlDomain* domain = YinitGetDomain();
+  out.Open(file.Get());
+  BeginSave();
   AvlIter iter = nullptr;
-  for (YarlNode* view = window->FirstYarlNode(iter); view != nullptr;
-       view = window->NextYarlNode(iter)) {
-    if (!view->IsVisible()) continue;
-    GraphNode* node = view->GetNode();
-    const char* label = node->GetLabel() != nullptr ? node->GetLabel() : "";
-    if (!NameWritable(label)) {
-      LogAlert("node name cannot be written as a YSF token, left out: %s", label);
-      continue;
-    }
-    const char* typeName = domain != nullptr ? domain->NodeTypeName(node->GetType()) : nullptr;
-    std::string type = typeName != nullptr ? typeName : "type-" + std::to_string(node->GetType());
-    std::fputs("type\t", f);
-    PutName(f, label);
-    std::fprintf(f, "\t%s\n", type.c_str());
-    AvlIter attrs = nullptr;
-    for (const char* name = node->FirstAttr(attrs); name != nullptr;
-         name = GraphNode::NextAttr(attrs)) {
-      const char* value = node->GetAttr(name);
-      if (YsfQuoteFor(value) == 0) {
-        LogAlert("%s of node %s cannot be written as a YSF token, left out: %s", name, label,
-                 value);
-        continue;
-      }
-      std::fprintf(f, "%s\t", name);
-      PutName(f, label);
-      std::fputc('\t', f);
-      PutToken(f, value, "value");
-      std::fputc('\n', f);
-    }
-  }
+  for (YarlNode* view = window->FirstYarlNode(iter); view != nullptr; view = window->NextYarlNode(iter))
+    if (view->IsVisible()) WriteFlatNode(domain, view->GetNode());
   int count = 0;
-  for (YarlNode* view = window->FirstYarlNode(iter); view != nullptr;
-       view = window->NextYarlNode(iter)) {
+  for (YarlNode* view = window->FirstYarlNode(iter); view != nullptr; view = window->NextYarlNode(iter)) {
     AvlIter arcs = nullptr;
     for (YarlArc* arcView = view->FirstArc(arcs, YarlNode::kOutArcs); arcView != nullptr;
          arcView = view->NextArc(arcs, YarlNode::kOutArcs)) {
-      if (!arcView->IsVisible()) continue;
-      GraphArc* arc = arcView->GetArc();
-      const char* src = arc->GetSource()->GetLabel();
-      const char* dst = arc->GetDestination()->GetLabel();
-      src = src != nullptr ? src : "";
-      dst = dst != nullptr ? dst : "";
-      if (!NameWritable(src) || !NameWritable(dst)) {
-        LogAlert("arc %d joins a node name that cannot be written as a YSF token, left out",
-                 arc->GetId());
-        continue;
-      }
-      const char* typeName = domain != nullptr ? domain->ArcTypeName(arc->GetType()) : nullptr;
-      std::fprintf(f, "%s\t", typeName != nullptr ? typeName : "unknown");
-      PutName(f, src);
-      std::fputc('\t', f);
-      PutName(f, dst);
-      std::fputc('\n', f);
-      ++count;
+      if (arcView->IsVisible() && WriteFlatArc(domain, arcView->GetArc())) ++count;
     }
   }
+  out.Close();
   if (!file.Commit()) {
     LogError("couldn't write YSF file %s", path);
     return -1;
   }
+  PostLosses();
   return count;
 }

@@ -752,6 +752,11 @@ TEST_F(Commands, TypeNamesTheFilesCannotCarryAreRefused) {
       {"__yarlparam 18 36 ref uses\\\\", "arctype name 'uses\\' ends in a backslash"},
       {"__yarlparam 18 36 ref call", "arctype name 'call' is in use"},
       {"__yarlparam 18 35 Variable Function", "nodetype name 'Function' is in use"},
+      // A fact file's "type" and attribute tuples, and its end, would read as arcs.
+      {"__yarlparam 18 36 ref type", "which a flat file reads as a node's type"},
+      {"__yarlparam 18 36 ref file", "is an attribute name"},
+      {"__yarlparam 18 26 loc", "is an attribute name"},
+      {"__yarlparam 18 26 @end", "ends a file's reading"},
   };
   YarlDomain* domain = YinitGetDomain();
   int arcs = domain->NumArcTypes(), nodes = domain->NumNodeTypes();

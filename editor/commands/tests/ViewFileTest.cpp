@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "CommandOps.h"
 #include "EditorFixture.h"
+#include "ModelCheck.h"
 #include "GutilViews.h"
 #include "YclEditorFixture.h"
 #include "ViewFile.h"
@@ -136,6 +138,28 @@ TEST_F(ViewFile, BaseWindowAloneWritesOneBlockAndReadsBackWithoutNewWindows) {
   EXPECT_EQ(Read(path), 1) << log;
   EXPECT_EQ(log, "");
   EXPECT_EQ(state->Windows()->Count(), before);
+}
+
+// A line with no end in sight (a sparse tail of NUL bytes) ends the reading at the bound,
+// with an error naming it, and the file is refused as corrupt.
+TEST_F(ViewFile, AWordPastTheBoundEndsTheReadingAtItsLine) {
+  std::string path = dir_.File("base.vw");
+  ASSERT_EQ(WriteView(path.c_str()), 1);
+  std::string text = Slurp(path);
+  std::size_t at = 0;
+  for (int i = 0; i < 4; ++i) at = text.find('\n', at) + 1;
+  ASSERT_EQ(text.compare(1, 12, "YARLWINDOW 3"), 0) << text;
+  dir_.Write("endless.vw", text.substr(0, at));
+  std::string endless = dir_.File("endless.vw");
+  ASSERT_EQ(truncate(endless.c_str(), off_t{64} << 20), 0);
+  int before = state->Windows()->Count();
+  EXPECT_EQ(Read(endless), 0);
+  EXPECT_NE(log.find("error: view file: a word on line 5 runs past 8388608 bytes: the reading ends there\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Corrupt view file " + endless), std::string::npos) << log;
+  EXPECT_EQ(state->Windows()->Count(), before);
+  EXPECT_EQ(ModelConsistencyFault(), "");
 }
 
 // Node lines come in the order of the window's view set, which follows addresses; they

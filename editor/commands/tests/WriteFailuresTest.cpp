@@ -135,8 +135,8 @@ TEST_P(WriteFailures, AnswerFailureAndKeepThePreviousFile) {
 
   if (!(fault.reaches & kConfig)) return;
   // No configuration anywhere: the default one cannot be written, and start-up goes on.
-  // Then the colour file, grown past the size limit by new arc types, cannot be written
-  // either, and the editor goes on.
+  // Then the colour file, grown past the size limit by the arc types of a longer arc file,
+  // cannot be written either, and the editor goes on.
   std::string bare = s.Root() + "/bare";
   s.WriteFile("bare/keep", "");
   RunOptions options = Faulty(fault.variable, fault.configValue);
@@ -149,9 +149,11 @@ TEST_P(WriteFailures, AnswerFailureAndKeepThePreviousFile) {
     options.Env(key, bare);
   std::string colors = s.Root() + "/Yarl/domain/c/Yarlcolor";
   std::string oldColors = ReadFile(colors);
+  std::string arcs = ReadFile(s.Root() + "/Yarl/domain/c/Yarlarc");
+  for (int i = 0; i < 80; ++i) arcs += "added" + std::to_string(i) + "\n";
+  s.WriteFile("Yarl/domain/c/Yarlarc", arcs);
   std::string script = s.WriteFile("started.tcl",
                                     "puts started\n"
-                                    "for {set i 0} {$i < 80} {incr i} { __yarlparam 18 26 added$i }\n"
                                     "__info 38\n"
                                     "puts alive\n"
                                     "exit 0\n");

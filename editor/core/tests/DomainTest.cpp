@@ -144,6 +144,29 @@ TEST(FscansWhole, TokensOfAnyLength) {
   }
 }
 
+// A token past the bound answers -1 and names the line it began on; what it cost is the
+// bound, not the file, whose sparse tail of NUL bytes has no end in sight.
+TEST(FscansWhole, ATokenPastTheBoundEndsTheReadingAtItsLine) {
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::fputs("a\n\"b\nc\" ", file);
+  std::fflush(file);
+  ASSERT_EQ(ftruncate(fileno(file), off_t{64} << 20), 0);
+  std::rewind(file);
+  std::string token;
+  long line = 1;
+  CaptureStderr();
+  EXPECT_EQ(fscans(file, token, line), 1);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(fscans(file, token, line), 1);
+  EXPECT_EQ(token, "b\nc");
+  EXPECT_EQ(fscans(file, token, line), -1);
+  EXPECT_EQ(GetCapturedStderr(),
+            "yarledit error: token on line 3 runs past 8388608 bytes: the reading ends there\n");
+  EXPECT_LT(std::ftell(file), long{9} << 20);
+  std::fclose(file);
+}
+
 // A domain directory of the files a test writes; the domain is read from it.
 class Domain : public testing::Test {
  protected:
@@ -497,6 +520,8 @@ TEST_F(Domain, TypeNamesTheFilesCannotCarryAreRefusedEverywhere) {
       {"", false, "alpha"},
       {"Mod\\", false, "ends in a backslash"},
       {"a\\b\\", false, "ends in a backslash"},
+      {"type", true, "which a flat file reads as a node's type"},
+      {"@end", true, "ends a file's reading"},
   };
   std::string tooLong(YarlDomain::kTypeNameMax + 1, 'x');
   Write("Yarlnode", "A\nVar\\\nCollapse\n");
@@ -591,7 +616,35 @@ TEST_F(Domain, NodeAttributesThroughTheDomain) {
   delete n;
 }
 
-TEST_F(Domain, SavedColoursLineUpAfterTypesAreAdded) {
+// An attribute file whose last token has no end: the names before it are declared.
+TEST_F(Domain, AnEndlessAttributeTokenEndsTheFileAtItsLine) {
+  Write("Yarlattr", "loc\nattr Node file\n");
+  ASSERT_EQ(truncate(Path("Yarlattr").c_str(), off_t{64} << 20), 0);
+  std::string err = Load();
+  EXPECT_TRUE(Contains(err, "error: token on line 3 runs past 8388608 bytes: the reading ends there\n")) << err;
+  EXPECT_EQ(domain->IsNodeAttr("file"), 1);
+  EXPECT_EQ(domain->IsArcAttr("loc"), 1);
+  EXPECT_EQ(domain->NumNodeAttrs(), 2);
+}
+
+// Arc types are refused the names this domain's files read as attributes; node types,
+// whose names travel as values, are not.
+TEST_F(Domain, ArcTypesAreRefusedTheNamesOfAttributes) {
+  Write("Yarlattr", "loc\nattr Node file\nattr Arc weight\n");
+  Write("Yarlarc", "level\ncomposite\nincludes\n");
+  Load();
+  CaptureStderr();
+  EXPECT_EQ(domain->NewArcType("file"), -1);
+  EXPECT_EQ(domain->ChangeArcTypeName("includes", "weight"), -1);
+  EXPECT_EQ(domain->ChangeArcTypeName("includes", "loc"), -1);
+  std::string err = GetCapturedStderr();
+  EXPECT_TRUE(Contains(err, "arctype name \"file\" is an attribute name, which a flat file reads as an attribute"))
+      << err;
+  EXPECT_STREQ(domain->ArcTypeName(2), "includes");
+  EXPECT_GE(domain->NewNodeType("file"), 0);
+}
+
+TEST_F(Domain, SavedColoursReadBackAfterTypesAreAdded) {
   Write("Yarlnode", "A\nCollapse\n");
   Write("Yarlarc", "level\ncomposite\n");
   Write("Yarlcolor", "1 1 1\n2 2 2\n3 3 3\n4 4 4\n");
@@ -618,15 +671,30 @@ TEST_F(Domain, SavedColoursLineUpAfterTypesAreAdded) {
   state->ResetArcTypeSet();
   EXPECT_EQ(state->IsArcTypeInSet(1), 0);
 
+  // A colour set since, then the files read again as they stand: every type has the
+  // colour it had, the types added at run time (which have none) and those after them too.
+  d->SetArcColor(1, DomainColor{10, 20, 30});
+  auto colours = [](const YarlDomain* from) {
+    std::vector<std::vector<int>> all;
+    DomainColor c;
+    for (int t = 0; t < from->NumNodeTypes(); ++t)
+      all.push_back(from->GetNodeColor(t, c) ? std::vector<int>{c.red, c.green, c.blue} : std::vector<int>{});
+    for (int t = 0; t < from->NumArcTypes(); ++t)
+      all.push_back(from->GetArcColor(t, c) ? std::vector<int>{c.red, c.green, c.blue} : std::vector<int>{});
+    return all;
+  };
+  CaptureStderr();
+  auto before = colours(d);
+  GetCapturedStderr();
   YinitSaveColors();
-  EXPECT_EQ(dir.Read("d/Yarlcolor"), "1 1 1\n2 2 2\n65535 0 0\n3 3 3\n4 4 4\n65535 0 0\n");
-  // Read back, every arc keeps its colour.
-  Write("Yarlnode", "A\nCollapse\nLater\n");
-  Write("Yarlarc", "level\ncomposite\nlater\n");
-  Load();
-  DomainColor c;
-  domain->GetArcColor(1, c);
-  EXPECT_EQ(c.red, 4);
+  EXPECT_EQ(dir.Read("d/Yarlcolor"), "1 1 1\n2 2 2\n3 3 3\n10 20 30\n");
+  CaptureStderr();
+  YinitSetDomain("d");
+  d = YinitGetDomain();
+  d->NewNodeType("Later");
+  d->NewArcType("later");
+  EXPECT_EQ(colours(d), before);
+  GetCapturedStderr();
 
   ConfigSet("YARLDOMAIN", "/nonexistent/dir");
   CaptureStderr();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -791,6 +792,51 @@ TEST_F(EditorFixture, RootKeepsItsNameInALoadedFile) {
   GraphNode* a = state->NodeById(3);
   ASSERT_NE(a, nullptr);
   EXPECT_STREQ(a->GetLabel(), "b");
+}
+
+}  // namespace
+
+namespace {
+
+class EndlessToken : public EditorFixture {
+ protected:
+  // A file of the given text and then one token of NUL bytes, tens of megabytes long but
+  // sparse: it costs nothing on disk.
+  std::string WithEndlessToken(const std::string& name, const std::string& text) {
+    std::string path = WriteFile(name, text);
+    EXPECT_EQ(truncate(path.c_str(), off_t{64} << 20), 0);
+    return path;
+  }
+};
+
+// A token past the bound ends either reader at the line it began on; what was read
+// before it stays, and the model is sound.
+TEST_F(EndlessToken, EndsEitherLoadAtItsLineKeepingWhatWasRead) {
+  std::string structured = WithEndlessToken("s.ysf",
+                                            "n!type\t\"1!Root\"\t\"Unknown\"\n"
+                                            "a!level\t1!100\t\"101!a\"\n"
+                                            "n!type\t\"101!a\"\t\"Module\"\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadYSF(structured.c_str()), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("error: token on line 4 runs past 8388608 bytes: the reading ends there\n"), std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("parse error"), std::string::npos) << err;
+  ASSERT_NE(Named("a"), nullptr);
+  EXPECT_EQ(Named("a")->GetType(), kModule);
+  EXPECT_EQ(ModelConsistencyFault(), "");
+
+  std::string flat = WithEndlessToken("f.ysf", "type f Function\ncall f\tg\n\n\"x y\" ");
+  WindowSetActive(base);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadYSF(flat.c_str()), 2);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("error: token on line 4 runs past 8388608 bytes: the reading ends there\n"), std::string::npos)
+      << err;
+  ASSERT_NE(Named("f"), nullptr);
+  ASSERT_NE(Named("g"), nullptr);
+  EXPECT_NE(Named("f")->FindArc(Named("g"), 1), nullptr);
+  EXPECT_EQ(ModelConsistencyFault(), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "EditorFixture.h"
 #include "Gutil.h"
 #include "GutilViews.h"
+#include "ModelCheck.h"
 #include "YsfLoad.h"
 #include "YsfSave.h"
 
@@ -529,6 +531,272 @@ TEST_F(YsfSave, FlatFormWritesWhatTheActiveWindowShows) {
   EXPECT_EQ(WriteYSF(path.c_str()), -1);
 }
 
+
+// The model as the flat form can hold it: each node by name with its type and
+// attributes, each arc other than a level arc by type and end names.
+struct FlatModel {
+  std::map<std::string, std::pair<int, std::map<std::string, std::string>>> nodes;
+  std::set<std::tuple<int, std::string, std::string>> arcs;
+  bool operator==(const FlatModel& o) const { return nodes == o.nodes && arcs == o.arcs; }
+};
+
+FlatModel FlatModelOf(EditorState* state) {
+  FlatModel model;
+  AvlIter it = nullptr;
+  for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) {
+    if (n == GetRootNode()) continue;
+    auto& entry = model.nodes[n->GetLabel()];
+    entry.first = n->GetType();
+    AvlIter a = nullptr;
+    for (const char* name = n->FirstAttr(a); name != nullptr; name = GraphNode::NextAttr(a))
+      entry.second[name] = n->GetAttr(name);
+    AvlIter o = nullptr;
+    for (void* e = n->OutArcs().First(o); e != nullptr; e = AvlSet::Next(o)) {
+      GraphArc* arc = static_cast<GraphArc*>(e);
+      if (arc->GetType() != EditorFixture::kLevel)
+        model.arcs.emplace(arc->GetType(), arc->GetSource()->GetLabel(), arc->GetDestination()->GetLabel());
+    }
+  }
+  return model;
+}
+
+// The flat writer asks the flat reader what each name it writes reads back as: a name
+// that would read as an arc, as the node's type or id, as an arc's attribute or as the
+// end of the file is left out and named; one that needs quotes gets them; every tuple
+// after them reads back.
+TEST_F(YsfSave, FlatFormReadsBackOrNamesWhatItLeftOut) {
+  WindowSetActive(base);
+  const std::string longName(100000, 'n');
+  const std::string longValue = std::string(50000, 'v') + "!\x01\xff" + std::string(50000, 'w');
+  struct Name {
+    const char* text;
+    bool named;  // left out, with an alert naming it; else written
+  };
+  // Undeclared names go out for the tools and are passed over by a load into this domain.
+  const Name attrNames[] = {{"file", false}, {"loc", false},  {"call", true},    {"7x", true},
+                            {"anyhow", true}, {"@end", true}, {"type", true},    {"id", true},
+                            {"weight", true}, {"", true},     {"#x", false},     {"my attr", false},
+                            {"'q", false},    {"a\"b' c", true}, {"name", false}};
+  YarlNode* xv = GutilNewNode(base, "x", kFunction, 10, 10);
+  GraphNode* x = xv->GetNode();
+  for (const Name& n : attrNames) x->SetAttr(n.text, n.text[0] == 'f' ? "it's" : longValue.c_str());
+  const Name nodeNames[] = {{"two words", false}, {"#n", false},        {"@end", false}, {"\xc3\xa9\xff", false},
+                            {"back\\", false},    {"b c\\", true},      {"both ' \"", true}};
+  YarlNode* other = GutilNewNode(base, "other", kVariable, 20, 20);
+  GutilNewArc(base, kRef, xv, other);
+  YarlNode* longView = GutilNewNode(base, longName.c_str(), kFunction, 30, 30);
+  GutilNewArc(base, kCall, longView, xv);
+  for (const Name& n : nodeNames) GutilNewArc(base, kCall, xv, GutilNewNode(base, n.text, kFunction, 40, 40));
+  longView->GetNode()->SetAttr("loc", "");
+
+  // What the reader must give back: each node the flat form names, with its declared
+  // attributes; each arc whose ends it names.
+  FlatModel expected = FlatModelOf(state);
+  for (const Name& n : nodeNames)
+    if (n.named) expected.nodes.erase(n.text);
+  for (auto it = expected.arcs.begin(); it != expected.arcs.end();)
+    it = expected.nodes.count(std::get<2>(*it)) == 0 ? expected.arcs.erase(it) : std::next(it);
+  for (auto& node : expected.nodes) {
+    auto& attrs = node.second.second;
+    for (auto a = attrs.begin(); a != attrs.end();)
+      a = a->first == "file" || (a->first == "loc" && !a->second.empty()) ? std::next(a) : attrs.erase(a);
+  }
+  ASSERT_EQ(expected.nodes.at("x").second.size(), 2u);
+
+  std::string path = dir_.File("flat.ysf");
+  CaptureStderr();
+  int arcs = WriteYSF(path.c_str());
+  log = GetCapturedStderr();
+  EXPECT_EQ(arcs, static_cast<int>(expected.arcs.size())) << log;
+  for (const Name& n : attrNames) {
+    std::string alert = "attribute \"" + std::string(n.text) + "\" of node x would not read back as that attribute";
+    EXPECT_EQ(log.find(alert) != std::string::npos, n.named) << n.text << "\n" << log;
+  }
+  for (const Name& n : nodeNames)
+    EXPECT_EQ(log.find("node " + std::string(n.text) + " has a name no token carries") != std::string::npos, n.named)
+        << n.text << "\n" << log;
+  EXPECT_NE(log.find("attribute \"loc\" of node " + longName.substr(0, 40) + " has a value no token carries"),
+            std::string::npos);
+  // Nine attributes, two nodes and their arcs, and one value.
+  EXPECT_NE(log.find("alert: The save changed 0 names to the nearest form a file holds and left out 14 values ("),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("; a load into this domain passes over 4 attribute tuples of undeclared names"), std::string::npos)
+      << log;
+
+  CaptureStderr();
+  state->Reset();
+  root = EnsureRootNode();
+  base->SetRootNode(root);
+  base->Rebuild();
+  WindowSetActive(base);
+  ReadYSF(path.c_str());
+  std::string loadLog = GetCapturedStderr();
+  EXPECT_EQ(loadLog.find("error"), std::string::npos) << loadLog;
+  FlatModel after = FlatModelOf(state);
+  EXPECT_EQ(after.nodes, expected.nodes);
+  EXPECT_EQ(after.arcs, expected.arcs);
+  EXPECT_EQ(ModelConsistencyFault(), "");
+}
+
+
+// A name or value drawn against the readers: blanks, quotes, backslashes, comment signs,
+// '!', control and high bytes (the form a NUL takes in a script's text among them), and
+// the words the readers treat as keywords, type or attribute names.
+std::string Hostile(std::mt19937& random) {
+  static const char* const words[] = {"@end", "type", "id",   "name", "file", "loc", "weight", "call", "level",
+                                      "ref",  "composite", "any", "anything", "", "#", "n!x", "a!call", "type-3"};
+  static const char* const pieces[] = {" ", "\t", "\n", "\"", "'", "\\", "#", "!", "a",
+                                       "b", "Z", "0", "7", "\x01", "\xff", "\xc3\xa9", "\xc0\x80", "\r"};
+  if (random() % 4 == 0) return words[random() % (sizeof words / sizeof *words)];
+  std::string text;
+  for (int n = 1 + random() % 6; n > 0; --n) text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+  return text;
+}
+
+bool Names(const std::string& log, const std::string& what) { return log.find(what) != std::string::npos; }
+
+// Names and values from the hostile alphabet, set as the commands set them (nodes in the
+// window, attributes, arcs, type renames the domain accepts), saved by each writer and
+// read back: every node, arc and attribute comes back the same, or the save named it (or
+// counted it among the undeclared names a load passes over); nothing comes back that was
+// not there.
+TEST_F(YsfSave, HostileNamesReadBackFromEachWriterOrAreNamed) {
+  YarlDomain* domain = YinitGetDomain();
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    std::mt19937 random(seed);
+    WindowSetActive(base);
+    std::string arcName = Hostile(random), nodeName = Hostile(random);
+    CaptureStderr();
+    bool arcRenamed = domain->NameFault(arcName.c_str(), true) == nullptr &&
+                      domain->ChangeArcTypeName("call", arcName.c_str()) == kCall;
+    bool nodeRenamed = domain->NameFault(nodeName.c_str(), false) == nullptr &&
+                       domain->ChangeNodeTypeName("Function", nodeName.c_str()) == kFunction;
+    GetCapturedStderr();
+    std::set<std::string> labels;
+    std::vector<YarlNode*> views;
+    for (int i = 0; i < 10; ++i) {
+      std::string label = seed == 1 && i == 0 ? std::string(100000, 'L') + " !\"" : Hostile(random);
+      if (label == "Root" || !labels.insert(label).second) continue;
+      YarlNode* v = GutilNewNode(base, label.c_str(), kFunction, 10 * i, 10);
+      for (int k = random() % 5; k > 0; --k) v->GetNode()->SetAttr(Hostile(random).c_str(), Hostile(random).c_str());
+      views.push_back(v);
+    }
+    std::map<std::tuple<int, std::string, std::string>, int> arcIds;
+    for (int i = 0; i < 12 && views.size() > 1; ++i) {
+      YarlNode* s = views[random() % views.size()];
+      YarlNode* d = views[random() % views.size()];
+      // Calls join functions, as the domain has it, so the flat reader keeps the types.
+      if (s == d || s->GetNode()->FindArc(d->GetNode(), 1) != nullptr) continue;
+      if (GutilNewArc(base, kCall, s, d) != nullptr) continue;
+      GraphArc* arc = s->GetNode()->FindArc(d->GetNode(), 1);
+      if (arc == nullptr) continue;
+      arc->SetAttr(Hostile(random).c_str(), Hostile(random).c_str());
+      arcIds[{arc->GetType(), s->GetNode()->GetLabel(), d->GetNode()->GetLabel()}] = arc->GetId();
+    }
+    FlatModel flatBefore = FlatModelOf(state);
+    auto before = Snapshot();
+    std::string flatPath = dir_.File("flat.ysf");
+    CaptureStderr();
+    ASSERT_GE(WriteYSF(flatPath.c_str()), 0);
+    std::string flatLog = GetCapturedStderr();
+    std::string text = Save();
+    ASSERT_NE(text, "failed") << log;
+
+    // The structured form, by id.
+    CaptureStderr();
+    state->Reset();
+    LoadYSF(dir_.File("saved.ysf").c_str());
+    base->SetRootNode(GetRootNode());
+    GetCapturedStderr();
+    auto after = Snapshot();
+    std::map<int, NodeRow> was;
+    for (const NodeRow& row : before.first) was[std::get<0>(row)] = row;
+    ASSERT_EQ(after.first.size(), before.first.size()) << seed;
+    for (const NodeRow& row : after.first) {
+      ASSERT_EQ(was.count(std::get<0>(row)), 1u) << seed;
+      const NodeRow& old = was[std::get<0>(row)];
+      std::string token = std::to_string(std::get<0>(row)) + "!";
+      if (std::get<1>(row) != std::get<1>(old)) {
+        EXPECT_TRUE(Names(log, "node " + token + std::get<1>(old) + " would not read back whole, written as " +
+                                   std::get<1>(row)))
+            << seed;
+      }
+      EXPECT_EQ(std::get<2>(row), std::get<2>(old)) << seed;
+      for (const auto& attr : std::get<3>(row)) EXPECT_EQ(std::get<3>(old).count(attr), 1u) << seed << attr.first;
+      for (const auto& attr : std::get<3>(old))
+        if (std::get<3>(row).count(attr) == 0) {
+          EXPECT_TRUE(Names(log, "attribute \"" + attr.first + "\" of node " + token) ||
+                      Names(log, attr.first + " of node " + token) || !domain->IsNodeAttr(attr.first.c_str()))
+              << seed << " " << attr.first << "\n" << log;
+        }
+    }
+    ASSERT_EQ(after.second.size(), before.second.size()) << seed;
+    std::map<int, ArcRow> arcWas;
+    for (const ArcRow& row : before.second) arcWas[std::get<0>(row)] = row;
+    for (const ArcRow& row : after.second) {
+      const ArcRow& old = arcWas[std::get<0>(row)];
+      EXPECT_EQ(std::make_tuple(std::get<1>(row), std::get<2>(row), std::get<3>(row)),
+                std::make_tuple(std::get<1>(old), std::get<2>(old), std::get<3>(old)))
+          << seed;
+      for (const auto& attr : std::get<4>(row)) EXPECT_EQ(std::get<4>(old).count(attr), 1u) << seed;
+      for (const auto& attr : std::get<4>(old))
+        if (std::get<4>(row).count(attr) == 0) {
+          EXPECT_TRUE(Names(log, "attribute \"" + attr.first + "\" of arc " + std::to_string(std::get<0>(row))) ||
+                      Names(log, attr.first + " of arc " + std::to_string(std::get<0>(row))) ||
+                      !domain->IsArcAttr(attr.first.c_str()))
+              << seed << " " << attr.first;
+        }
+    }
+
+    // The flat form, by name, into the window.
+    CaptureStderr();
+    state->Reset();
+    root = EnsureRootNode();
+    base->SetRootNode(root);
+    base->Rebuild();
+    WindowSetActive(base);
+    ReadYSF(flatPath.c_str());
+    GetCapturedStderr();
+    FlatModel flatAfter = FlatModelOf(state);
+    for (const auto& node : flatAfter.nodes) {
+      ASSERT_EQ(flatBefore.nodes.count(node.first), 1u) << seed << " read back a node never written";
+      const auto& old = flatBefore.nodes.at(node.first);
+      EXPECT_EQ(node.second.first, old.first) << seed;
+      for (const auto& attr : node.second.second) EXPECT_EQ(old.second.count(attr.first), 1u) << seed;
+    }
+    for (const auto& node : flatBefore.nodes) {
+      std::string what = "node " + node.first.substr(0, 40);
+      auto back = flatAfter.nodes.find(node.first);
+      if (back == flatAfter.nodes.end()) {
+        EXPECT_TRUE(Names(flatLog, what + " has a name no token carries")) << seed << " " << what;
+        continue;
+      }
+      for (const auto& attr : node.second.second) {
+        auto got = back->second.second.find(attr.first);
+        if (got != back->second.second.end() && got->second == attr.second) continue;
+        EXPECT_TRUE(Names(flatLog, "attribute \"" + attr.first.substr(0, 40) + "\" of " + what) ||
+                    !domain->IsNodeAttr(attr.first.c_str()))
+            << seed << " " << attr.first << "\n" << flatLog;
+      }
+    }
+    for (const auto& arc : flatAfter.arcs) EXPECT_EQ(flatBefore.arcs.count(arc), 1u) << seed;
+    for (const auto& arc : flatBefore.arcs)
+      if (flatAfter.arcs.count(arc) == 0) {
+        EXPECT_TRUE(Names(flatLog, "arc " + std::to_string(arcIds[arc]) + " ")) << seed;
+      }
+
+    CaptureStderr();
+    state->Reset();
+    if (arcRenamed) domain->ChangeArcTypeName(arcName.c_str(), "call");
+    if (nodeRenamed) domain->ChangeNodeTypeName(nodeName.c_str(), "Function");
+    GetCapturedStderr();
+    root = EnsureRootNode();
+    base->SetRootNode(root);
+    base->Rebuild();
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -581,4 +849,54 @@ TEST(SaveRules, NoPathDecidesThemOnItsOwn) {
   EXPECT_NE(Body(SourceText("editor/core/YarlDomain.cpp"), "const char* YarlDomain::TypeNameFault(").find("YsfQuoteFor("),
             std::string::npos);
   EXPECT_EQ(SourceText("editor/views/YsfSave.cpp").find("char YsfQuoteFor("), std::string::npos);
+}
+
+// Every tuple a YSF writer puts asks the reader's own question of its names: the flat
+// writer what the flat reader makes of a relation (which the reader itself asks), the
+// structured writer whether an attribute name reads back. All output goes through the
+// token writers that ask fscans' own predicates; no other editor source writes tuples.
+TEST(SaveRules, EveryTupleAsksTheReadersOwnQuestion) {
+  std::string text = SourceText("editor/views/YsfSave.cpp");
+  for (const char* raw : {"fprintf(", "fputs(", "fputc(", "fwrite(file", "putc("})
+    EXPECT_EQ(text.find(raw), std::string::npos) << raw;
+  std::istringstream in(text);
+  std::string line, function, body;
+  int flatWriters = 0;
+  auto check = [&] {
+    bool writesFlat = body.find("PutFlatTuple(") != std::string::npos || body.find("PutFlatToken(") != std::string::npos;
+    bool helper = function.find("void PutFlatTuple(") == 0 || function.find("void PutFlatToken(") == 0;
+    if (!writesFlat || helper) return;
+    ++flatWriters;
+    EXPECT_NE(body.find("FlatRelationOf("), std::string::npos) << function;
+  };
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line[0] != ' ' && line[0] != '}' && line[0] != '/' && line.find('(') != std::string::npos) {
+      check();
+      function = line;
+      body.clear();
+    }
+    body += line + "\n";
+    for (const char* dump : {"DumpNodeAttr(node, name)", "DumpArcAttr(arc, name)"})
+      if (line.find(dump) != std::string::npos) {
+        EXPECT_NE(line.find("AttrNameReadsBack("), std::string::npos) << number << ": " << line;
+      }
+  }
+  check();
+  EXPECT_EQ(flatWriters, 2);
+  EXPECT_NE(Body(SourceText("editor/views/YsfLoad.cpp"), "int ReadYSF(").find("FlatRelationOf("), std::string::npos);
+  EXPECT_NE(Body(SourceText("editor/views/YsfLoad.cpp"), "int ReadTuple(").find("YsfRelationEnds("), std::string::npos);
+  EXPECT_NE(Body(SourceText("editor/views/YsfLoad.cpp"), "FlatRelation FlatRelationOf(").find("YsfRelationEnds("),
+            std::string::npos);
+  namespace fs = std::filesystem;
+  for (const auto& entry : fs::recursive_directory_iterator(std::string(YARL_SOURCE_DIR) + "/editor")) {
+    const fs::path& path = entry.path();
+    if (path.extension() != ".cpp" || path.string().find("/tests/") != std::string::npos) continue;
+    if (path.filename() == "YsfSave.cpp" || path.filename() == "YsfLoad.cpp") continue;
+    std::ifstream file(path);
+    std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const char* tuple : {"\"n!", "\"a!", "PutFlatTuple("})
+      EXPECT_EQ(source.find(tuple), std::string::npos) << path << " writes " << tuple;
+  }
 }
