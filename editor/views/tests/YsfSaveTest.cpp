@@ -105,6 +105,15 @@ class YsfSave : public EditorFixture {
     base->SetRootNode(GetRootNode());
   }
 
+  // The model emptied and the base window showing a new Root, active, as in a new session.
+  void Restart() {
+    state->Reset();
+    root = EnsureRootNode();
+    base->SetRootNode(root);
+    base->Rebuild();
+    WindowSetActive(base);
+  }
+
   std::string log;
 };
 
@@ -625,11 +634,7 @@ TEST_F(YsfSave, FlatFormReadsBackOrNamesWhatItLeftOut) {
       << log;
 
   CaptureStderr();
-  state->Reset();
-  root = EnsureRootNode();
-  base->SetRootNode(root);
-  base->Rebuild();
-  WindowSetActive(base);
+  Restart();
   ReadYSF(path.c_str());
   std::string loadLog = GetCapturedStderr();
   EXPECT_EQ(loadLog.find("error"), std::string::npos) << loadLog;
@@ -751,11 +756,7 @@ TEST_F(YsfSave, HostileNamesReadBackFromEachWriterOrAreNamed) {
 
     // The flat form, by name, into the window.
     CaptureStderr();
-    state->Reset();
-    root = EnsureRootNode();
-    base->SetRootNode(root);
-    base->Rebuild();
-    WindowSetActive(base);
+    Restart();
     ReadYSF(flatPath.c_str());
     GetCapturedStderr();
     FlatModel flatAfter = FlatModelOf(state);
@@ -787,13 +788,10 @@ TEST_F(YsfSave, HostileNamesReadBackFromEachWriterOrAreNamed) {
       }
 
     CaptureStderr();
-    state->Reset();
     if (arcRenamed) domain->ChangeArcTypeName(arcName.c_str(), "call");
     if (nodeRenamed) domain->ChangeNodeTypeName(nodeName.c_str(), "Function");
+    Restart();
     GetCapturedStderr();
-    root = EnsureRootNode();
-    base->SetRootNode(root);
-    base->Rebuild();
   }
 }
 
