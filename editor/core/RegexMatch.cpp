@@ -695,7 +695,9 @@ long RegexSetStepBudget(long steps) {
   return old;
 }
 
-const RegexExpression* RegexPrepare(const char* pattern, int& failure) {
+namespace {
+
+const RegexExpression* Prepare(const char* pattern, int& failure) {
   // Two buffers, so that a pattern that fails to compile leaves the last good
   // expression for an empty pattern to reuse.
   static RegexExpression expressions[2];
@@ -713,9 +715,16 @@ const RegexExpression* RegexPrepare(const char* pattern, int& failure) {
   return nullptr;
 }
 
+}  // namespace
+
+const RegexExpression* RegexPrepare(const char* pattern, int& failure) {
+  BeginOwnBudget();
+  return Prepare(pattern, failure);
+}
+
 int RegexMatch(const char* text, const char* pattern) {
   BeginOwnBudget();
   int failure = 0;
-  const RegexExpression* expression = RegexPrepare(pattern, failure);
+  const RegexExpression* expression = Prepare(pattern, failure);
   return expression != nullptr ? Step(text, *expression) : failure;
 }
