@@ -5,6 +5,8 @@
 // repeat the alphabet without an "x", so most searches must exhaust every way to match.
 // Each command runs in a child of its own, stopped after the cap, and prints its time
 // and its answer (the count of matches, or "too complex" when the search was stopped).
+// Last, a bracket list of 100,000 ranges that compiles into one small element, over 3,000
+// short labels: the compiling counts against the budget as the matching does.
 // Usage: pattern_budget_measure [cap seconds] (default 60)
 #include <signal.h>
 #include <sys/wait.h>
@@ -138,6 +140,21 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
     surface->Drawing(1);
+  }
+  {
+    state->Reset();
+    GraphNode* root = EnsureRootNode();
+    for (int i = 0; i < 3000; ++i) GutilCreateNode(root, Label(20, i).c_str(), 2);
+    base->SetRootNode(root);
+    base->Rebuild();
+    WindowSetActive(base);
+    std::string ranges;
+    for (int i = 0; i < 100000; ++i) ranges += "!-~";
+    double seconds = 0;
+    std::string answer;
+    RunCapped(interp, "__operation 4 {[" + ranges + "]zz} 0", cap, seconds, answer);
+    if (seconds > worst) worst = seconds;
+    std::printf("3000 labels of 20 characters\n  %-36s %9.3f s  %s\n", "[!-~ 100000 times]zz", seconds, answer.c_str());
   }
   std::printf("longest command: %.3f s\n", worst);
   SetYclInterpreter(nullptr);

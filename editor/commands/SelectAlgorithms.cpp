@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <functional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "GraphNode.h"
 #include "HashNodeList.h"
 #include "List.h"
+#include "RegexMatch.h"
 #include "YarlArc.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
@@ -376,14 +379,25 @@ bool ViewsByName(const char* pattern, std::vector<YarlNode*>& views) {
   YarlWindow* window = PeekActiveWindow();
   if (window == nullptr) return true;
   const char* p = pattern != nullptr ? pattern : "";
+  auto tooComplex = [&]() {
+    views.clear();
+    // A posted message holds 1023 characters: a longer pattern would cut off the reason.
+    constexpr size_t kShown = 900;
+    std::string shown = std::strlen(p) > kShown ? std::string(p, kShown) + "..." : p;
+    YarlError(YARL_ERROR, "Pattern %s is too complex: the search was stopped", shown.c_str());
+    return false;
+  };
+  // Compiled once, at the first label: a pattern that does not compile is reported once.
+  const RegexExpression* expression = nullptr;
   for (YarlNode* v : WindowViews(window)) {
     if (v->GetNode() == nullptr) continue;
-    int match = v->GetNode()->MatchLabel(p);
-    if (match < 0) {
-      views.clear();
-      YarlError(YARL_ERROR, "Pattern %s is too complex: the search was stopped", p);
-      return false;
+    if (expression == nullptr) {
+      int failure = 0;
+      expression = RegexPrepare(p, failure);
+      if (expression == nullptr) return failure < 0 ? tooComplex() : true;
     }
+    int match = v->GetNode()->MatchLabel(*expression);
+    if (match < 0) return tooComplex();
     if (match != 0) views.push_back(v);
   }
   return true;

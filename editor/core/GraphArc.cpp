@@ -106,6 +106,8 @@ struct ContribFiling {
   std::unordered_set<const GraphArc*> departed;
   // The arcs of the composite type in their ends' sets.
   std::unordered_set<GraphArc*> composites;
+  // The contributor types of the lists read since they last changed.
+  std::unordered_map<const GraphArc*, GraphArc::TypeBits> types;
   // Bulk changes open.
   int bulk = 0;
   // The number of the walks up since the last recomputation: a node that holds it was
@@ -201,6 +203,7 @@ GraphArc::~GraphArc() {
   // Out of its ends' sets, it is no candidate any more.
   Filing().departed.erase(this);
   Filing().composites.erase(this);
+  Filing().types.erase(this);
   if ((packed_ & kStale) != 0) Filing().stale.erase(this);
 }
 
@@ -300,6 +303,7 @@ int GraphArc::PrintAttrs() const {
 
 void GraphArc::AddContrib(int id) {
   Settle();
+  Filing().types.erase(this);
   const char* count = AttrValue(attrs_, "NumContribs");
   // Without a count the list is the one entry C0 names, which the new one replaces.
   bool first = count == nullptr;
@@ -329,6 +333,19 @@ int GraphArc::ContribAt(int index) const {
   return value != nullptr ? EditorState::IdOfText(value) : GetId();
 }
 
+const GraphArc::TypeBits& GraphArc::ContributorTypes() const {
+  const_cast<GraphArc*>(this)->Settle();
+  auto [at, fresh] = Filing().types.try_emplace(this);
+  if (!fresh) return at->second;
+  EditorState* state = GetEditorState();
+  if (AttrValue(attrs_, "NumContribs") != nullptr) {
+    int n = CountContribs();
+    for (int i = 0; i < n; ++i)
+      if (const GraphArc* c = state->ArcById(ContribAt(i))) at->second.set(static_cast<size_t>(c->GetType()));
+  }
+  return at->second;
+}
+
 int GraphArc::GetNumContribs() const {
   const_cast<GraphArc*>(this)->Settle();
   return CountContribs();
@@ -348,6 +365,7 @@ void GraphArc::Unmark() {
 
 void GraphArc::ClearContribs() {
   Unmark();
+  Filing().types.erase(this);
   const char* count = AttrValue(attrs_, "NumContribs");
   if (count == nullptr) return;
   FileContribs(false);
@@ -416,6 +434,7 @@ void GraphArc::SettleMarked() {
 void GraphArc::MarkStale() {
   if ((packed_ & kStale) != 0) return;
   packed_ |= kStale;
+  Filing().types.erase(this);
   Filing().stale.insert(this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,13 @@ class GraphArc {
   static const char* NextOwnAttr(AvlIter& iter);
   int NumAttrs() const;
   int PrintAttrs() const;
+
+  // The types of the registered arcs a list names; none when it names no registered arc
+  // (the arc stands for itself). What a window shows and colours a composite arc by: kept
+  // beside the list from its first read until the list changes or is marked, so that a
+  // redraw looks up no contributor.
+  using TypeBits = std::bitset<kMaxType + 1>;
+  const TypeBits& ContributorTypes() const;
 
   void AddContrib(int id);
   // A list that named an arc gone from the registry is recomputed before it is read.

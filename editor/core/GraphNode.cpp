@@ -198,8 +198,8 @@ void GraphNode::CopyTo(GraphNode& other) const {
   other.views_ = views_;
 }
 
-int GraphNode::MatchLabel(const char* pattern) const {
-  return RegexMatch(label_ != nullptr ? label_ : "", pattern);
+int GraphNode::MatchLabel(const RegexExpression& expression) const {
+  return RegexStep(label_ != nullptr ? label_ : "", expression);
 }
 
 // The one place arcs enter and leave the sets a contributor list is computed from: the

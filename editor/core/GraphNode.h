@@ -9,6 +9,7 @@ class BitSet;
 class GraphArc;
 class HashNodeList;
 class NodeViewList;
+struct RegexExpression;
 
 // Callbacks of the walks; each gets its own data pointer, which may be null.
 typedef void (*NodeVisitFn)(GraphNode* node, void* data);
@@ -71,8 +72,9 @@ class GraphNode : public YarlObject {
   void SetViews(NodeViewList* views) { views_ = views; }
   // Label, type, level, position and the view-list reference (shared).
   void CopyTo(GraphNode& other) const;
-  // 1 when the label matches, -1 when the search ran past its step budget.
-  int MatchLabel(const char* pattern) const;
+  // 1 when the label matches the expression, -1 when the search ran past its step budget.
+  // The pattern is compiled once for all the labels a command searches (RegexPrepare).
+  int MatchLabel(const RegexExpression& expression) const;
   bool operator==(const GraphNode& other) const { return id_ == other.id_; }
 
   GraphArc* AddArc(GraphArc* arc);

@@ -31,9 +31,29 @@ constexpr int kGroups = 9;
 constexpr int kOpenEnded = 255;
 constexpr int kExtraRepeats = 20000;
 
+// Work left to the search under way, in units of one character or one element looked at:
+// each pattern character the compiler reads and each character a bracket range sets, each element the backtracking search steps onto, each character a repeat takes or gives
+// back, each character a back-reference compares, each place tried as a start, and for the
+// one-pass search each place times the elements and words of counts it carries. Counted
+// by calls alone, a repeat's scan and a back-reference's comparison ran free, and work
+// grew with the cube of a label's length while the count grew with its square. A unit
+// costs a few nanoseconds, so the budget is a second or two of work.
+long stepBudget = 500000000;
+long stepsLeft = 0;
+bool budgetShared = false;
+
+// Charges the work of n units; false once the budget is spent.
+inline bool Spend(long n) {
+  stepsLeft -= n;
+  return stepsLeft >= 0;
+}
+
 class Compiler {
  public:
   explicit Compiler(RegexExpression& e) : e_(e) {}
+
+  // Set when the compiling ran past the budget, not the pattern's fault.
+  bool spent = false;
 
   bool Compile(const unsigned char* p) {
     if (*p == '^') {
@@ -41,6 +61,7 @@ class Compiler {
       ++p;
     }
     for (;;) {
+      if (!Read()) return false;
       unsigned char c = *p++;
       if (c == '\0') break;
       switch (c) {
@@ -80,6 +101,13 @@ class Compiler {
   }
 
  private:
+  // Charges the reading of one pattern character, or n units of other work.
+  bool Read(long n = 1) {
+    if (Spend(n)) return true;
+    spent = true;
+    return false;
+  }
+
   // Room for n more bytes and the end code.
   bool Room(int n) const { return used_ + n + 1 <= RegexExpression::kSize; }
   void Emit(uint8_t b) { e_.code[used_++] = b; }
@@ -114,11 +142,13 @@ class Compiler {
     bool first = true;
     int prev = -1;
     for (;;) {
+      if (!Read()) return false;
       unsigned char c = *p++;
       if (c == '\0') return false;
       if (c == ']' && !first) break;
       if (c == '-' && !first && prev >= 0 && *p != ']' && *p != '\0') {
         unsigned char to = *p++;
+        if (!Read(1 + (to >= prev ? to - prev + 1 : 0))) return false;
         for (unsigned x = static_cast<unsigned>(prev); x <= to; ++x) set(x);
         set(to);
         prev = to;
@@ -139,6 +169,7 @@ class Compiler {
   }
 
   bool Escape(const unsigned char*& p) {
+    if (!Read()) return false;
     unsigned char c = *p++;
     switch (c) {
       case '\0':
@@ -179,10 +210,11 @@ class Compiler {
     return Literal(c);
   }
 
-  static bool Number(const unsigned char*& p, int& n) {
+  bool Number(const unsigned char*& p, int& n) {
     if (!std::isdigit(*p)) return false;
     n = 0;
     while (std::isdigit(*p)) {
+      if (!Read()) return false;
       n = n * 10 + (*p++ - '0');
       if (n > 255) return false;
     }
@@ -193,7 +225,8 @@ class Compiler {
   bool Counts(const unsigned char*& p) {
     int low = 0;
     int high = 0;
-    if (!Number(p, low)) return false;
+    // The comma and the closing "\}".
+    if (!Read(3) || !Number(p, low)) return false;
     if (*p == ',') {
       ++p;
       if (p[0] == '\\' && p[1] == '}') {
@@ -274,23 +307,6 @@ int CodeSize(const uint8_t* ep) {
     default:
       return ElementSize(*ep) + ((*ep & kRange) != 0 ? 2 : 0);
   }
-}
-
-// Work left to the search under way, in units of one character or one element looked at:
-// each element the backtracking search steps onto, each character a repeat takes or gives
-// back, each character a back-reference compares, each place tried as a start, and for the
-// one-pass search each place times the elements and words of counts it carries. Counted
-// by calls alone, a repeat's scan and a back-reference's comparison ran free, and work
-// grew with the cube of a label's length while the count grew with its square. A unit
-// costs a few nanoseconds, so the budget is a second or two of work.
-long stepBudget = 500000000;
-long stepsLeft = 0;
-bool budgetShared = false;
-
-// Charges the work of n units; false once the budget is spent.
-inline bool Spend(long n) {
-  stepsLeft -= n;
-  return stepsLeft >= 0;
 }
 
 // How many leading characters of a run the text repeats, up to n, and the units looked at.
@@ -584,32 +600,28 @@ bool HasBackReference(const RegexExpression& e) {
 
 }  // namespace
 
-int RegexCompile(const char* pattern, RegexExpression& expression) {
+namespace {
+
+// Outside a command's shared budget, each call of the interface gets a budget of its own.
+void BeginOwnBudget() {
+  if (!budgetShared) stepsLeft = stepBudget;
+}
+
+int Compile(const char* pattern, RegexExpression& expression) {
   if (pattern == nullptr || *pattern == '\0' || *pattern == '\n') return expression.valid ? 1 : 0;
   expression.valid = false;
   expression.anchored = false;
   Compiler compiler(expression);
-  if (!compiler.Compile(reinterpret_cast<const unsigned char*>(pattern))) return 0;
+  if (!compiler.Compile(reinterpret_cast<const unsigned char*>(pattern))) return compiler.spent ? -1 : 0;
   expression.valid = true;
   return 1;
 }
 
-int RegexStep(const char* text, const RegexExpression& expression) {
-  if (!expression.valid) return 0;
-  if (HasBackReference(expression)) return RegexStepBacktracking(text, expression);
-  static PositionSet positions;
-  current = &expression;
-  if (!budgetShared) stepsLeft = stepBudget;
-  const char* s = text != nullptr ? text : "";
-  return positions.Matches(reinterpret_cast<const unsigned char*>(s), expression);
-}
-
-int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
+int StepBacktracking(const char* text, const RegexExpression& expression) {
   if (!expression.valid) return 0;
   const unsigned char* s = reinterpret_cast<const unsigned char*>(text != nullptr ? text : "");
   current = &expression;
   textStart = s;
-  if (!budgetShared) stepsLeft = stepBudget;
   const uint8_t* code = expression.code;
   // The answer of one start; once the budget is spent no later start is tried.
   auto tried = [&](const unsigned char* p) { return Advance(p, code) ? 1 : stepsLeft < 0 ? -1 : 0; };
@@ -637,6 +649,32 @@ int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
   }
 }
 
+int Step(const char* text, const RegexExpression& expression) {
+  if (!expression.valid) return 0;
+  if (HasBackReference(expression)) return StepBacktracking(text, expression);
+  static PositionSet positions;
+  current = &expression;
+  const char* s = text != nullptr ? text : "";
+  return positions.Matches(reinterpret_cast<const unsigned char*>(s), expression);
+}
+
+}  // namespace
+
+int RegexCompile(const char* pattern, RegexExpression& expression) {
+  BeginOwnBudget();
+  return Compile(pattern, expression);
+}
+
+int RegexStep(const char* text, const RegexExpression& expression) {
+  BeginOwnBudget();
+  return Step(text, expression);
+}
+
+int RegexStepBacktracking(const char* text, const RegexExpression& expression) {
+  BeginOwnBudget();
+  return StepBacktracking(text, expression);
+}
+
 void RegexBeginCommandBudget() {
   stepsLeft = stepBudget;
   budgetShared = true;
@@ -657,21 +695,36 @@ long RegexSetStepBudget(long steps) {
   return old;
 }
 
-int RegexMatch(const char* text, const char* pattern) {
+namespace {
+
+const RegexExpression* Prepare(const char* pattern, int& failure) {
   // Two buffers, so that a pattern that fails to compile leaves the last good
   // expression for an empty pattern to reuse.
   static RegexExpression expressions[2];
   static int last = 0;
   int ok;
   if (pattern == nullptr || *pattern == '\0' || *pattern == '\n') {
-    ok = RegexCompile(pattern, expressions[last]);
+    ok = Compile(pattern, expressions[last]);
   } else {
-    ok = RegexCompile(pattern, expressions[1 - last]);
-    if (ok) last = 1 - last;
+    ok = Compile(pattern, expressions[1 - last]);
+    if (ok > 0) last = 1 - last;
   }
-  if (!ok) {
-    LogError("Error in compiling expression, returning");
-    return 0;
-  }
-  return RegexStep(text, expressions[last]);
+  if (ok > 0) return &expressions[last];
+  failure = ok;
+  if (ok == 0) LogError("Error in compiling expression, returning");
+  return nullptr;
+}
+
+}  // namespace
+
+const RegexExpression* RegexPrepare(const char* pattern, int& failure) {
+  BeginOwnBudget();
+  return Prepare(pattern, failure);
+}
+
+int RegexMatch(const char* text, const char* pattern) {
+  BeginOwnBudget();
+  int failure = 0;
+  const RegexExpression* expression = Prepare(pattern, failure);
+  return expression != nullptr ? Step(text, *expression) : failure;
 }

@@ -17,7 +17,9 @@ struct RegexExpression {
 // Compiles a pattern into the expression; 1 on success. An empty pattern, or
 // one that begins with a line feed, keeps the expression as it is and
 // succeeds only when it holds a compiled one. A failure leaves the expression
-// invalid.
+// invalid. Compiling draws on the step budget as a search does (each pattern
+// character read and each character a bracket range covers is one step): -1 when
+// the budget ran out before the pattern was read.
 int RegexCompile(const char* pattern, RegexExpression& expression);
 
 // 1 when the expression matches somewhere in the text, else 0. Without back-references
@@ -50,7 +52,14 @@ struct RegexCommandBudget {
 RegexCommandBudget RegexSaveCommandBudget();
 void RegexRestoreCommandBudget(const RegexCommandBudget& budget);
 
-// 1 when the pattern matches somewhere in the text, -1 when the search ran past its step
-// budget. A pattern that does not compile is reported and matches nothing; an empty
-// pattern reuses the last expression that compiled.
+// Compiles a pattern once for a search of many texts (RegexStep each), as RegexMatch
+// compiles it: an empty pattern reuses the last expression that compiled, and a pattern
+// that does not compile is reported. The expression holds until the next call; null with
+// failure 0 (matches nothing) or -1 (the budget ran out while compiling).
+const RegexExpression* RegexPrepare(const char* pattern, int& failure);
+
+// 1 when the pattern matches somewhere in the text, -1 when the compiling and the search
+// together ran past the step budget. A pattern that does not compile is reported and
+// matches nothing; an empty pattern reuses the last expression that compiled. It compiles
+// the pattern at every call: a search of many texts prepares it once instead.
 int RegexMatch(const char* text, const char* pattern);

@@ -149,10 +149,15 @@ std::string ModelConsistencyFault(const ModelCheckOptions& options) {
     if (!arc->ContribsFiled()) return where + ": a contributor is not filed under its id";
     if (arc->GetType() == composite) {
       int count = arc->GetNumContribs();
+      GraphArc::TypeBits types;
       for (int i = 0; i < count; ++i) {
         int id = arc->GetContrib(i);
-        if (state->ArcById(id) == nullptr) return where + ": contributor " + std::to_string(id) + " names no live arc";
+        const GraphArc* contributor = state->ArcById(id);
+        if (contributor == nullptr) return where + ": contributor " + std::to_string(id) + " names no live arc";
+        if (arc->GetAttr("NumContribs") != nullptr) types.set(static_cast<size_t>(contributor->GetType()));
       }
+      // What a window colours the arc by is kept beside the list, not read from it.
+      if (arc->ContributorTypes() != types) return where + ": its contributor types are not those its list names";
     }
     // A change no mark reached leaves a list that is read as it stands.
     if (!arc->ContribsCurrent()) return where + ": its contributor list is not what a load computes";

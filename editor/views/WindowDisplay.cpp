@@ -23,21 +23,13 @@ const char* LabelOf(const GraphNode* node) {
   return node != nullptr && node->GetLabel() != nullptr ? node->GetLabel() : "";
 }
 
-// The arc's contributors that name registered arcs, walked in order; the visitor answers
-// true to stop. A composite arc none of whose contributors is registered stands for
-// itself.
-template <typename Visit>
-void ForEachContributor(const GraphArc* arc, Visit visit) {
-  EditorState* state = GetEditorState();
-  int n = arc->GetNumContribs();
-  bool any = false;
-  for (int i = 0; i < n; ++i) {
-    const GraphArc* c = state->ArcById(arc->GetContrib(i));
-    if (c == nullptr) continue;
-    any = true;
-    if (visit(c)) return;
-  }
-  if (!any) visit(arc);
+// The types a composite arc is shown and coloured by: its registered contributors', or
+// its own when it has none (it stands for itself). Kept with the arc's list, so a redraw
+// looks up no contributor.
+GraphArc::TypeBits ShownTypes(const GraphArc* arc) {
+  GraphArc::TypeBits types = arc->ContributorTypes();
+  if (types.none()) types.set(static_cast<size_t>(arc->GetType()));
+  return types;
 }
 
 }  // namespace
@@ -55,11 +47,9 @@ bool YarlWindow::ArcVisible(YarlArc* view) const {
   if (kind_ != OVERVIEW && arcFilter_ != nullptr && arcFilter_->Hides(type)) return false;
   // Without a filter every contributor shows: the list is not read.
   if (type == GetEditorState()->GetCompositeType() && arcFilter_ != nullptr) {
+    GraphArc::TypeBits types = ShownTypes(arc);
     bool shown = false;
-    ForEachContributor(arc, [&](const GraphArc* c) {
-      shown = !arcFilter_->Hides(c->GetType());
-      return shown;
-    });
+    for (int t = 0; t <= GraphArc::kMaxType && !shown; ++t) shown = types.test(static_cast<size_t>(t)) && !arcFilter_->Hides(t);
     if (!shown) return false;
   }
   YarlNode* src = view->GetSrc();
@@ -79,23 +69,15 @@ int YarlWindow::ArcDisplayType(YarlArc* view) const {
   const GraphArc* arc = view->GetArc();
   int composite = GetEditorState()->GetCompositeType();
   if (arc->GetType() != composite) return arc->GetType();
+  // One shown type colours the arc; two or more, or none, give the composite type.
+  GraphArc::TypeBits types = ShownTypes(arc);
   int shared = -1;
-  int result = composite;
-  ForEachContributor(arc, [&](const GraphArc* c) {
-    int t = c->GetType();
-    if (arcFilter_ != nullptr && arcFilter_->Hides(t)) return false;
-    if (shared == -1) {
-      shared = t;
-      result = t;
-      return false;
-    }
-    if (t != shared) {
-      result = composite;
-      return true;
-    }
-    return false;
-  });
-  return result;
+  for (int t = 0; t <= GraphArc::kMaxType; ++t) {
+    if (!types.test(static_cast<size_t>(t)) || (arcFilter_ != nullptr && arcFilter_->Hides(t))) continue;
+    if (shared != -1) return composite;
+    shared = t;
+  }
+  return shared != -1 ? shared : composite;
 }
 
 void YarlWindow::DrawAll() {

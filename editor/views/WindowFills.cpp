@@ -2,6 +2,8 @@
 // walks keep their own stacks, so that long chains of the model cannot exhaust the
 // call stack; each stack frame tests what the recursive form would test at the same
 // moment.
+#include <algorithm>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -224,16 +226,70 @@ void YarlWindow::InitGeneral(AvlSet* roots, const BitSet& inTypes, const BitSet&
     visited.Clear();
     InitGeneral(r, outTypes_, 1, showAll, depth, 0, &visited);
   }
-  PlaceViews([this](YarlNode* v, std::unordered_set<int>& joined) {
-    GraphNode* node = v->GetNode();
-    AvlIter ai = nullptr;
-    int direction = 1;
-    for (GraphArc* a = node->FirstArc(ai, -2, direction); a != nullptr;
-         a = node->NextArc(ai, -2, direction)) {
-      if (GetYarlNode(a->GetDestination()) == nullptr) continue;
+  std::vector<GraphNode*> shown;
+  std::vector<GraphArc*> arcs;
+  PlaceViews([this, &shown, &arcs](YarlNode* v, std::unordered_set<int>& joined) {
+    ArcsToShown(v->GetNode(), shown, arcs);
+    for (GraphArc* a : arcs)
       if (joined.insert(a->GetId()).second) JoinArc(a);
-    }
   });
+}
+
+namespace {
+
+// The distinct types of the node's leaving arcs, ascending; stops past the limit.
+bool LeavingTypes(GraphNode* node, std::vector<int>& types, size_t limit) {
+  types.clear();
+  for (int t = 0; t <= GraphArc::kMaxType; ++t) {
+    GraphArc* key = GraphArc::SearchKey(t, node, nullptr);
+    AvlIter it = nullptr;
+    // Destination and source null: the first arc of type t or above.
+    GraphArc* a = static_cast<GraphArc*>(node->OutArcs().FindFrom(it, key, compare_arcs));
+    AvlSet::EndIteration(it);
+    if (a == nullptr) break;
+    if (types.size() == limit) {
+      GraphNode::ProbeArc();
+      return false;
+    }
+    types.push_back(a->GetType());
+    t = a->GetType();
+  }
+  return true;
+}
+
+}  // namespace
+
+// The arcs leaving the node whose destination the window shows, in the order of the
+// node's set. A node with more arcs than the window's nodes times its arc types (a
+// subsystem of thousands of children among a few shown ones) looks each shown node up
+// under each type, so that it costs what the window shows.
+void YarlWindow::ArcsToShown(GraphNode* node, std::vector<GraphNode*>& shown, std::vector<GraphArc*>& out) {
+  out.clear();
+  size_t arcs = node->OutArcs().Count();
+  size_t views = nodeViews_.Count();
+  static std::vector<int> types;
+  if (views > 0 && arcs > 4 * views && LeavingTypes(node, types, arcs / (4 * views))) {
+    if (shown.empty()) {
+      AvlIter it = nullptr;
+      for (YarlNode* v = FirstYarlNode(it); v != nullptr; v = NextYarlNode(it)) shown.push_back(v->GetNode());
+      // The order of the set: destinations by address.
+      std::sort(shown.begin(), shown.end(), std::less<GraphNode*>());
+    }
+    for (int t : types) {
+      for (GraphNode* destination : shown) {
+        GraphArc* key = GraphArc::SearchKey(t, node, destination);
+        if (void* a = node->OutArcs().Find(key, compare_arcs)) out.push_back(static_cast<GraphArc*>(a));
+      }
+    }
+    // The key is the nodes' shared probe: left clear, as their searches leave it.
+    GraphNode::ProbeArc();
+    return;
+  }
+  AvlIter ai = nullptr;
+  int direction = 1;
+  for (GraphArc* a = node->FirstArc(ai, -2, direction); a != nullptr; a = node->NextArc(ai, -2, direction)) {
+    if (GetYarlNode(a->GetDestination()) != nullptr) out.push_back(a);
+  }
 }
 
 void YarlWindow::InitGeneral(GraphNode* start, const BitSet& types, int direction, int showAll,
@@ -269,7 +325,9 @@ void YarlWindow::InitGeneral(GraphNode* start, const BitSet& types, int directio
     }
     bool end = depth == -1 && !found && count > 0;
     if (GetYarlNode(node) == nullptr && (showAll || end || lv == depth)) AddView(node);
-    return true;
+    // At the depth every other node is a level too deep: its arcs are not walked, so that
+    // a subsystem of thousands of children costs what the window shows.
+    return depth == -1 || lv < depth;
   };
   if (!enter(start, level)) return;
   stack.push_back(Frame{start, level, -1, direction, nullptr, false});

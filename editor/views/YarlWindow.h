@@ -204,6 +204,9 @@ class YarlWindow {
   template <typename JoinArcs>
   void PlaceViews(JoinArcs join);
   void JoinArc(GraphArc* arc);
+  // The arcs leaving the node to nodes the window shows (shown: those nodes, gathered on
+  // first need), in the order of the node's set.
+  void ArcsToShown(GraphNode* node, std::vector<GraphNode*>& shown, std::vector<GraphArc*>& out);
   YarlNode* AddView(GraphNode* node);
   void Redraw(bool copy, bool trace);
   // A canvas point before it is bounded to an int, for lines that are clipped first.

@@ -133,6 +133,25 @@ TEST_F(Operations, OneStepBudgetBoundsTheWholeCommand) {
   EXPECT_EQ(Surface(base)->Message(), "1 matching node found");
 }
 
+// Compiling is work of the command as matching is: a bracket list of a thousand ranges
+// (about 98,000 steps to read) compiles into one small element, so the size limit never
+// stops it. Past the budget it is too complex; within it, it is compiled once for all the
+// labels, not once for each.
+TEST_F(Operations, CompilingAPatternDrawsOnTheCommandsBudget) {
+  std::string ranges;
+  for (int i = 0; i < 1000; ++i) ranges += "!-~";
+  std::string command = "__operation 4 {[" + ranges + "]zz} 0";
+  CaptureStderr();
+  for (int i = 0; i < 40; ++i) GutilNewNode(base, ("label" + std::to_string(i) + "zz").c_str(), kFunction, 10, 40 + i);
+  GetCapturedStderr();
+  long budget = RegexSetStepBudget(50000);
+  // A pattern too long for the message is shown cut, so that the reason stays.
+  EXPECT_EQ(Run(command), "\nError: Pattern " + ("[" + ranges).substr(0, 900) + "... is too complex: the search was stopped0");
+  RegexSetStepBudget(300000);
+  EXPECT_EQ(Run(command), "40");
+  RegexSetStepBudget(budget);
+}
+
 TEST_F(Operations, YsfFilesThroughTheActiveWindow) {
   std::string path = dir_.File("g.ysf");
   Var("n", 0);

@@ -289,7 +289,8 @@ TEST(RegexMatch, TheBudgetCountsEveryCharacterLookedAt) {
 
 // A command's searches share one budget, so a search that runs out of it answers -1 at
 // once for every text after; a caller that took -1 for "no match" would go on silently.
-// Every source that matches patterns outside the matcher says the pattern is too complex.
+// Every source that matches patterns outside the matcher says the pattern is too complex,
+// and compiles the pattern once (RegexPrepare), not once for each text.
 TEST(RegexMatch, EverySearchOfTheEditorSaysWhenItRanOutOfSteps) {
   namespace fs = std::filesystem;
   std::vector<std::string> callers;
@@ -304,12 +305,36 @@ TEST(RegexMatch, EverySearchOfTheEditorSaysWhenItRanOutOfSteps) {
     std::string source = text.str();
     bool matches = source.find("MatchLabel(") != std::string::npos ||
                    source.find("RegexMatch(") != std::string::npos ||
-                   source.find("RegexStep") != std::string::npos;
+                   source.find("RegexStep") != std::string::npos ||
+                   source.find("RegexPrepare(") != std::string::npos;
     if (!matches) continue;
     callers.push_back(name);
     EXPECT_NE(source.find("is too complex"), std::string::npos) << path;
+    // RegexMatch compiles at every call: a search over many labels would compile as often.
+    EXPECT_EQ(source.find("RegexMatch("), std::string::npos) << path << " compiles a pattern for each text";
   }
   EXPECT_FALSE(callers.empty());
+}
+
+// Compiling counts against the budget: each pattern character read and each character a
+// bracket range covers is a step, so a list of thousands of ranges that compiles into one
+// 17-byte element runs out of a budget its matching alone would fit.
+TEST(RegexCompile, CompilingDrawsOnTheBudget) {
+  std::string pattern = "[";
+  for (int i = 0; i < 2000; ++i) pattern += "!-~";
+  pattern += "]zz";
+  long budget = RegexSetStepBudget(100000);
+  EXPECT_EQ(RegexMatch("azz", pattern.c_str()), -1);
+  RegexExpression e;
+  EXPECT_EQ(RegexCompile(pattern.c_str(), e), -1);
+  EXPECT_EQ(RegexStep("azz", e), 0);
+  // Ranges written backwards cover nothing but are read all the same.
+  std::string backwards = "[";
+  for (int i = 0; i < 40000; ++i) backwards += "~-!";
+  EXPECT_EQ(RegexCompile((backwards + "]").c_str(), e), -1);
+  RegexSetStepBudget(1000000);
+  EXPECT_EQ(RegexMatch("azz", pattern.c_str()), 1);
+  RegexSetStepBudget(budget);
 }
 
 TEST(RegexMatch, NullTextIsEmpty) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 
 #include "Layouts.h"
@@ -218,6 +219,184 @@ TEST_F(Fills, LongChainsNeedNoDeepStack) {
   owned_.clear();
   YarlWindow* gen = General({chain[0]}, -1, kCall, 1, -1);
   EXPECT_EQ(gen->YarlNodeCount(), n);
+  owned_.clear();
+}
+
+// What a GENERAL fill shows by a plain walk of the model: the nodes its rules pick, and
+// every arc between two of them. The walk follows the fill's rules one by one and looks at
+// every arc of every node it reaches, whatever the window shows.
+struct PlainGeneral {
+  int depth;
+  int showAll;
+  std::set<GraphNode*> shown;
+  std::set<GraphNode*> visited;
+  void Walk(GraphNode* node, const BitSet& types, int direction, int level) {
+    if (depth != -1 && level > depth) return;
+    if (!visited.insert(node).second) return;
+    int count = 0;
+    bool found = false;
+    for (int t = 0; t < types.Size(); ++t) {
+      if (!types.GetBit(t)) continue;
+      ++count;
+      AvlIter it = nullptr;
+      int d = direction;
+      if (node->FirstArc(it, t, d) != nullptr) found = true;
+      AvlSet::EndIteration(it);
+    }
+    bool end = depth == -1 && !found && count > 0;
+    if (showAll || end || level == depth) shown.insert(node);
+    for (int t = 0; t < types.Size(); ++t) {
+      if (!types.GetBit(t)) continue;
+      std::vector<GraphNode*> others;
+      AvlIter it = nullptr;
+      int d = direction;
+      for (GraphArc* a = node->FirstArc(it, t, d); a != nullptr; a = node->NextArc(it, t, d))
+        others.push_back(direction == 1 ? a->GetDestination() : a->GetSource());
+      for (GraphNode* other : others)
+        if (shown.count(other) == 0) Walk(other, types, direction, level + 1);
+    }
+  }
+};
+
+// The ids of the arcs a window joins, each with the ids of its two ends' views' nodes.
+std::set<int> JoinedArcs(YarlWindow* w) {
+  std::set<int> out;
+  AvlIter it = nullptr;
+  for (YarlNode* v = w->FirstYarlNode(it); v != nullptr; v = w->NextYarlNode(it)) {
+    AvlIter ai = nullptr;
+    for (YarlArc* a = v->FirstArc(ai, YarlNode::kOutArcs); a != nullptr; a = v->NextArc(ai, YarlNode::kOutArcs)) {
+      EXPECT_TRUE(out.insert(a->GetArc()->GetId()).second) << "arc " << a->GetArc()->GetId() << " joined twice";
+      EXPECT_EQ(a->GetSrc(), v);
+    }
+  }
+  return out;
+}
+
+// A composite arc's colour by its list as the window reads it: every contributor looked
+// up, in order.
+int PlainColour(const GraphArc* arc, const FilterPair* filter, int composite, bool* visible) {
+  std::vector<int> types;
+  for (int i = 0; i < arc->GetNumContribs(); ++i)
+    if (const GraphArc* c = GetEditorState()->ArcById(arc->GetContrib(i))) types.push_back(c->GetType());
+  if (types.empty()) types.push_back(arc->GetType());
+  std::set<int> unhidden;
+  for (int t : types)
+    if (!filter->Hides(t)) unhidden.insert(t);
+  *visible = !unhidden.empty();
+  return unhidden.size() == 1 ? *unhidden.begin() : composite;
+}
+
+// Subsystems of many children shown beside few nodes (where the fill looks the shown
+// nodes up in place of walking every child), composite arcs between them, and windows of
+// every depth and both show rules: after each random edit and rebuild every window shows
+// what a plain walk gives, and colours and shows each composite arc by its list.
+TEST_F(Fills, GeneralRebuildsShowWhatAPlainWalkGives) {
+  std::mt19937 random(55);
+  std::vector<GraphNode*> tops, leaves;
+  for (int g = 0; g < 5; ++g) {
+    tops.push_back(Node("g"));
+    Arc(root, tops.back(), kLevel);
+  }
+  for (int i = 0; i < 200; ++i) {
+    leaves.push_back(Node("f", 1));
+    Arc(tops[i % tops.size()], leaves.back(), kLevel);
+  }
+  // Few enough calls that the types below a pair of subsystems come and go.
+  for (int i = 0; i < 40; ++i)
+    Arc(leaves[random() % leaves.size()], leaves[random() % leaves.size()], i % 3 == 0 ? kUse : kCall);
+  for (size_t g = 0; g < tops.size(); ++g) Arc(tops[g], tops[(g + 1) % tops.size()], kComposite);
+  Arc(tops[0], tops[0], kCall);
+  Arc(tops[1], leaves[7], kUse);
+  struct Shape {
+    std::vector<GraphNode*> roots;
+    int in, out, showAll, depth;
+  };
+  const Shape shapes[] = {
+      {{root}, -1, kLevel, 0, 1},     {{root}, -1, kLevel, 0, 2},      {{root}, -1, kLevel, 1, 1},
+      {{root, tops[2]}, kLevel, kLevel, 0, 1}, {{tops[0]}, kCall, kCall, 1, 2}, {{leaves[3]}, kUse, kCall, 0, -1},
+      {{tops[1]}, -1, kLevel, 1, -1},
+  };
+  std::vector<YarlWindow*> windows;
+  std::vector<PlainGeneral> plain;
+  for (const Shape& s : shapes) {
+    BitSet in(4), out(4);
+    if (s.in >= 0) in.SetBit(s.in);
+    out.SetBit(s.out);
+    auto set = std::make_unique<AvlSet>();
+    for (GraphNode* n : s.roots) {
+      int id = n->GetId();
+      set->Store(&id, n, compare_id);
+    }
+    windows.push_back(Keep(new YarlWindow(set.get(), in, out, s.showAll, s.depth, 0, 0, nullptr)));
+  }
+  auto drop = [&](GraphArc* a) {
+    delete a->GetViews();
+    a->SetViews(nullptr);
+    state->RemoveArc(a->GetId());
+    arcs_.erase(std::find(arcs_.begin(), arcs_.end(), a));
+    delete a;
+  };
+  int compared = 0;
+  for (int edit = 0; edit < 240; ++edit) {
+    GraphNode* x = leaves[random() % leaves.size()];
+    GraphNode* y = leaves[random() % leaves.size()];
+    switch (edit % 4) {
+      case 0: Arc(x, y, random() % 2 == 0 ? kCall : kUse); break;
+      case 1: {
+        GraphArc* a = arcs_[random() % arcs_.size()];
+        if (a->GetType() != kLevel || a->GetSource() != root) drop(a);
+        break;
+      }
+      case 2:
+        if (GraphArc* up = x->AnyAdj(2)) drop(up);
+        Arc(tops[random() % tops.size()], x, kLevel);
+        break;
+      default: Arc(tops[random() % tops.size()], y, random() % 2 == 0 ? kCall : kUse); break;
+    }
+    for (size_t k = 0; k < windows.size(); ++k) {
+      YarlWindow* w = windows[k];
+      w->ArcFilter()->hidden.ClearAll();
+      if (random() % 2 == 0) w->ArcFilter()->hidden.SetBit(random() % 2 == 0 ? kCall : kUse);
+      w->Rebuild();
+      PlainGeneral walk{shapes[k].depth, shapes[k].showAll, {}, {}};
+      AvlIter it = nullptr;
+      for (GraphNode* r = w->FirstRoot(it); r != nullptr; r = w->NextRoot(it)) {
+        BitSet in(w->InArcTypes().Size()), out(w->OutArcTypes().Size());
+        in.Copy(w->InArcTypes());
+        out.Copy(w->OutArcTypes());
+        walk.Walk(r, in, 0, 0);
+        walk.visited.clear();
+        walk.Walk(r, out, 1, 0);
+      }
+      std::set<GraphNode*> shown;
+      it = nullptr;
+      for (YarlNode* v = w->FirstYarlNode(it); v != nullptr; v = w->NextYarlNode(it)) shown.insert(v->GetNode());
+      ASSERT_EQ(shown, walk.shown) << "window " << k << " after edit " << edit;
+      std::set<int> between;
+      for (GraphNode* n : shown) {
+        AvlIter ai = nullptr;
+        for (void* e = n->OutArcs().First(ai); e != nullptr; e = AvlSet::Next(ai))
+          if (shown.count(static_cast<GraphArc*>(e)->GetDestination()) != 0) between.insert(static_cast<GraphArc*>(e)->GetId());
+      }
+      ASSERT_EQ(JoinedArcs(w), between) << "window " << k << " after edit " << edit;
+      for (GraphNode* n : shown) {
+        AvlIter ai = nullptr;
+        int d = 1;
+        for (GraphArc* a = n->FirstArc(ai, kComposite, d); a != nullptr; a = n->NextArc(ai, kComposite, d)) {
+          YarlArc* view = w->GetYarlArc(a);
+          if (view == nullptr) continue;
+          bool visible = false;
+          int colour = PlainColour(a, w->ArcFilter(), kComposite, &visible);
+          EXPECT_EQ(w->ArcVisible(view), visible) << "window " << k << " after edit " << edit;
+          if (visible) {
+            EXPECT_EQ(w->ArcDisplayType(view), colour) << "window " << k << " after edit " << edit;
+          }
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 1000);
   owned_.clear();
 }
 
