@@ -28,37 +28,87 @@ enum class Token {
 };
 
 constexpr size_t kLabelLimit = 999;
+// Longer than every keyword: a longer word is a name whatever follows.
+constexpr size_t kKeywordLimit = 10;
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// The text as the lexer sees it, two characters at a time, with a carriage
+// return before a line feed dropped (the text is read as text). A stream is
+// read a block at a time as the parser asks, so a text is refused at its first
+// bad token, however much follows.
+class GraphInput {
+ public:
+  explicit GraphInput(std::string_view text) : pos_(text.data()), end_(text.data() + text.size()) { Start(); }
+  explicit GraphInput(FILE* stream) : stream_(stream), block_(1 << 16) { Start(); }
+
+  int Peek() const { return current_; }
+  int PeekNext() const { return next_; }
+  int Get() {
+    const int c = current_;
+    current_ = next_;
+    next_ = Clean();
+    return c;
+  }
+  bool Failed() const { return stream_ != nullptr && std::ferror(stream_); }
+
+ private:
+  void Start() {
+    current_ = Clean();
+    next_ = Clean();
+  }
+  int Clean() {
+    const int c = Raw();
+    if (c != '\r' || RawPeek() != '\n') return c;
+    return Raw();
+  }
+  int Raw() { return pos_ < end_ || Refill() ? static_cast<unsigned char>(*pos_++) : -1; }
+  int RawPeek() { return pos_ < end_ || Refill() ? static_cast<unsigned char>(*pos_) : -1; }
+  bool Refill() {
+    if (stream_ == nullptr) return false;
+    const size_t got = std::fread(block_.data(), 1, block_.size(), stream_);
+    pos_ = block_.data();
+    end_ = pos_ + got;
+    return got > 0;
+  }
+
+  FILE* stream_ = nullptr;
+  std::vector<char> block_;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  int current_ = -1, next_ = -1;
+};
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view text) : text_(text) {}
+  explicit Lexer(GraphInput& in) : in_(in) {}
 
   Token Next() {
     for (;;) {
-      while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n'))
-        ++pos_;
-      if (pos_ >= text_.size()) return Token::Eof;
-      char c = text_[pos_];
-      if (c == '{' && pos_ + 1 < text_.size() && text_[pos_ + 1] != '$') {
+      int c = in_.Peek();
+      while (c == ' ' || c == '\t' || c == '\n') {
+        in_.Get();
+        c = in_.Peek();
+      }
+      if (c < 0) return Token::Eof;
+      const int second = in_.PeekNext();
+      if (c == '{' && second >= 0 && second != '$') {
         SkipComment();
         continue;
       }
       if (c == '-' || IsDigit(c)) return Number();
       if (c == '"') return Quoted();
       if (IsLetter(c)) return Word();
-      bool pair = pos_ + 1 < text_.size();
-      if (c == '{' && pair) {  // the second character is '$' here
-        pos_ += 2;
+      in_.Get();
+      if (c == '{' && second >= 0) {  // the second character is '$' here
+        in_.Get();
         return Token::Open;
       }
-      if (c == '$' && pair && text_[pos_ + 1] == '}') {
-        pos_ += 2;
+      if (c == '$' && second == '}') {
+        in_.Get();
         return Token::Close;
       }
-      ++pos_;
       switch (c) {
         case '=':
           return Token::Equals;
@@ -79,26 +129,28 @@ class Lexer {
   // The character after the comment's end is discarded too: the closing brace,
   // or, right after "{}", whatever follows.
   void SkipComment() {
-    if (text_[pos_ + 1] == '}') {
-      pos_ = std::min(pos_ + 3, text_.size());
+    in_.Get();
+    if (in_.Get() == '}') {
+      in_.Get();
       return;
     }
-    size_t close = text_.find('}', pos_ + 2);
-    pos_ = close == std::string_view::npos ? text_.size() : close + 1;
+    for (int c = in_.Get(); c >= 0 && c != '}'; c = in_.Get()) {
+    }
   }
 
   Token Number() {
-    bool negative = text_[pos_] == '-';
-    size_t start = pos_ + (negative ? 1 : 0);
-    if (start >= text_.size() || !IsDigit(text_[start])) {
-      ++pos_;
+    if (in_.Peek() == '-' && !IsDigit(in_.PeekNext())) {
+      in_.Get();
       return Token::Bad;
     }
+    const bool negative = in_.Peek() == '-';
+    if (negative) in_.Get();
+    // However many digits come, only whether they fit is kept.
     long long magnitude = 0;
     bool inRange = true;
-    pos_ = start;
-    for (; pos_ < text_.size() && IsDigit(text_[pos_]); ++pos_) {
-      if (inRange) magnitude = magnitude * 10 + (text_[pos_] - '0');
+    while (IsDigit(in_.Peek())) {
+      const int digit = in_.Get() - '0';
+      if (inRange) magnitude = magnitude * 10 + digit;
       if (magnitude > static_cast<long long>(INT_MAX) + 1) inRange = false;
     }
     long long v = negative ? -magnitude : magnitude;
@@ -108,29 +160,32 @@ class Lexer {
   }
 
   Token Quoted() {
-    size_t start = pos_ + 1;
-    size_t close = text_.find('"', start);
-    size_t end = close == std::string_view::npos ? text_.size() : close;
-    string_.assign(text_.substr(start, std::min(end - start, kLabelLimit)));
-    pos_ = close == std::string_view::npos ? text_.size() : close + 1;
+    in_.Get();
+    string_.clear();
+    for (int c = in_.Get(); c >= 0 && c != '"'; c = in_.Get()) {
+      if (string_.size() < kLabelLimit) string_ += static_cast<char>(c);
+    }
     return Token::String;
   }
 
   Token Word() {
-    size_t start = pos_;
-    while (pos_ < text_.size() && IsLetter(text_[pos_])) ++pos_;
-    std::string_view word = text_.substr(start, pos_ - start);
-    if (word == "GRAPH") return Token::GraphKw;
-    if (word == "END") return Token::EndKw;
-    if (word == "GRAPHS") return Token::GraphsKw;
-    if (word == "DIRECTED") return Token::DirectedKw;
-    if (word == "UNDIRECTED") return Token::UndirectedKw;
-    if (word == "NP") return Token::NpKw;
+    char word[kKeywordLimit + 1];
+    size_t length = 0;
+    while (IsLetter(in_.Peek())) {
+      const char c = static_cast<char>(in_.Get());
+      if (length < sizeof word) word[length++] = c;
+    }
+    const std::string_view w(word, length);
+    if (w == "GRAPH") return Token::GraphKw;
+    if (w == "END") return Token::EndKw;
+    if (w == "GRAPHS") return Token::GraphsKw;
+    if (w == "DIRECTED") return Token::DirectedKw;
+    if (w == "UNDIRECTED") return Token::UndirectedKw;
+    if (w == "NP") return Token::NpKw;
     return Token::Name;
   }
 
-  std::string_view text_;
-  size_t pos_ = 0;
+  GraphInput& in_;
   int value_ = 0;
   std::string string_;
 };
@@ -139,11 +194,12 @@ class Lexer {
 // a graph is bounded by memory alone.
 class Parser {
  public:
-  explicit Parser(std::string_view text) : lexer_(text) { Advance(); }
+  explicit Parser(GraphInput& in) : in_(in), lexer_(in) { Advance(); }
   ~Parser() { graph_delete(graph_); }
 
   Graph* Parse() {
-    if (!ParseGraph()) {
+    // A stream that fails to read is refused even where what was read parses.
+    if (!ParseGraph() || in_.Failed()) {
       std::fputs("parse error\n", stderr);
       return nullptr;
     }
@@ -252,6 +308,7 @@ class Parser {
     return Accept(Token::Semicolon);
   }
 
+  GraphInput& in_;
   Lexer lexer_;
   Token token_ = Token::Eof;
   Graph* graph_ = nullptr;
@@ -260,24 +317,11 @@ class Parser {
 }  // namespace
 
 Graph* graph_read_text(std::string_view text) {
-  // The text is read as text: a carriage return before a line feed is not seen.
-  std::string clean;
-  clean.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    clean += text[i];
-  }
-  return Parser(clean).Parse();
+  GraphInput in(text);
+  return Parser(in).Parse();
 }
 
 Graph* graph_read() {
-  std::string text;
-  std::vector<char> chunk(1 << 16);
-  size_t got;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), stdin)) > 0) text.append(chunk.data(), got);
-  if (std::ferror(stdin)) {
-    std::fputs("parse error\n", stderr);
-    return nullptr;
-  }
-  return graph_read_text(text);
+  GraphInput in(stdin);
+  return Parser(in).Parse();
 }

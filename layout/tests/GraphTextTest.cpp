@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "GraphRead.h"
@@ -161,6 +162,33 @@ TEST_P(FilterProgram, UnreadableInput) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "parse error\n");
+}
+
+// A stream that goes wrong early is refused there, not after it was read whole: the
+// shell prints how much of 20 MB the filter left unread (it would read it all, and
+// hold it, before parsing, and never end on an endless stream).
+TEST_P(FilterProgram, StopsReadingAtTheFirstBadToken) {
+  const std::string streams[] = {"head -c 20000000 /dev/zero", "yes | head -c 20000000",
+                                 "{ printf 'GRAPH \"g\" = 1 \"a\" ;\\n'; yes 1; } | head -c 20000000"};
+  for (const std::string& stream : streams) {
+    SCOPED_TRACE(stream);
+    const std::string script =
+        stream + " | { \"$0\"; echo \"status $?\" >&2; wc -c | tr -d ' ' >&2; }";
+    RunOptions options;
+    options.timeoutSeconds = 60;
+    RunResult r = RunProgram({"/bin/sh", "-c", script, ProgramPath(GetParam())}, options);
+    ASSERT_EQ(r.out, "");
+    const size_t status = r.err.find("status ");
+    ASSERT_NE(status, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(0, status), "parse error\n");
+    std::istringstream rest(r.err.substr(status));
+    std::string word;
+    int code = -1;
+    size_t unread = 0;
+    rest >> word >> code >> unread;
+    EXPECT_EQ(code, 1);
+    EXPECT_GT(unread, 19000000u);
+  }
 }
 
 TEST_P(FilterProgram, FullDiskFails) {

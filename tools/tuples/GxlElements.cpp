@@ -1,5 +1,6 @@
 #include "GxlElements.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "DomainFiles.h"
@@ -7,7 +8,8 @@
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// kByteMark in UTF-8.
+constexpr std::string_view kMark = "\xEF\xBF\xBD";
 
 // Bytes written as they are, in text and in attribute values alike. DEL is
 // an XML character, whatever other formats make of it.
@@ -50,7 +52,7 @@ void PutXmlText(OutBuffer& out, std::string_view text, bool inAttribute) {
     unsigned char c = p[i];
     uint32_t code = c;
     size_t len = c >= 0x80 ? Utf8Sequence(p + i, n - i, &code) : 1;
-    if (len > 1 && code != 0xFFFE && code != 0xFFFF) {
+    if (len > 1 && code != 0xFFFE && code != 0xFFFF && code != kByteMark) {
       i += len;
       continue;
     }
@@ -63,9 +65,13 @@ void PutXmlText(OutBuffer& out, std::string_view text, bool inAttribute) {
       case '\t': out.Put(inAttribute ? "&#9;" : "\t"); break;
       case '\n': out.Put(inAttribute ? "&#10;" : "\n"); break;
       case '\r': out.Put("&#13;"); break;
-      default: out.Put(kReplacement); break;
+      default:
+        // Bytes XML cannot hold: controls, bytes that are not UTF-8, and the
+        // bytes of U+FFFE, U+FFFF and of the mark itself.
+        PutMarkedBytes(out, kMark, p + i, std::max<size_t>(len, 1));
+        break;
     }
-    i += len == 0 ? 1 : len;
+    i += std::max<size_t>(len, 1);
     plain = i;
   }
   out.Put(text.substr(plain));

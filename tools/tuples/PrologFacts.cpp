@@ -1,5 +1,7 @@
 #include "PrologFacts.h"
 
+#include <algorithm>
+
 #include "DomainFiles.h"
 #include "Utf8.h"
 
@@ -71,6 +73,13 @@ void PutPrologAtom(OutBuffer& out, std::string_view text) {
     uint32_t code = c;
     size_t len = c >= 0x80 ? Utf8Sequence(p + i, n - i, &code) : 1;
     out.Put(text.substr(plain, i - plain));
+    if (c >= 0x80 && (len == 0 || code == kByteMark)) {
+      // Read as a Latin-1 character, a byte would be the atom of a UTF-8 name.
+      PutMarkedBytes(out, "\\xfffd\\", p + i, std::max<size_t>(len, 1));
+      i += std::max<size_t>(len, 1);
+      plain = i;
+      continue;
+    }
     switch (c) {
       case '\'': out.Put("\\'"); break;
       case '\\': out.Put("\\\\"); break;
@@ -78,11 +87,10 @@ void PutPrologAtom(OutBuffer& out, std::string_view text) {
       case '\t': out.Put("\\t"); break;
       case '\r': out.Put("\\r"); break;
       // Control characters and every character beyond ASCII are escaped, so
-      // the facts read back alike whatever the reader's locale; a byte that is
-      // not UTF-8 reads back as the Latin-1 character of the byte.
-      default: PutHexEscape(out, len == 0 ? c : code); break;
+      // the facts read back alike whatever the reader's locale.
+      default: PutHexEscape(out, code); break;
     }
-    i += len == 0 ? 1 : len;
+    i += len;
     plain = i;
   }
   out.Put(text.substr(plain));

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,9 +55,10 @@ class StringPool {
   // which texts come next asks for them early, in two stages: the slot first,
   // then, once the slot has arrived and only for a text longer than a slot
   // holds, where the rest of the text is.
-  // Seeded afresh for each run, so that no one can choose texts that crowd the
-  // table: whoever knows a fixed hash can pick texts whose bits all choose one
-  // region, and each insertion then reads every text before it.
+  // Keyed afresh for each run, so that no one can choose texts that crowd the
+  // table: whoever knows a fixed hash, or one whose differences cancel whatever
+  // the seed, can pick texts whose bits all choose one region, and each
+  // insertion then reads every text before it.
   uint32_t Hash(std::string_view text) const;
   void PrefetchSlot(uint32_t hash) const {
     if (slots_.size() == 0) return;
@@ -85,8 +87,9 @@ class StringPool {
   // worked out once, when the text is pooled.
   char Quote(uint32_t id) const { return entries_[id].quote; }
 
-  // The longest run of taken slots in the look-up table: what the slowest look-up
-  // reads. Random texts keep it short; so must any texts.
+  // The longest run of taken slots in the look-up table, a run past its end
+  // going on at its start: what the slowest look-up reads. Random texts keep it
+  // short; so must any texts.
   size_t LongestRun() const;
 
   // Gives back the room of the look-up table, which the next Intern builds
@@ -98,7 +101,7 @@ class StringPool {
 
  private:
   StringPool();
-  uint64_t seed_;
+  uint64_t key_[4];
   // A slot holds what a look-up needs: the id, the head of the text, which
   // for most names is the whole text, and a tag of hash bits and the length,
   // so that a look-up seldom touches the text itself. Slots come in buckets of
@@ -131,7 +134,14 @@ class StringPool {
   static Head HeadOf(std::string_view text);
   const char* Store(std::string_view text);
   void Grow();
-  static void Place(Slots& slots, const Slot& slot);
+  // A text whose run from its bucket is this long already is kept in overflow_
+  // instead: should texts ever share their hash bits, a look-up still reads no
+  // more than this many slots and a search of an ordered map. Random texts
+  // never come near it.
+  static constexpr size_t kRunLimit = 128;
+  // Each with the slot it would take, which keeps its hash bits for growing.
+  using Overflow = std::map<std::string_view, Slot>;
+  static bool Place(Slots& slots, const Slot& slot);
   void Index();
 
   // What printing an id needs, in one place.
@@ -145,6 +155,7 @@ class StringPool {
   // largest parts.
   MappedArray<Entry> entries_{"the string pool"};
   Slots slots_{"the string pool"};
+  Overflow overflow_;
   std::vector<std::unique_ptr<MappedBytes>> blocks_;
   char* blockPos_ = nullptr;
   size_t blockLeft_ = 0;
@@ -156,6 +167,13 @@ inline uint64_t Load8(const char* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
   return v;
+}
+
+// The 128-bit product, folded: every bit of either factor reaches the high half,
+// so no difference in a text is carried away or cancelled but through the key.
+inline uint64_t Mum(uint64_t a, uint64_t b) {
+  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(r) ^ static_cast<uint64_t>(r >> 64);
 }
 
 inline uint32_t Load4(const char* p) {
@@ -187,20 +205,12 @@ inline uint32_t StringPool::Hash(std::string_view text) const {
   using namespace pool_detail;
   const char* p = text.data();
   size_t n = text.size();
-  uint64_t h = seed_ ^ n;
-  while (n >= 8) {
-    h = (h ^ Load8(p)) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 32;
-    p += 8;
-    n -= 8;
-  }
-  h = (h ^ LoadShort(p, n)) * 0xC4CEB9FE1A85EC53ull;
-  // A second round, so that every bit of the text and of the seed reaches the
-  // high bits, which choose the bucket.
-  h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  h ^= h >> 32;
-  return static_cast<uint32_t>(h);
+  uint64_t h = key_[0] ^ n;
+  for (; n >= 16; p += 16, n -= 16) h = Mum(Load8(p) ^ key_[1], Load8(p + 8) ^ h);
+  const uint64_t a = n >= 8 ? Load8(p) : LoadShort(p, n);
+  const uint64_t b = n > 8 ? LoadShort(p + 8, n - 8) : 0;
+  h = Mum(a ^ key_[2], b ^ h ^ key_[3]);
+  return static_cast<uint32_t>(h ^ h >> 32);
 }
 
 inline StringPool::Head StringPool::HeadOf(std::string_view text) {

@@ -51,4 +51,25 @@ inline std::vector<std::string> Names(size_t count, const std::string& stem = "n
   return names;
 }
 
+// 2^pairs names of one length and one 8-byte head that an older pool hash gave one
+// value whatever its seed: it folded 8-byte words as h = (h ^ w) * odd, h ^= h >> 32,
+// so flipping bit 63 of one word flips bits 63 and 31 of the state, and flipping those
+// bits of the next word cancels it. Each pair of words after the head is flipped so or
+// not. bench/tuples/colliding_names.sh builds the same names.
+inline std::vector<std::string> Cancelling(unsigned pairs) {
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i < (uint32_t{1} << pairs); ++i) {
+    std::string name(8 + 16 * pairs, 'a');
+    for (unsigned j = 0; j < pairs; ++j) {
+      if ((i >> j & 1) == 0) continue;
+      const size_t word = 8 + 16 * j;
+      name[word + 7] = static_cast<char>(name[word + 7] ^ 0x80);
+      name[word + 8 + 3] = static_cast<char>(name[word + 8 + 3] ^ 0x80);
+      name[word + 8 + 7] = static_cast<char>(name[word + 8 + 7] ^ 0x80);
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
 }  // namespace chosen_names

@@ -189,6 +189,50 @@ TEST(PoolTest, ChosenNamesMakeNoLongRun) {
   for (const std::string& name : names) EXPECT_EQ(PoolString(std::string_view(name)).Text(), name);
 }
 
+// Names whose differences cancelled in an older hash whatever its seed: a keyed hash
+// tells them apart, so they spread over the table like any names.
+TEST(PoolTest, NamesThatCancelledInTheOldHashSpread) {
+  StringPool& pool = StringPool::Instance();
+  const std::vector<std::string> names = chosen_names::Cancelling(14);
+  std::set<uint32_t> hashes;
+  std::set<uint32_t> ids;
+  for (const std::string& name : names) {
+    hashes.insert(pool.Hash(name));
+    ids.insert(PoolString(std::string_view(name)).Id());
+  }
+  EXPECT_GE(hashes.size(), names.size() - 2);
+  EXPECT_EQ(ids.size(), names.size());
+  EXPECT_LT(pool.LongestRun(), 100u);
+}
+
+// Should texts ever share their hash, the run a look-up reads stays bounded and every
+// text keeps its one handle, also after the table has grown.
+TEST(PoolTest, TextsOfOneHashKeepTheRunBounded) {
+  StringPool& pool = StringPool::Instance();
+  const uint32_t hash = 0x80000000u;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i) texts.push_back("one hash " + std::to_string(i));
+  std::set<uint32_t> ids;
+  for (const std::string& text : texts) ids.insert(pool.Intern(text, hash));
+  EXPECT_EQ(ids.size(), texts.size());
+  EXPECT_LT(pool.LongestRun(), 200u);
+  for (int i = 0; i < 20000; ++i) (void)PoolString("growing " + std::to_string(i));
+  for (const std::string& text : texts) {
+    const uint32_t id = pool.Intern(text, hash);
+    EXPECT_EQ(pool.Text(id), text);
+    EXPECT_EQ(ids.count(id), 1u) << text;
+  }
+  EXPECT_EQ(ids.size(), texts.size());
+  EXPECT_LT(pool.LongestRun(), 200u);
+}
+
+// A run from the last bucket goes on at the table's start, and is one run.
+TEST(PoolTest, LongestRunCountsARunPastTheEnd) {
+  StringPool& pool = StringPool::Instance();
+  for (int i = 0; i < 100; ++i) (void)pool.Intern("last bucket " + std::to_string(i), 0xFFFFFFF0u);
+  EXPECT_GE(pool.LongestRun(), 100u);
+}
+
 // A function that only prefetches looks free of effects, and its calls were
 // dropped: the pool's look-ups ran without the early requests they were
 // written with. Every prefetch goes through the one helper that keeps them.

@@ -212,10 +212,32 @@ TEST(Ysfgxl, TextsReadBackAsWritten) {
             "a\rb");
   // DEL is an XML character like any other.
   EXPECT_EQ(Xmllint(d.root, r.out, "count(//node[@id='del\x7F^2'])"), "1");
-  // What XML cannot carry becomes U+FFFD.
-  EXPECT_EQ(Xmllint(d.root, r.out, "count(//node[@id='bell\xEF\xBF\xBD^1'])"), "1");
-  EXPECT_EQ(Xmllint(d.root, r.out, "count(//node[@id='latin\xEF\xBF\xBD'])"), "1");
-  EXPECT_EQ(Xmllint(d.root, r.out, "count(//node[@id='\xEF\xBF\xBD'])"), "1");
+  // A byte XML cannot carry becomes U+FFFD and the byte's two digits.
+  EXPECT_EQ(Xmllint(d.root, r.out, "count(//node[@id='bell\xEF\xBF\xBD" "07^1'])"), "1");
+  EXPECT_EQ(Xmllint(d.root, r.out, "count(//node[@id='latin\xEF\xBF\xBD" "E9'])"), "1");
+  EXPECT_EQ(Xmllint(d.root, r.out,
+                    "count(//node[@id='\xEF\xBF\xBD" "EF\xEF\xBF\xBD" "BF\xEF\xBF\xBD" "BF'])"),
+            "1");
+}
+
+// Names that differ only where XML cannot hold a byte, and one that holds the mark
+// itself, are as many ids as names.
+TEST(Ysfgxl, NamesApartOnlyInBytesXmlCannotHoldStayApart) {
+  const char* names[] = {"a\x01", "a\x02", "a\xFF", "a\xEF\xBF\xBD", "a\xEF\xBF\xBF",
+                         "a\xEF\xBF\xBD" "01", "a\xC3\xBF"};
+  std::string input;
+  for (const char* name : names) input += std::string("type ") + name + " Function\ncalls " + name + " f\n";
+  DomainFixture d;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"-n"}}) {
+    RunResult r = d.Run("ysfgxl", args, input);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(Xmllint(d.root, r.out,
+                      args.empty() ? "count(//node[not(@id = preceding::node/@id)])"
+                                   : "count(//node/attr[@name='name'][not(string = "
+                                     "preceding::node/attr[@name='name']/string)])"),
+              "7");
+    EXPECT_EQ(Xmllint(d.root, r.out, "count(//arc[not(@source = preceding::arc/@source)])"), "7");
+  }
 }
 
 }  // namespace

@@ -350,16 +350,25 @@ std::string RandomComponent(std::mt19937& rng) {
 }
 
 // The character codes of a component as a Prolog atom holds them: a UTF-8 character
-// as its code point, any other byte as the Latin-1 character of the byte.
+// as its code point, other than U+FFFD; any other byte, and each byte of U+FFFD, as
+// U+FFFD and the codes of the byte's two hexadecimal digits.
 std::string AtomCodes(std::string_view text) {
   std::string codes;
+  auto add = [&codes](uint32_t code) { codes += (codes.empty() ? "" : " ") + std::to_string(code); };
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   for (size_t i = 0; i < text.size();) {
     uint32_t code = p[i];
     size_t len = Utf8Sequence(p + i, text.size() - i, &code);
-    if (len == 0) code = p[i], len = 1;
-    codes += (codes.empty() ? "" : " ") + std::to_string(code);
-    i += len;
+    if (len != 0 && code != 0xFFFD) {
+      add(code);
+      i += len;
+      continue;
+    }
+    for (size_t end = i + std::max<size_t>(len, 1); i < end; ++i) {
+      add(0xFFFD);
+      add(static_cast<uint32_t>("0123456789ABCDEF"[p[i] >> 4]));
+      add(static_cast<uint32_t>("0123456789ABCDEF"[p[i] & 0xF]));
+    }
   }
   return codes + "\n";
 }
@@ -371,6 +380,26 @@ std::multiset<std::string> Lines(const std::string& text) {
     lines.insert(text.substr(start, end + 1 - start));
   }
   return lines;
+}
+
+// Names that differ only in bytes that are not UTF-8, or that hold U+FFFD, are as
+// many atoms as names; a UTF-8 name is written as a character escape, as ever.
+TEST(YsfprologInProlog, NamesApartOnlyInBytesThatAreNotUtf8StayApart) {
+  const char* names[] = {"caf\xC3\xA9", "caf\xE9", "a\xFF", "a\xC3\xBF", "a\xEF\xBF\xBD",
+                         "a\xEF\xBF\xBD" "FF"};
+  std::string input;
+  for (const char* name : names) input += std::string("type ") + name + " Function\n";
+  DomainFixture d;
+  d.Domain("Yarlattr", "");
+  RunResult r = d.Run("ysfprolog", {}, input);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("entity('caf\\xe9\\', 'Function')."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("entity('caf\\xfffd\\E9', 'Function')."), std::string::npos) << r.out;
+  d.root.Write("out.pl", r.out);
+  EXPECT_EQ(SwiplQuery(d.root.File("out.pl"),
+                       "findall(N, entity(N, 'Function'), L), sort(L, S), length(S, K), "
+                       "format('~d~n', [K])"),
+            "6\n");
 }
 
 // Random bytes, and lines of random components, consult without an error or a
