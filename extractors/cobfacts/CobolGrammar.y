@@ -1,4 +1,6 @@
 %code top {
+#include <vector>
+
 #include "CobolFacts.h"
 #include "CobolScanner.h"
 
@@ -16,14 +18,21 @@
 static int division_name = 0;
 static int previous_token = 0;
 
-// Once "-s" stops the run the input reads as ended.
-static int read_token() {
-  int token = stop_requested() ? 0 : next_token();
+// Whether the parser, with this stack of states, would shift an EXEC statement next.
+template <typename State>
+static bool takes_exec(const State* bottom, const State* top);
+
+// Once "-s" stops the run the input reads as ended. An EXEC is read as one statement only
+// where the parser can take one.
+template <typename State>
+static int read_token(const State* bottom, const State* top) {
+  auto may_take_exec = [bottom, top] { return takes_exec(bottom, top); };
+  int token = stop_requested() ? 0 : next_token(ExecQuestion(may_take_exec));
   if (token == T_DIVISION) division_name = previous_token;
   previous_token = token;
   return token;
 }
-#define yylex read_token
+#define yylex() read_token(yyss, yyssp)
 }
 
 %initial-action {
@@ -520,21 +529,18 @@ procedure_units
 
 unit_header
     : section_header
-    | paragraph_name PERIOD
+    | paragraph_header
     ;
 
+/* A name is a section's or a paragraph's only once the word after it says so: a
+   sentence that starts with a word the grammar does not know stays a sentence of the
+   paragraph it stands in. */
 section_header
-    : section_name T_SECTION PERIOD
+    : IDENT T_SECTION { new_section($1); } PERIOD
     ;
 
-/* Before section_name: a word followed by neither a period nor SECTION is taken
-   as a paragraph name. */
-paragraph_name
-    : IDENT { new_paragraph($1); }
-    ;
-
-section_name
-    : IDENT { new_section($1); }
+paragraph_header
+    : IDENT PERIOD { new_paragraph($1); }
     ;
 
 sentences
@@ -543,7 +549,7 @@ sentences
     ;
 
 sentence
-    : paragraph_name PERIOD
+    : paragraph_header
     | statements PERIOD
     | error PERIOD { yyerror("unknown sentence"); }
     ;
@@ -1055,3 +1061,43 @@ expression
     | LPAREN expression RPAREN
     | T_FUNCTION IDENT LPAREN expression RPAREN
     ;
+
+%%
+
+/* The parser's own tables walked as it would walk them on an EXEC statement: the default
+   reductions and those on that token, on a copy of what they push, until it is shifted
+   or refused. */
+template <typename State>
+static bool takes_exec(const State* bottom, const State* top) {
+  const int token = YYTRANSLATE(EXEC_STATEMENT);
+  std::vector<int> pushed;
+  int state = *top;
+  for (;;) {
+    int rule = yydefact[state];
+    int action = yypact[state];
+    if (!yypact_value_is_default(action)) {
+      action += token;
+      if (0 <= action && action <= YYLAST && yycheck[action] == token) {
+        action = yytable[action];
+        if (action > 0) return true;
+        if (yytable_value_is_error(action)) return false;
+        rule = -action;
+      }
+    }
+    if (rule == 0) return false;
+    for (int length = yyr2[rule]; length > 0; --length) {
+      if (!pushed.empty()) {
+        pushed.pop_back();
+      } else if (top > bottom) {
+        --top;
+      } else {
+        return false;
+      }
+    }
+    int below = pushed.empty() ? *top : pushed.back();
+    const int symbol = yyr1[rule] - YYNTOKENS;
+    const int at = yypgoto[symbol] + below;
+    state = 0 <= at && at <= YYLAST && yycheck[at] == below ? yytable[at] : yydefgoto[symbol];
+    pushed.push_back(state);
+  }
+}

@@ -27,10 +27,27 @@ constexpr int kExecToken = 543;
 
 int yylex();
 
-// The tokens of the grammar: those of yylex, but for an EXEC statement, which reaches
-// the grammar as kExecToken alone, read up to its END-EXEC (either word in any case) or
-// to the end of the input or a JCL line, which follow it.
-int next_token();
+// Whether the grammar could take an EXEC statement as its next token: a question put to
+// the parser in the state it reads in, asked only when the next word is EXEC.
+class ExecQuestion {
+ public:
+  template <typename Ask>
+  explicit ExecQuestion(const Ask& ask)
+      : ask_(&ask), call_([](const void* a) { return (*static_cast<const Ask*>(a))(); }) {}
+  bool operator()() const { return call_(ask_); }
+
+ private:
+  const void* ask_;
+  bool (*call_)(const void*);
+};
+
+// The tokens of the grammar: those of yylex, but for an EXEC statement where the grammar
+// may take one, which reaches it as kExecToken alone, read up to its END-EXEC (either word
+// in any case); inside EXEC SQL, "--" begins a comment to the end of the line. An EXEC
+// that meets the end of the input, a JCL line or another EXEC before its END-EXEC cannot
+// end: "no end-exec" names its line, it ends at its first period that a blank follows,
+// and what was read after that period is handed out as read.
+int next_token(const ExecQuestion& may_take_exec);
 
 void reset_position(const char* input_name);
 
@@ -40,10 +57,12 @@ void scanner_set_bytes(const char* data, std::size_t size);
 void scanner_release();
 
 // Wide enough for any input: a line of tabs past 2^28 bytes moves the column past int.
+// The position just after the last token handed out, which next_token may have read well
+// before it hands it out.
 long long scanner_line();
 long long scanner_column();
 const char* scanner_input_name();
-// The matched text of the last token returned (only the quote for a literal).
+// The matched text of the last token handed out (only the quote for a literal).
 const char* scanner_token_text();
 // True when reading the input failed part-way.
 bool scanner_read_failed();

@@ -469,7 +469,8 @@ TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
   walk.WriteTop("programs/pay.cbl", program);
   walk.WriteTop("programs/PAY2.CBL",
                  std::regex_replace(program, std::regex("START-UP"), "BEGIN-RUN"));
-  // Working storage without a file section: a failure after the program's type fact.
+  // Working storage without a file section: a failure after the program's type fact,
+  // mended by the loop's FILE SECTION.
   walk.WriteTop("programs/store.cbl",
                  "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. STORE.\n"
                  "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n"
@@ -510,9 +511,7 @@ TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
   walk.WriteTop("programs/left.cbl", std::regex_replace(left, std::regex("START-UP"), "LEFT-RUN"));
   CobolLoop loop = RunCobolLoop(walk, src);
   ASSERT_EQ(loop.result.status, 0) << loop.result.err;
-  EXPECT_EQ(Skipped(loop.result.err),
-            (std::set<std::string>{"empty.cbl", "lower.cbl", "store.cbl"}))
-      << loop.result.err;
+  EXPECT_EQ(Skipped(loop.result.err), (std::set<std::string>{"empty.cbl"})) << loop.result.err;
   EXPECT_NE(loop.facts.find("type\tRIGHT-RUN\tParagraph\n"), std::string::npos);
   EXPECT_NE(loop.facts.find("type\tLEFT-RUN\tParagraph\n"), std::string::npos);
   // Unprepared, both fail; "-7" drops every line of numbers on the left; numbers on the
@@ -530,7 +529,11 @@ TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
   EXPECT_EQ(dropped.out, "") << dropped.err;
   EXPECT_NE(loop.facts.find("type\tSTART-UP\tParagraph\n"), std::string::npos);
   EXPECT_NE(loop.facts.find("type\tBEGIN-RUN\tParagraph\n"), std::string::npos);
-  EXPECT_EQ(loop.facts.find("STORE"), std::string::npos);
+  EXPECT_NE(loop.facts.find("type\tSTORE\tProgram\ntype\tTOTAL\tRecord\ntype\tMAIN-LINE\tParagraph\n"),
+            std::string::npos)
+      << loop.facts;
+  EXPECT_NE(loop.facts.find("type\tLOWER\tProgram\ntype\tP1\tParagraph\n"), std::string::npos)
+      << loop.facts;
   EXPECT_NE(loop.facts.find("type\tGOBACK\tParagraph\n"), std::string::npos);
   EXPECT_NE(loop.facts.find("performs\tSECOND-ONE\tFIRST-ONE\n"), std::string::npos) << loop.facts;
   EXPECT_NE(loop.facts.find("performs\tTHIRD-ONE\tSECOND-ONE\n"), std::string::npos) << loop.facts;
@@ -548,8 +551,9 @@ TEST(CobolPrograms, TheLoopTakesBothExtensionsAndSkipsWhatFails) {
 }
 
 // Each cause the README names in real programs, one small program of its own under one
-// of the usual suffixes: unprepared, each fails with a syntax error; the loop's preparation
-// mends all but the commas of a USING header, which it names as skipped.
+// of the usual suffixes: unprepared, each gives a syntax error and all but the mixed case
+// fail; the loop's preparation mends all but the commas of a USING header, which it names
+// as skipped.
 TEST(CobolPrograms, TheLoopMendsWhatATextChangeCan) {
   struct Fixture {
     const char* file;
@@ -564,6 +568,10 @@ TEST(CobolPrograms, TheLoopMendsWhatATextChangeCan) {
       {"options.Cbl", "CBL LIB,APOST\n000200 PROCESS NOSEQ\n", "", ""},
       {"short.cobol", "", "", ""},
       {"using.CBL", "", "", ""},
+      {"store.cbl", "", "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n       01  TOTAL PIC 9.\n",
+       ""},
+      // Verbs and names in mixed case, a name written in two ways; a literal keeps its case.
+      {"case.cob", "", "", "           Call 'sub-Prog'.\n"},
   };
   Walk walk;
   std::string src = walk.Top() + "/programs";
@@ -579,17 +587,32 @@ TEST(CobolPrograms, TheLoopMendsWhatATextChangeCan) {
                                         : "       PROCEDURE DIVISION.\n") +
                        "       " + first + ".\n           PERFORM " + name + "-NEXT.\n" + f.middle +
                        "       " + name + "-NEXT.\n           PERFORM " + first + ".\n";
+    if (name == "CASE") {
+      text = std::regex_replace(text, std::regex("PERFORM CASE-NEXT"), "perform Case-Next");
+      text = std::regex_replace(text, std::regex(" CASE-FIRST\\.\n"), " Case-First.\n");
+    }
     walk.WriteTop("programs/" + std::string(f.file), text);
     RunResult raw = RunProgram({ProgramPath("cobfacts"), src + "/" + f.file});
     EXPECT_NE(raw.err.find(": parse error\n"), std::string::npos) << f.file << "\n" << raw.err;
-    EXPECT_EQ(raw.status, 1) << f.file << "\n" << raw.err;
+    EXPECT_EQ(raw.status, name == "CASE" ? 0 : 1) << f.file << "\n" << raw.err;
   }
+  // The FILE SECTION goes on the DATA DIVISION's line: a later error names its own line.
+  walk.WriteTop("programs/first.cbl",
+                "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. FIRST.\n"
+                "       DATA DIVISION.\n       WORKING-STORAGE SECTION.\n       01  TOTAL PIC 9.\n"
+                "       PROCEDURE DIVISION.\n           DISPLAY TOTAL.\n           STOP RUN.\n");
   walk.WriteTop("programs/notes.txt", "       SKIP1\n");
   CobolLoop loop = RunCobolLoop(walk, src);
   ASSERT_EQ(loop.result.status, 0) << loop.result.err;
-  EXPECT_EQ(Skipped(loop.result.err), (std::set<std::string>{"using.CBL"})) << loop.result.err;
+  EXPECT_EQ(Skipped(loop.result.err), (std::set<std::string>{"using.CBL", "first.cbl"}))
+      << loop.result.err;
+  EXPECT_NE(loop.result.err.find("first.cbl: error: line 7 (18), token \"DISPLAY\": parse error\n"),
+            std::string::npos)
+      << loop.result.err;
   EXPECT_EQ(loop.result.err.find("notes"), std::string::npos) << loop.result.err;
-  for (const char* name : {"SLASH", "SKIP", "TITLE", "OPTIONS", "SHORT"}) {
+  EXPECT_NE(loop.facts.find("calls\tCASE-FIRST\t'sub-Prog'\n"), std::string::npos) << loop.facts;
+  EXPECT_NE(loop.facts.find("type\tTOTAL\tRecord\n"), std::string::npos) << loop.facts;
+  for (const char* name : {"SLASH", "SKIP", "TITLE", "OPTIONS", "SHORT", "STORE", "CASE"}) {
     std::string first = std::string(name) + "-FIRST";
     std::string next = std::string(name) + "-NEXT";
     for (const std::string& fact :
@@ -600,12 +623,14 @@ TEST(CobolPrograms, TheLoopMendsWhatATextChangeCan) {
   }
 }
 
-// What the README says of the real programs: which fail and why, how many, and that
-// paragraph names repeat across programs.
+// What the README says of the real programs: which fail and why, how many (the README's
+// figures are those of this run), and that paragraph names repeat across programs.
 TEST(CobolPrograms, TheRealProgramsFailForTheReasonsGiven) {
   const fs::path programs = SharedDataPath("cobol");
   YARL_NEED_SHARED_DATA(programs);
   std::set<std::string> expected;
+  std::set<std::string> storageOnly;
+  std::set<std::string> sql;
   int count = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(programs)) {
     std::string ext = entry.path().extension().string();
@@ -630,14 +655,39 @@ TEST(CobolPrograms, TheRealProgramsFailForTheReasonsGiven) {
           !std::regex_match(line, std::regex("^ {7}[A-Z0-9][A-Z0-9-]*( SECTION)?\\. *\r?$"));
       break;
     }
-    if ((data && !fileSection) || statementFirst) expected.insert(entry.path().filename().string());
+    if (data && !fileSection) storageOnly.insert(entry.path().stem().string());
+    if (text.find("EXEC SQL") != std::string::npos) sql.insert(entry.path().filename().string());
+    if (statementFirst) expected.insert(entry.path().filename().string());
   }
   Walk walk;
   CobolLoop loop = RunCobolLoop(walk, programs.string());
   ASSERT_EQ(loop.result.status, 0) << loop.result.err;
   EXPECT_EQ(Skipped(loop.result.err), expected) << loop.result.err;
+  int both = 0;
+  for (const std::string& program : storageOnly) {
+    if (expected.count(program + ".cbl")) {
+      ++both;
+    } else {
+      EXPECT_NE(loop.facts.find("type\t" + program + "\tProgram\n"), std::string::npos) << program;
+    }
+  }
+  std::string text = std::regex_replace(ReadFile(std::string(YARL_SOURCE_DIR) + "/README.md"),
+                                        std::regex("\\s+"), " ");
+  std::string figures = "Of the " + std::to_string(count) + " real programs that we test with, " +
+                        std::to_string(storageOnly.size()) +
+                        " have a WORKING-STORAGE SECTION without a FILE SECTION, and " +
+                        std::to_string(expected.size()) +
+                        " have statements (DISPLAY, PERFORM, MOVE) right after their PROCEDURE "
+                        "DIVISION header, " + std::to_string(both) + " of them among those " +
+                        std::to_string(storageOnly.size()) + ": after the loop's changes " +
+                        std::to_string(count - static_cast<int>(expected.size())) +
+                        " parse (the three with `EXEC SQL` statements among them) and those " +
+                        std::to_string(expected.size()) + " fail.";
+  EXPECT_NE(text.find(figures), std::string::npos) << figures;
   EXPECT_EQ(count, 30);
-  EXPECT_EQ(expected.size(), 8u);
+  EXPECT_EQ(expected.size(), 6u);
+  EXPECT_EQ(sql.size(), 3u);
+  for (const std::string& program : sql) EXPECT_EQ(expected.count(program), 0u) << program;
   // The EXEC SQL statements of three of them make no paragraph and no fact.
   EXPECT_EQ(loop.facts.find("EXEC"), std::string::npos);
   std::vector<std::string> paragraphs;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,118 @@ INSTANTIATE_TEST_SUITE_P(
                  "type\tP\tProgram\ntype\tMAIN\tParagraph\nencloses\tP\tMAIN\n"}),
     [](const testing::TestParamInfo<FactCase>& info) { return info.param.name; });
 
+struct RunCase {
+  const char* what;
+  std::string program;
+  std::string facts;
+  std::string err;
+  int status;
+};
+
+void ExpectRuns(const std::vector<RunCase>& cases) {
+  for (const RunCase& c : cases) {
+    RunResult result = Cobfacts({}, c.program);
+    EXPECT_EQ(result.out, c.facts) << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+    EXPECT_EQ(result.status, c.status) << c.what;
+  }
+}
+
+// An EXEC statement holds what lies between EXEC and its END-EXEC and no more: not a
+// paragraph after an SQL comment, not the divisions after the word EXEC in a comment
+// entry, not the rest of the program when its END-EXEC is missing. Each of these
+// programs kept its paragraphs before EXEC statements were read as one.
+TEST(Cobfacts, AnExecStatementHoldsOnlyItself) {
+  const std::string data =
+      "DATA DIVISION.\nFILE SECTION.\nFD F.\n01 R.\n 05 X PIC X.\nWORKING-STORAGE SECTION.\n"
+      "01 W.\n 05 Y PIC X.\n";
+  const std::string data_facts =
+      "type\tF\tFile\ntype\tR\tRecord\ncontains\tF\tR\ntype\tW\tRecord\n";
+  ExpectRuns({
+      {"an apostrophe in an SQL comment",
+       "PROCEDURE DIVISION.\nA.\n EXEC SQL SELECT NAME -- the customer's name\n"
+       "   INTO :N FROM T END-EXEC.\n PERFORM B.\nB.\n CALL 'X'.\nC.\n"
+       " EXEC SQL SELECT A--it's\n   FROM T END-EXEC\n PERFORM A.\n",
+       "type\tA\tParagraph\nperforms\tA\tB\ntype\tB\tParagraph\ncalls\tB\t'X'\n"
+       "type\tC\tParagraph\nperforms\tC\tA\n",
+       "", 0},
+      {"EXEC in the comment entries of the identification division",
+       "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nAUTHOR. EXEC TEAM.\n"
+       "REMARKS. LINKED TO BY EXEC CICS LINK.\n" + data +
+           "PROCEDURE DIVISION.\nMAIN.\n MOVE X TO Y.\n EXEC CICS RETURN END-EXEC.\n",
+       "type\tP\tProgram\n" + data_facts +
+           "type\tMAIN\tParagraph\nencloses\tP\tMAIN\nreferences\tMAIN\tR\n"
+           "references\tMAIN\tW\n",
+       "", 0},
+      // What is read after the sentence's period is read again as the program.
+      {"a misspelt END-EXEC",
+       "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\n" + data +
+           "PROCEDURE DIVISION.\nMAIN.\n PERFORM WORK.\n"
+           " EXEC SQL\n   SELECT A INTO :W.Y FROM T\n END-EXC.\n PERFORM LAST.\n"
+           "WORK.\n MOVE X TO Y.\nLAST.\n STOP RUN.\n",
+       "type\tP\tProgram\n" + data_facts +
+           "type\tMAIN\tParagraph\nencloses\tP\tMAIN\nperforms\tMAIN\tWORK\n"
+           "performs\tMAIN\tLAST\ntype\tWORK\tParagraph\nencloses\tP\tWORK\n"
+           "references\tWORK\tR\nreferences\tWORK\tW\ntype\tLAST\tParagraph\n"
+           "encloses\tP\tLAST\n",
+       "error: line 14 (5), token \"EXEC\": no end-exec\n", 0},
+      {"a missing END-EXEC before the next EXEC",
+       "PROCEDURE DIVISION.\nA.\n EXEC SQL COMMIT.\n PERFORM B.\nB.\n"
+       " EXEC SQL COMMIT END-EXEC.\n PERFORM A.\n",
+       "type\tA\tParagraph\nperforms\tA\tB\ntype\tB\tParagraph\nperforms\tB\tA\n",
+       "error: line 3 (5), token \"EXEC\": no end-exec\n", 0},
+      {"a missing END-EXEC that the input ends",
+       "PROCEDURE DIVISION.\nA.\n PERFORM B.\n EXEC SQL COMMIT.\nB.\n PERFORM A.\n",
+       "type\tA\tParagraph\nperforms\tA\tB\ntype\tB\tParagraph\nperforms\tB\tA\n",
+       "error: line 4 (5), token \"EXEC\": no end-exec\n", 0},
+      {"a missing END-EXEC among data entries",
+       "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nDATA DIVISION.\nFILE SECTION.\nFD F.\n"
+       "01 R.\n 05 X PIC X.\nWORKING-STORAGE SECTION.\nEXEC SQL INCLUDE SQLCA.\n01 W.\n"
+       " 05 Y PIC X.\nPROCEDURE DIVISION.\nMAIN.\n MOVE X TO Y.\n",
+       "type\tP\tProgram\n" + data_facts +
+           "type\tMAIN\tParagraph\nencloses\tP\tMAIN\nreferences\tMAIN\tR\n"
+           "references\tMAIN\tW\n",
+       "error: line 9 (4), token \"EXEC\": no end-exec\n", 0},
+  });
+}
+
+// A sentence that starts with a word the grammar does not know is no paragraph: it is an
+// unknown statement of the paragraph it stands in, whose facts the sentences after it
+// keep. A debugging line (D in column 7) is a comment unless the program asks for
+// debugging mode.
+TEST(Cobfacts, NoFactNamesAParagraphThatIsNotThere) {
+  const std::string program =
+      "IDENTIFICATION DIVISION.\nPROGRAM-ID. P.\nENVIRONMENT DIVISION.\n"
+      "CONFIGURATION SECTION.\nSOURCE-COMPUTER. X%s.\nPROCEDURE DIVISION.\nMAIN-PARA.\n"
+      "    ENTRY 'ALT' USING V.\n    PERFORM WORK-PARA.\n    READY TRACE.\n"
+      "    PERFORM LAST-PARA.\n      D    PERFORM WORK-PARA.\n      d    CALL 'DEBUG'.\n"
+      "    CALL 'MAIN'.\nWORK-PARA.\n    EXIT.\nLAST-PARA.\n    STOP RUN.\n";
+  auto with = [&](const std::string& mode) {
+    return std::regex_replace(program, std::regex("%s"), mode);
+  };
+  const std::string head = "type\tP\tProgram\ntype\tMAIN-PARA\tParagraph\nencloses\tP\tMAIN-PARA\n";
+  const std::string tail =
+      "calls\tMAIN-PARA\t'MAIN'\ntype\tWORK-PARA\tParagraph\nencloses\tP\tWORK-PARA\n"
+      "type\tLAST-PARA\tParagraph\nencloses\tP\tLAST-PARA\n";
+  const std::string errors =
+      "error: line 8 (15), token \"'\": parse error\n"
+      "error: line 8 (15), token \"'\": unknown statement\n"
+      "error: line 8 (15), token \"'\": unknown statement\n"
+      "error: line 8 (21), token \"USING\": unknown statement\n"
+      "error: line 8 (23), token \"V\": unknown statement\n"
+      "error: line 10 (15), token \"TRACE\": parse error\n"
+      "error: line 10 (15), token \"TRACE\": unknown statement\n"
+      "error: line 10 (15), token \"TRACE\": unknown statement\n";
+  const std::string performs =
+      "performs\tMAIN-PARA\tWORK-PARA\nperforms\tMAIN-PARA\tLAST-PARA\n";
+  ExpectRuns({
+      {"debugging lines are comments", with(""), head + performs + tail, errors, 0},
+      {"in debugging mode they are lines of the program", with(" WITH DEBUGGING MODE"),
+       head + performs + "performs\tMAIN-PARA\tWORK-PARA\ncalls\tMAIN-PARA\t'DEBUG'\n" + tail,
+       errors, 0},
+  });
+}
+
 TEST(Cobfacts, LongLiteralStaysOneComponent) {
   std::string target(80, 'A');
   RunResult result = Cobfacts({"-4"}, "PROCEDURE DIVISION.\nP.\n CALL '" + target + "'.\n");
@@ -267,8 +380,7 @@ TEST(Cobfacts, ReportsErrorsWithPosition) {
   RunResult result =
       Cobfacts({}, "PROCEDURE DIVISION.\nMAIN.\n    MOVE X TO Y.\n    FROB X.\n    EXIT.\n");
   EXPECT_EQ(result.status, 0);
-  // The word before the error is taken as a paragraph name, as the parser has read it.
-  EXPECT_EQ(result.out, "type\tMAIN\tParagraph\ntype\tFROB\tParagraph\n");
+  EXPECT_EQ(result.out, "type\tMAIN\tParagraph\n");
   EXPECT_EQ(result.err,
             "error: line 4 (10), token \"X\": parse error\n"
             "error: line 4 (10), token \"X\": unknown statement\n"

@@ -51,7 +51,9 @@ Scan ScanText(const std::string& text, const std::string& options = "",
     scanner_set_bytes(text.data(), text.size());
   }
   Scan scan;
-  auto next = [grammar] { return grammar ? next_token() : yylex(); };
+  auto anywhere = [] { return true; };
+  ExecQuestion may_take_exec(anywhere);
+  auto next = [&] { return grammar ? next_token(may_take_exec) : yylex(); };
   for (int token = next(); token != 0; token = next()) {
     scan.tokens.push_back(token);
     if (token == 257 || token == 258 || token == 259) scan.values.push_back(yylval);
@@ -130,8 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "Returning 267 (ADD)\nReturning 260 ()\nReturning 389 (MOVE)\n"}),
     [](const testing::TestParamInfo<TraceCase>& info) { return info.param.name; });
 
-// EXEC ... END-EXEC reaches the grammar as one token, whatever it holds; the end of the
-// input or a JCL line ends one that has no END-EXEC, and follows it.
+// EXEC ... END-EXEC reaches the grammar as one token, whatever it holds. One that meets
+// the end of the input, a JCL line or another EXEC first ends at its first period that a
+// blank follows, and what follows that period reaches the grammar as it stands.
 TEST(CobolScanner, ExecStatementIsOneGrammarToken) {
   struct Case {
     std::string text;
@@ -148,6 +151,18 @@ TEST(CobolScanner, ExecStatementIsOneGrammarToken) {
       {"EXEC SQL COMMIT", "", {exec}},
       {"EXEC SQL COMMIT\n//STEP2 JOB\nA", "j", {exec, 529, 257}},
       {"EXECUTE X. END-EXEC", "", {257, 257, 264, 257}},
+      // Inside EXEC SQL, "--" comments out the rest of its line, also right after a word.
+      {"EXEC SQL SELECT A -- the customer's name\n END-EXEC X", "", {exec, 257}},
+      {"EXEC SQL SELECT A--it's\n END-EXEC X", "", {exec, 257}},
+      {"EXEC SQL SELECT '--' END-EXEC X", "", {exec, 257}},
+      // Elsewhere "--" is two minus signs, as it always was.
+      {"EXEC CICS X -- Y END-EXEC Z", "", {exec, 257}},
+      {"A --1 A--B", "", {257, 531, 259, 257}},
+      {"EXEC SQL X END-EXC. A B", "", {exec, 264, 257, 257}},
+      {"EXEC SQL X INTO :R.F END-EXC.\nA", "", {exec, 264, 257}},
+      {"EXEC SQL X\n A. EXEC SQL Y END-EXEC B", "", {exec, 264, exec, 257}},
+      {"EXEC SQL X EXEC SQL Y END-EXEC B", "", {exec, exec, 257}},
+      {"EXEC SQL X END-EXC.", "", {exec, 264}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ScanText(c.text, c.options, false, true).tokens, c.tokens) << c.text;
@@ -158,14 +173,16 @@ TEST(CobolScanner, ExecStatementIsOneGrammarToken) {
 }
 
 // Every token reaches the grammar through next_token, so no statement of another
-// language is read as COBOL.
+// language is read as COBOL, and next_token asks the parser itself, in the state it
+// reads in, whether an EXEC statement may stand there.
 TEST(CobolScanner, TheGrammarReadsThroughNextToken) {
   std::string grammar = ReadFile(std::string(YARL_SOURCE_DIR) + "/extractors/cobfacts/CobolGrammar.y");
-  EXPECT_NE(grammar.find("#define yylex read_token\n"), std::string::npos);
-  size_t first = grammar.find("next_token()");
+  EXPECT_NE(grammar.find("#define yylex() read_token(yyss, yyssp)\n"), std::string::npos);
+  size_t first = grammar.find("next_token(");
   EXPECT_NE(first, std::string::npos);
-  EXPECT_EQ(grammar.find("next_token()", first + 1), std::string::npos);
-  EXPECT_EQ(grammar.find("yylex()"), std::string::npos);
+  EXPECT_EQ(grammar.find("next_token(", first + 1), std::string::npos);
+  EXPECT_NE(grammar.find("next_token(ExecQuestion(may_take_exec))"), std::string::npos);
+  EXPECT_EQ(grammar.find("yylex ("), std::string::npos);
 }
 
 TEST(CobolScanner, JclLineIsOneToken) {
