@@ -1312,6 +1312,12 @@ class History {
             return false;
           }
         }
+        // The object of a member or an element: what it holds, a cast, a call or a sum,
+        // leaves the member named.
+        if (object && nameAt != kNone) {
+          start = open;
+          return true;
+        }
         // (T) with T a type is a cast.
         if (open + 2 == e && types_.Has(tokens_[open + 1].text)) return false;
         size_t innerStart;
