@@ -1445,9 +1445,10 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
         }
         break;
       case '{':
-        if (braceDepth == 0 && parenDepth > 0) {
-          // A type defined in a parameter list or in a sizeof of an array bound:
-          // the declarator goes on after it.
+        if (braceDepth == 0 &&
+            (parenDepth > 0 || declaratorBraces > 0 || (oldStyle && previous.text != ";"))) {
+          // A type defined in a parameter list, in an old-style definition's declarations
+          // or in a sizeof of an array bound: the declarator goes on after it.
           ++declaratorBraces;
           break;
         }

@@ -204,6 +204,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "type\te1\tFunction\ncalls\te1\tg\ntype\te2\tFunction\ncalls\te2\tg\n"
                  "type\te3\tFunction\ncalls\te3\tk\ntype\te4\tFunction\ncalls\te4\tm\n"
                  "type\te5\tFunction\ncalls\te5\tf\ntype\tafter\tFunction\ncalls\tafter\te1\n"},
+        ScanCase{"OldStyleDeclarationsThatDefineTypes",
+                 "int kr_struct(a) struct S1 { int x; } *a; { return g(a->x); }\n"
+                 "int kr_union(u, n) union U1 { int i; struct { int (*cb)(int); } s; } u;"
+                 " int n; { return u.s.cb(n); }\n"
+                 "int kr_enum(e) enum E1 { A, B } e; { return k(e); }\n"
+                 "int after(void) { return kr_struct(0); }\n",
+                 "type\tkr_struct\tFunction\ncalls\tkr_struct\tg\ntype\tkr_union\tFunction\n"
+                 "calls\tkr_union\tcb\ntype\tkr_enum\tFunction\ncalls\tkr_enum\tk\n"
+                 "type\tafter\tFunction\ncalls\tafter\tkr_struct\n"},
         ScanCase{"ParenthesisedNameReturningAFunctionPointer",
                  "int (*(getf2)(int x))(int) { g(); return 0; }\n"
                  "int (*((getf3))(void))(int) { h(); return 0; }\n"
