@@ -1312,6 +1312,12 @@ class History {
             return false;
           }
         }
+        // The object of a member or an element: what it holds, a cast, a call or a sum,
+        // leaves the member named.
+        if (object && nameAt != kNone) {
+          start = open;
+          return true;
+        }
         // (T) with T a type is a cast.
         if (open + 2 == e && types_.Has(tokens_[open + 1].text)) return false;
         size_t innerStart;
@@ -1439,9 +1445,10 @@ bool CfactsExtract(std::string_view source, bool locations, std::string& facts, 
         }
         break;
       case '{':
-        if (braceDepth == 0 && parenDepth > 0) {
-          // A type defined in a parameter list or in a sizeof of an array bound:
-          // the declarator goes on after it.
+        if (braceDepth == 0 &&
+            (parenDepth > 0 || declaratorBraces > 0 || (oldStyle && previous.text != ";"))) {
+          // A type defined in a parameter list, in an old-style definition's declarations
+          // or in a sizeof of an array bound: the declarator goes on after it.
           ++declaratorBraces;
           break;
         }

@@ -102,13 +102,15 @@ std::string Declaring(const std::string& facts, std::string& itsFacts) {
     }
   }
   // Each name called as a member of a call's result, in parentheses, through a pointer
-  // and a cast, in a definition whose parameters define types.
+  // and a cast, of a cast call's result, in a definition whose parameters define types.
   const std::string get = marker + "get(0)", val = marker + "val(0)";
   std::string shapes;
   for (const std::string& name : names) {
     shapes += " (" + get + "->" + name + ")(1); (*" + get + "->" + name + ")(2); (" + val + "." +
               name + ")(3); (*(int (*)(int))" + get + "->" + name + ")(4); ((" + val + ".s->" +
-              name + "))(5); (*" + val + ".t[0]." + name + ")(6);";
+              name + "))(5); (*" + val + ".t[0]." + name + ")(6); (((struct " + marker + "S *)" +
+              get + ")->" + name + ")(7); ((struct " + marker + "S *)" + get + ")->a[0]->" + name +
+              "(8);";
   }
   const std::string function = marker + "shapes";
   text += "void " + function + "(struct " + marker + "S { int a; } *p, enum { " + marker +

@@ -204,6 +204,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "type\te1\tFunction\ncalls\te1\tg\ntype\te2\tFunction\ncalls\te2\tg\n"
                  "type\te3\tFunction\ncalls\te3\tk\ntype\te4\tFunction\ncalls\te4\tm\n"
                  "type\te5\tFunction\ncalls\te5\tf\ntype\tafter\tFunction\ncalls\tafter\te1\n"},
+        ScanCase{"OldStyleDeclarationsThatDefineTypes",
+                 "int kr_struct(a) struct S1 { int x; } *a; { return g(a->x); }\n"
+                 "int kr_union(u, n) union U1 { int i; struct { int (*cb)(int); } s; } u;"
+                 " int n; { return u.s.cb(n); }\n"
+                 "int kr_enum(e) enum E1 { A, B } e; { return k(e); }\n"
+                 "int after(void) { return kr_struct(0); }\n",
+                 "type\tkr_struct\tFunction\ncalls\tkr_struct\tg\ntype\tkr_union\tFunction\n"
+                 "calls\tkr_union\tcb\ntype\tkr_enum\tFunction\ncalls\tkr_enum\tk\n"
+                 "type\tafter\tFunction\ncalls\tafter\tkr_struct\n"},
         ScanCase{"ParenthesisedNameReturningAFunctionPointer",
                  "int (*(getf2)(int x))(int) { g(); return 0; }\n"
                  "int (*((getf3))(void))(int) { h(); return 0; }\n"
@@ -214,6 +223,65 @@ INSTANTIATE_TEST_SUITE_P(
                  "void a(void) { b(); b(); }\nvoid c(void) { b(); }\n",
                  "type\ta\tFunction\ncalls\ta\tb\ntype\tc\tFunction\ncalls\tc\tb\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Callees reached through a member or an element of a parenthesised object, whatever the
+// object holds: a cast, a call, a sum, a choice. Each shape is called in a function of its
+// own, and the unit is C the compiler takes.
+const char* const kCalleePrelude =
+    "typedef int (*fn)(int);\n"
+    "struct S { int (*m)(int); struct S *a[2]; int (*t[2])(int); struct S *p; };\n"
+    "struct S *gs(int); struct S vs(int); struct S s0, *ps; fn fp, fa[2]; void *vp;\n";
+const struct {
+  const char* callee;
+  const char* calls;  // in the order of their parentheses
+} kCalleeShapes[] = {
+    {"(((struct S *)gs(1))->m)", "gs m"},
+    {"((struct S *)gs(1))->a[0]->t[0]", "gs t"},
+    {"((struct S *)s0.p->p)->m", "m"},
+    {"(*(fn)((struct S *)gs(1))->m)", "gs m"},
+    {"(gs(1))->p->t[0]", "gs t"},
+    {"((gs(1))->t[0])", "gs t"},
+    {"(*(struct S *)gs(1)).t[1]", "gs t"},
+    {"(*(fn)(vs(1)).m)", "vs m"},
+    {"(&(*gs(1)))[0].t[1]", "gs t"},
+    {"(ps + 0)->t[0]", "t"},
+    {"((fn)(s0.p + 0)->t[0])", "t"},
+    {"(1 ? ps : gs(1))->m", "gs m"},
+    {"(ps, gs(1))->p->m", "gs m"},
+    {"gs(1)->m", "gs m"},
+    {"(gs(1)->a[1]->m)", "gs m"},
+    {"(*vs(1).t[0])", "vs t"},
+    {"(*(fn)fa[1])", "fa"},
+    {"(1 ? fp : fp)", ""},
+};
+
+TEST(Cfacts, CallsThroughAMemberOfAParenthesisedObject) {
+  std::string unit = kCalleePrelude;
+  for (size_t i = 0; i < std::size(kCalleeShapes); ++i) {
+    unit += (i % 2 ? "int u" + std::to_string(i) + "(void) { if (1) " :
+                     "int u" + std::to_string(i) + "(void) { return ") +
+            kCalleeShapes[i].callee + "(1); return 0; }\n";
+  }
+  std::string facts, error;
+  ASSERT_TRUE(CfactsExtract(unit, false, facts, error)) << error;
+  std::vector<std::string> calls(std::size(kCalleeShapes));
+  for (size_t at = 0, end; (end = facts.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = facts.substr(at, end - at);
+    if (line.compare(0, 7, "calls\tu") != 0) continue;
+    size_t tab = line.find('\t', 7);
+    std::string& of = calls.at(std::stoul(line.substr(7, tab - 7)));
+    of += (of.empty() ? "" : " ") + line.substr(tab + 1);
+  }
+  for (size_t i = 0; i < std::size(kCalleeShapes); ++i) {
+    EXPECT_EQ(calls[i], kCalleeShapes[i].calls) << kCalleeShapes[i].callee;
+  }
+
+  if (RunProgram({"/bin/sh", "-c", "command -v cc"}).status != 0) {
+    GTEST_SKIP() << "no cc on the PATH to check the shapes are C";
+  }
+  RunResult cc = RunProgram({"/bin/sh", "-c", "cc -fsyntax-only -x c -"}, RunOptions().Input(unit));
+  EXPECT_EQ(cc.status, 0) << cc.err;
+}
 
 // The scopes of type names hold only if every scope opens and closes with its context
 // and every declared name goes through one place: a second site of any of these goes
