@@ -701,6 +701,86 @@ TEST(CobolPrograms, TheRealProgramsFailForTheReasonsGiven) {
             paragraphs.size());
 }
 
+// What the README says the grammar takes and what it costs, each run on a small program:
+// COPY, sentences that start with an unknown word, debugging lines, the word EXEC in a
+// comment entry, an EXEC without its END-EXEC, and words in lower or mixed case.
+TEST(CobolPrograms, WhatTheGrammarTakesIsAsTheReadmeSays) {
+  auto run = [](const std::string& program) {
+    return RunProgram({ProgramPath("cobfacts")}, RunOptions().Input(program));
+  };
+  auto has = [](const RunResult& r, const std::string& fact) {
+    return r.out.find(fact) != std::string::npos;
+  };
+  const std::string head = "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. P.\n";
+  const std::string data =
+      "       DATA DIVISION.\n       FILE SECTION.\n       FD F.\n       01 R.\n"
+      "          05 X PIC X.\n       WORKING-STORAGE SECTION.\n       01 W.\n"
+      "          05 Y PIC X.\n";
+  // COPY X. makes a file of the records after it; the copybook is not read; COPY is no
+  // statement.
+  ASSERT_EQ(Inline("README.md", "COPY X."), "COPY X.");
+  RunResult copy = run(head + data + "       COPY LGPOLICY.\n       01 V.\n          05 Z PIC X.\n"
+                       "       LINKAGE SECTION.\n       01 L PIC X.\n       PROCEDURE DIVISION.\n"
+                       "       MAIN.\n           MOVE Z TO Y.\n           COPY LGPROC.\n"
+                       "           MOVE L TO Y.\n");
+  EXPECT_EQ(copy.status, 0) << copy.err;
+  for (const char* fact : {"type\tLGPOLICY\tFile\n", "contains\tLGPOLICY\tV\n",
+                           "contains\tLGPOLICY\tL\n", "references\tMAIN\tV\n"}) {
+    EXPECT_TRUE(has(copy, fact)) << fact << copy.out;
+  }
+  EXPECT_FALSE(has(copy, "LGPROC")) << copy.out;
+  EXPECT_NE(copy.err.find("token \"COPY\": parse error"), std::string::npos) << copy.err;
+
+  // Unknown first words and debugging lines cost their sentence, not the paragraph.
+  for (const char* sentence : {"ENTRY 'ALT' USING V.", "READY TRACE."}) {
+    ASSERT_EQ(Inline("README.md", sentence), sentence);
+  }
+  std::string sentences = "       PROCEDURE DIVISION.\n       MAIN.\n           ENTRY 'ALT' USING V.\n"
+                          "           READY TRACE.\n      D    PERFORM DEBUG.\n"
+                          "           PERFORM LAST.\n       LAST.\n           EXIT.\n";
+  RunResult unknown = run(head + sentences);
+  EXPECT_EQ(unknown.status, 0) << unknown.err;
+  EXPECT_EQ(unknown.out, "type\tP\tProgram\ntype\tMAIN\tParagraph\nencloses\tP\tMAIN\n"
+                         "performs\tMAIN\tLAST\ntype\tLAST\tParagraph\nencloses\tP\tLAST\n");
+  ASSERT_EQ(Inline("README.md", "WITH DEBUGGING MODE"), "WITH DEBUGGING MODE");
+  RunResult debugging =
+      run(head + "       ENVIRONMENT DIVISION.\n       CONFIGURATION SECTION.\n"
+                 "       SOURCE-COMPUTER. X WITH DEBUGGING MODE.\n" + sentences);
+  EXPECT_TRUE(has(debugging, "performs\tMAIN\tDEBUG\n")) << debugging.out;
+
+  // EXEC in a comment entry is a word; an EXEC without its END-EXEC names its line.
+  std::string remarks = Inline("README.md", "REMARKS.");
+  RunResult comment = run(head + "       " + remarks + "\n" + data +
+                          "       PROCEDURE DIVISION.\n       MAIN.\n           MOVE X TO Y.\n");
+  EXPECT_EQ(comment.status, 0) << comment.err;
+  EXPECT_EQ(comment.err, "");
+  EXPECT_TRUE(has(comment, "references\tMAIN\tR\n")) << comment.out;
+  RunResult missing = run(head + data + "       PROCEDURE DIVISION.\n       MAIN.\n"
+                          "           PERFORM LAST.\n           EXEC SQL COMMIT END-EXC.\n       LAST.\n"
+                          "           EXIT.\n");
+  EXPECT_EQ(missing.status, 0) << missing.err;
+  EXPECT_EQ(missing.err, Inline("README.md", "error: line 14") + "\n");
+  EXPECT_TRUE(has(missing, "type\tLAST\tParagraph\n")) << missing.out;
+
+  // Lower case: division headers fail; elsewhere a sentence is lost, a sentence of one
+  // word is a paragraph, and names that differ in case are two.
+  RunResult lower = run("       identification division.\n       program-id. p.\n"
+                        "       procedure division.\n       main.\n           exit.\n");
+  EXPECT_EQ(lower.status, 1) << lower.err;
+  RunResult mixed = run(head + data + "       PROCEDURE DIVISION.\n       MAIN.\n"
+                        "           Move X TO Y.\n           perform LAST.\n"
+                        "           PERFORM GET-CLAIM-INFO.\n       GET-Claim-INFO.\n"
+                        "           Goback.\n       LAST.\n           EXIT.\n");
+  EXPECT_EQ(mixed.status, 0) << mixed.err;
+  EXPECT_NE(mixed.err.find("parse error"), std::string::npos);
+  EXPECT_FALSE(has(mixed, "references\tMAIN")) << mixed.out;
+  EXPECT_FALSE(has(mixed, "performs\tMAIN\tLAST")) << mixed.out;
+  for (const char* fact : {"type\tGoback\tParagraph\n", "performs\tMAIN\tGET-CLAIM-INFO\n",
+                           "type\tGET-Claim-INFO\tParagraph\n"}) {
+    EXPECT_TRUE(has(mixed, fact)) << fact << mixed.out;
+  }
+}
+
 // "x y" of every node of a GRAPH text, in order.
 std::vector<std::pair<int, int>> Places(const std::string& graph) {
   std::vector<std::pair<int, int>> places;
