@@ -935,7 +935,7 @@ TEST(SourcePages, YsfhtmlAndYsfprologRunOnTheLocatedFacts) {
 // walk's facts again.
 TEST(FileGroups, TheFunctionsOfEachFileBecomeOneNode) {
   std::vector<Block> blocks = ReadmeBlocks("Functions grouped by their file");
-  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks.size(), 4u);
   ASSERT_EQ(blocks[0].language, "sh");
   ASSERT_EQ(blocks[1].language, "tcl");
   std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
@@ -1000,7 +1000,7 @@ TEST(FileGroups, TheFunctionsOfEachFileBecomeOneNode) {
 // array once chose, and put the name in the other group.
 TEST(FileGroups, ASharedNameIsOneNodeAndJoinsTheFirstFile) {
   std::vector<Block> blocks = ReadmeBlocks("Functions grouped by their file");
-  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks.size(), 4u);
   std::vector<Block> located = ReadmeBlocks("Source pages and Prolog facts");
   Walk walk;
   walk.WriteTop("shared/alpha.c",
@@ -1038,6 +1038,77 @@ TEST(FileGroups, ASharedNameIsOneNodeAndJoinsTheFirstFile) {
   EXPECT_EQ(Value(r.out, "posted"), "");
 }
 
+// After the grouping, the README's question names the files whose functions call into
+// stack.c, as the located facts have it, and the words it says answer otherwise do; with
+// the functions no file defines hidden, the window shows the files alone.
+TEST(FileGroups, TheFilesCallingIntoAFileAreTheShownArcsOfAnyType) {
+  std::vector<Block> blocks = ReadmeBlocks("Functions grouped by their file");
+  ASSERT_EQ(blocks.size(), 4u);
+  ASSERT_EQ(blocks[2].language, "tcl");
+  ASSERT_EQ(blocks[3].language, "tcl");
+  std::string question = blocks[2].text;
+  std::string calls = std::regex_replace(question, std::regex(" any in 1 "), " calls in 1 ");
+  std::string leaves = std::regex_replace(question, std::regex(" any in 1 "), " any in 0 ");
+  ASSERT_NE(calls, question);
+  ASSERT_NE(leaves, question);
+  std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
+  std::vector<Block> located = ReadmeBlocks("Source pages and Prolog facts");
+  Walk walk;
+  std::string check = walk.WriteFile(
+      "check.tcl",
+      TypeLines(blocks[1].text + question + calls + leaves + blocks[3].text,
+                "set shown {}\n"
+                "for {set n [__window 9 0 0]} {$n} {set n [__window 10]} {lappend shown [__info 0 $n]}\n"
+                "puts \"shown=[lsort $shown]\"\n"));
+  RunResult r = walk.Shell(PathBlock() + kNoEditor + walkBlocks.at(1).text + located.at(0).text +
+                               blocks[0].text + "unset -f yarledit\n" + kEditorChecks +
+                               "DBDIR=$PWD yarledit -ysf\n",
+                           check);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string folder = walk.Home() + "/yarl-c/";
+  std::map<std::string, std::string> fileOf;
+  for (const std::string& line : Split(ReadFile(folder + "located.sorted.ysf"), '\n')) {
+    std::vector<std::string> words = Split(line, '\t');
+    if (words.size() != 4 || words[0] != "type" || words[2] != "Function") continue;
+    fileOf[words[1]] = fs::path(Split(words[3], ',').at(0)).filename().string();
+  }
+  Facts facts(ReadFile(folder + "ysf"));
+  std::set<std::string> files;
+  std::set<std::string> callers;
+  for (const auto& arc : facts.arcs) {
+    if (arc[0] != "calls" || !fileOf.count(arc[1]) || !fileOf.count(arc[2])) continue;
+    if (fileOf[arc[2]] != "stack.c" || fileOf[arc[1]] == "stack.c") continue;
+    files.insert(fileOf[arc[1]]);
+    callers.insert(arc[1]);
+  }
+  ASSERT_FALSE(files.empty());
+  std::vector<std::string> answers = Answers(r.out);
+  ASSERT_EQ(answers.size(), 11u) << r.out;
+  auto sorted = [](const std::string& answer) {
+    std::vector<std::string> words = Split(answer, ' ');
+    return std::set<std::string>(words.begin(), words.end());
+  };
+  EXPECT_EQ(sorted(answers[4]), files) << r.out;
+  EXPECT_EQ(answers[5], "") << r.out;
+  std::set<std::string> everyCaller = callers;
+  everyCaller.insert(files.begin(), files.end());
+  everyCaller.insert("Root");
+  EXPECT_EQ(sorted(answers[6]), everyCaller) << r.out;
+  // What the selection of the type Function takes is what no file defines.
+  std::set<std::string> undefined;
+  for (const auto& arc : facts.arcs) {
+    if (arc[0] == "calls" && !fileOf.count(arc[2])) undefined.insert(arc[2]);
+  }
+  ASSERT_FALSE(undefined.empty());
+  EXPECT_EQ(answers[7], std::to_string(undefined.size())) << r.out;
+  std::set<std::string> allFiles;
+  for (const auto& [function, file] : fileOf) allFiles.insert(file);
+  std::string shown;
+  for (const std::string& file : allFiles) shown += (shown.empty() ? "" : " ") + file;
+  EXPECT_EQ(Value(r.out, "shown"), shown) << r.out;
+  EXPECT_EQ(Value(r.out, "posted"), "");
+}
+
 // Every section of the pages that holds fenced blocks, with their number: the sections
 // whose blocks the tests of this file run as written. A block added elsewhere, or one
 // more in a section, fails the check below until a test runs it.
@@ -1047,7 +1118,7 @@ const std::map<std::pair<std::string, std::string>, size_t> kRunSections = {
     {{"README.md", "COBOL programs"}, 1},
     {{"README.md", "Laying out a graph"}, 3},
     {{"README.md", "Source pages and Prolog facts"}, 2},
-    {{"README.md", "Functions grouped by their file"}, 2},
+    {{"README.md", "Functions grouped by their file"}, 4},
     {{"docs/commands.md", "A session"}, 2},
 };
 
