@@ -748,6 +748,15 @@ TEST(CobolPrograms, WhatTheGrammarTakesIsAsTheReadmeSays) {
                  "       SOURCE-COMPUTER. X WITH DEBUGGING MODE.\n" + sentences);
   EXPECT_TRUE(has(debugging, "performs\tMAIN\tDEBUG\n")) << debugging.out;
 
+  // Listing words among the paragraphs: error lines, and the header after them lost.
+  RunResult listing = run(head + "       PROCEDURE DIVISION.\n       A.\n           PERFORM B.\n"
+                          "       SKIP1\n           PERFORM C.\n       SKIP2\n       B.\n"
+                          "           PERFORM A.\n");
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  EXPECT_NE(listing.err.find("parse error"), std::string::npos);
+  EXPECT_EQ(listing.out, "type\tP\tProgram\ntype\tA\tParagraph\nencloses\tP\tA\n"
+                         "performs\tA\tB\nperforms\tA\tC\nperforms\tA\tA\n");
+
   // EXEC in a comment entry is a word; an EXEC without its END-EXEC names its line.
   std::string remarks = Inline("README.md", "REMARKS.");
   RunResult comment = run(head + "       " + remarks + "\n" + data +
