@@ -44,9 +44,10 @@ class ExecQuestion {
 // The tokens of the grammar: those of yylex, but for an EXEC statement where the grammar
 // may take one, which reaches it as kExecToken alone, read up to its END-EXEC (either word
 // in any case); inside EXEC SQL, "--" begins a comment to the end of the line. An EXEC
-// that meets the end of the input, a JCL line or another EXEC before its END-EXEC cannot
-// end: "no end-exec" names its line, it ends at its first period that a blank follows,
-// and what was read after that period is handed out as read.
+// that meets the end of the input, a JCL line, another EXEC, or a sentence's end and the
+// header of a paragraph, section or division, before its END-EXEC cannot end: "no
+// end-exec" names its line, it ends at its first period that a blank follows, and what
+// was read from that period on is handed out as read.
 int next_token(const ExecQuestion& may_take_exec);
 
 void reset_position(const char* input_name);

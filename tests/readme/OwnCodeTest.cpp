@@ -701,6 +701,95 @@ TEST(CobolPrograms, TheRealProgramsFailForTheReasonsGiven) {
             paragraphs.size());
 }
 
+// What the README says the grammar takes and what it costs, each run on a small program:
+// COPY, sentences that start with an unknown word, debugging lines, the word EXEC in a
+// comment entry, an EXEC without its END-EXEC, and words in lower or mixed case.
+TEST(CobolPrograms, WhatTheGrammarTakesIsAsTheReadmeSays) {
+  auto run = [](const std::string& program) {
+    return RunProgram({ProgramPath("cobfacts")}, RunOptions().Input(program));
+  };
+  auto has = [](const RunResult& r, const std::string& fact) {
+    return r.out.find(fact) != std::string::npos;
+  };
+  const std::string head = "       IDENTIFICATION DIVISION.\n       PROGRAM-ID. P.\n";
+  const std::string data =
+      "       DATA DIVISION.\n       FILE SECTION.\n       FD F.\n       01 R.\n"
+      "          05 X PIC X.\n       WORKING-STORAGE SECTION.\n       01 W.\n"
+      "          05 Y PIC X.\n";
+  // COPY X. makes a file of the records after it; the copybook is not read; COPY is no
+  // statement.
+  ASSERT_EQ(Inline("README.md", "COPY X."), "COPY X.");
+  RunResult copy = run(head + data + "       COPY LGPOLICY.\n       01 V.\n          05 Z PIC X.\n"
+                       "       LINKAGE SECTION.\n       01 L PIC X.\n       PROCEDURE DIVISION.\n"
+                       "       MAIN.\n           MOVE Z TO Y.\n           COPY LGPROC.\n"
+                       "           MOVE L TO Y.\n");
+  EXPECT_EQ(copy.status, 0) << copy.err;
+  for (const char* fact : {"type\tLGPOLICY\tFile\n", "contains\tLGPOLICY\tV\n",
+                           "contains\tLGPOLICY\tL\n", "references\tMAIN\tV\n"}) {
+    EXPECT_TRUE(has(copy, fact)) << fact << copy.out;
+  }
+  EXPECT_FALSE(has(copy, "LGPROC")) << copy.out;
+  EXPECT_NE(copy.err.find("token \"COPY\": parse error"), std::string::npos) << copy.err;
+
+  // Unknown first words and debugging lines cost their sentence, not the paragraph.
+  for (const char* sentence : {"ENTRY 'ALT' USING V.", "READY TRACE."}) {
+    ASSERT_EQ(Inline("README.md", sentence), sentence);
+  }
+  std::string sentences = "       PROCEDURE DIVISION.\n       MAIN.\n           ENTRY 'ALT' USING V.\n"
+                          "           READY TRACE.\n      D    PERFORM DEBUG.\n"
+                          "           PERFORM LAST.\n       LAST.\n           EXIT.\n";
+  RunResult unknown = run(head + sentences);
+  EXPECT_EQ(unknown.status, 0) << unknown.err;
+  EXPECT_EQ(unknown.out, "type\tP\tProgram\ntype\tMAIN\tParagraph\nencloses\tP\tMAIN\n"
+                         "performs\tMAIN\tLAST\ntype\tLAST\tParagraph\nencloses\tP\tLAST\n");
+  ASSERT_EQ(Inline("README.md", "WITH DEBUGGING MODE"), "WITH DEBUGGING MODE");
+  RunResult debugging =
+      run(head + "       ENVIRONMENT DIVISION.\n       CONFIGURATION SECTION.\n"
+                 "       SOURCE-COMPUTER. X WITH DEBUGGING MODE.\n" + sentences);
+  EXPECT_TRUE(has(debugging, "performs\tMAIN\tDEBUG\n")) << debugging.out;
+
+  // Listing words among the paragraphs: error lines, and the header after them lost.
+  RunResult listing = run(head + "       PROCEDURE DIVISION.\n       A.\n           PERFORM B.\n"
+                          "       SKIP1\n           PERFORM C.\n       SKIP2\n       B.\n"
+                          "           PERFORM A.\n");
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  EXPECT_NE(listing.err.find("parse error"), std::string::npos);
+  EXPECT_EQ(listing.out, "type\tP\tProgram\ntype\tA\tParagraph\nencloses\tP\tA\n"
+                         "performs\tA\tB\nperforms\tA\tC\nperforms\tA\tA\n");
+
+  // EXEC in a comment entry is a word; an EXEC without its END-EXEC names its line.
+  std::string remarks = Inline("README.md", "REMARKS.");
+  RunResult comment = run(head + "       " + remarks + "\n" + data +
+                          "       PROCEDURE DIVISION.\n       MAIN.\n           MOVE X TO Y.\n");
+  EXPECT_EQ(comment.status, 0) << comment.err;
+  EXPECT_EQ(comment.err, "");
+  EXPECT_TRUE(has(comment, "references\tMAIN\tR\n")) << comment.out;
+  RunResult missing = run(head + data + "       PROCEDURE DIVISION.\n       MAIN.\n"
+                          "           PERFORM LAST.\n           EXEC SQL COMMIT END-EXC.\n       LAST.\n"
+                          "           EXIT.\n");
+  EXPECT_EQ(missing.status, 0) << missing.err;
+  EXPECT_EQ(missing.err, Inline("README.md", "error: line 14") + "\n");
+  EXPECT_TRUE(has(missing, "type\tLAST\tParagraph\n")) << missing.out;
+
+  // Lower case: division headers fail; elsewhere a sentence is lost, a sentence of one
+  // word is a paragraph, and names that differ in case are two.
+  RunResult lower = run("       identification division.\n       program-id. p.\n"
+                        "       procedure division.\n       main.\n           exit.\n");
+  EXPECT_EQ(lower.status, 1) << lower.err;
+  RunResult mixed = run(head + data + "       PROCEDURE DIVISION.\n       MAIN.\n"
+                        "           Move X TO Y.\n           perform LAST.\n"
+                        "           PERFORM GET-CLAIM-INFO.\n       GET-Claim-INFO.\n"
+                        "           Goback.\n       LAST.\n           EXIT.\n");
+  EXPECT_EQ(mixed.status, 0) << mixed.err;
+  EXPECT_NE(mixed.err.find("parse error"), std::string::npos);
+  EXPECT_FALSE(has(mixed, "references\tMAIN")) << mixed.out;
+  EXPECT_FALSE(has(mixed, "performs\tMAIN\tLAST")) << mixed.out;
+  for (const char* fact : {"type\tGoback\tParagraph\n", "performs\tMAIN\tGET-CLAIM-INFO\n",
+                           "type\tGET-Claim-INFO\tParagraph\n"}) {
+    EXPECT_TRUE(has(mixed, fact)) << fact << mixed.out;
+  }
+}
+
 // "x y" of every node of a GRAPH text, in order.
 std::vector<std::pair<int, int>> Places(const std::string& graph) {
   std::vector<std::pair<int, int>> places;
@@ -855,7 +944,7 @@ TEST(SourcePages, YsfhtmlAndYsfprologRunOnTheLocatedFacts) {
 // walk's facts again.
 TEST(FileGroups, TheFunctionsOfEachFileBecomeOneNode) {
   std::vector<Block> blocks = ReadmeBlocks("Functions grouped by their file");
-  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks.size(), 4u);
   ASSERT_EQ(blocks[0].language, "sh");
   ASSERT_EQ(blocks[1].language, "tcl");
   std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
@@ -920,7 +1009,7 @@ TEST(FileGroups, TheFunctionsOfEachFileBecomeOneNode) {
 // array once chose, and put the name in the other group.
 TEST(FileGroups, ASharedNameIsOneNodeAndJoinsTheFirstFile) {
   std::vector<Block> blocks = ReadmeBlocks("Functions grouped by their file");
-  ASSERT_EQ(blocks.size(), 2u);
+  ASSERT_EQ(blocks.size(), 4u);
   std::vector<Block> located = ReadmeBlocks("Source pages and Prolog facts");
   Walk walk;
   walk.WriteTop("shared/alpha.c",
@@ -958,6 +1047,77 @@ TEST(FileGroups, ASharedNameIsOneNodeAndJoinsTheFirstFile) {
   EXPECT_EQ(Value(r.out, "posted"), "");
 }
 
+// After the grouping, the README's question names the files whose functions call into
+// stack.c, as the located facts have it, and the words it says answer otherwise do; with
+// the functions no file defines hidden, the window shows the files alone.
+TEST(FileGroups, TheFilesCallingIntoAFileAreTheShownArcsOfAnyType) {
+  std::vector<Block> blocks = ReadmeBlocks("Functions grouped by their file");
+  ASSERT_EQ(blocks.size(), 4u);
+  ASSERT_EQ(blocks[2].language, "tcl");
+  ASSERT_EQ(blocks[3].language, "tcl");
+  std::string question = blocks[2].text;
+  std::string calls = std::regex_replace(question, std::regex(" any in 1 "), " calls in 1 ");
+  std::string leaves = std::regex_replace(question, std::regex(" any in 1 "), " any in 0 ");
+  ASSERT_NE(calls, question);
+  ASSERT_NE(leaves, question);
+  std::vector<Block> walkBlocks = ReadmeBlocks("Your own code in the editor");
+  std::vector<Block> located = ReadmeBlocks("Source pages and Prolog facts");
+  Walk walk;
+  std::string check = walk.WriteFile(
+      "check.tcl",
+      TypeLines(blocks[1].text + question + calls + leaves + blocks[3].text,
+                "set shown {}\n"
+                "for {set n [__window 9 0 0]} {$n} {set n [__window 10]} {lappend shown [__info 0 $n]}\n"
+                "puts \"shown=[lsort $shown]\"\n"));
+  RunResult r = walk.Shell(PathBlock() + kNoEditor + walkBlocks.at(1).text + located.at(0).text +
+                               blocks[0].text + "unset -f yarledit\n" + kEditorChecks +
+                               "DBDIR=$PWD yarledit -ysf\n",
+                           check);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string folder = walk.Home() + "/yarl-c/";
+  std::map<std::string, std::string> fileOf;
+  for (const std::string& line : Split(ReadFile(folder + "located.sorted.ysf"), '\n')) {
+    std::vector<std::string> words = Split(line, '\t');
+    if (words.size() != 4 || words[0] != "type" || words[2] != "Function") continue;
+    fileOf[words[1]] = fs::path(Split(words[3], ',').at(0)).filename().string();
+  }
+  Facts facts(ReadFile(folder + "ysf"));
+  std::set<std::string> files;
+  std::set<std::string> callers;
+  for (const auto& arc : facts.arcs) {
+    if (arc[0] != "calls" || !fileOf.count(arc[1]) || !fileOf.count(arc[2])) continue;
+    if (fileOf[arc[2]] != "stack.c" || fileOf[arc[1]] == "stack.c") continue;
+    files.insert(fileOf[arc[1]]);
+    callers.insert(arc[1]);
+  }
+  ASSERT_FALSE(files.empty());
+  std::vector<std::string> answers = Answers(r.out);
+  ASSERT_EQ(answers.size(), 11u) << r.out;
+  auto sorted = [](const std::string& answer) {
+    std::vector<std::string> words = Split(answer, ' ');
+    return std::set<std::string>(words.begin(), words.end());
+  };
+  EXPECT_EQ(sorted(answers[4]), files) << r.out;
+  EXPECT_EQ(answers[5], "") << r.out;
+  std::set<std::string> everyCaller = callers;
+  everyCaller.insert(files.begin(), files.end());
+  everyCaller.insert("Root");
+  EXPECT_EQ(sorted(answers[6]), everyCaller) << r.out;
+  // What the selection of the type Function takes is what no file defines.
+  std::set<std::string> undefined;
+  for (const auto& arc : facts.arcs) {
+    if (arc[0] == "calls" && !fileOf.count(arc[2])) undefined.insert(arc[2]);
+  }
+  ASSERT_FALSE(undefined.empty());
+  EXPECT_EQ(answers[7], std::to_string(undefined.size())) << r.out;
+  std::set<std::string> allFiles;
+  for (const auto& [function, file] : fileOf) allFiles.insert(file);
+  std::string shown;
+  for (const std::string& file : allFiles) shown += (shown.empty() ? "" : " ") + file;
+  EXPECT_EQ(Value(r.out, "shown"), shown) << r.out;
+  EXPECT_EQ(Value(r.out, "posted"), "");
+}
+
 // Every section of the pages that holds fenced blocks, with their number: the sections
 // whose blocks the tests of this file run as written. A block added elsewhere, or one
 // more in a section, fails the check below until a test runs it.
@@ -967,7 +1127,7 @@ const std::map<std::pair<std::string, std::string>, size_t> kRunSections = {
     {{"README.md", "COBOL programs"}, 1},
     {{"README.md", "Laying out a graph"}, 3},
     {{"README.md", "Source pages and Prolog facts"}, 2},
-    {{"README.md", "Functions grouped by their file"}, 2},
+    {{"README.md", "Functions grouped by their file"}, 4},
     {{"docs/commands.md", "A session"}, 2},
 };
 

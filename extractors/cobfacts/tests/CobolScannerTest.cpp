@@ -133,8 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TraceCase>& info) { return info.param.name; });
 
 // EXEC ... END-EXEC reaches the grammar as one token, whatever it holds. One that meets
-// the end of the input, a JCL line or another EXEC first ends at its first period that a
-// blank follows, and what follows that period reaches the grammar as it stands.
+// the end of the input, a JCL line, another EXEC or a header after a sentence's end first
+// ends at its first period that a blank follows, and what follows that period reaches the
+// grammar as it stands.
 TEST(CobolScanner, ExecStatementIsOneGrammarToken) {
   struct Case {
     std::string text;
@@ -163,6 +164,11 @@ TEST(CobolScanner, ExecStatementIsOneGrammarToken) {
       {"EXEC SQL X\n A. EXEC SQL Y END-EXEC B", "", {exec, 264, exec, 257}},
       {"EXEC SQL X EXEC SQL Y END-EXEC B", "", {exec, exec, 257}},
       {"EXEC SQL X END-EXC.", "", {exec, 264}},
+      // A paragraph, section or division header after a sentence's end is the program's.
+      {"EXEC SQL X.\nA.\n Y END-EXEC B", "", {exec, 264, 257, 264, 257, 257, 257}},
+      {"EXEC SQL X.\nA SECTION.\n END-EXEC", "", {exec, 264, 257, 448, 264, 257}},
+      {"EXEC SQL X.\nPROCEDURE DIVISION.\n END-EXEC", "", {exec, 264, 421, 323, 264, 257}},
+      {"EXEC SQL X.A. END-EXEC B", "", {exec, 257}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ScanText(c.text, c.options, false, true).tokens, c.tokens) << c.text;
