@@ -1167,22 +1167,29 @@ class FactWriter {
         TokenAfter(original, column + at.text.size())) {
       return 0;
     }
-    // Outside the macros the two lines hold the same text, so the k-th is the k-th; among
-    // them one macro may take a name away and another bring it in.
+    // Only a macro call's arguments can take a name away. Where none holds the name, as
+    // many occurrences as the original holds are the original's own, none brought in, so
+    // the k-th is the k-th. Otherwise, outside the macros the two lines hold the same text;
+    // among them one macro may take a name away and another bring it in.
     const MacroSpan& macros =
         MacrosOf(lineStart, preprocessed, at.lineInComment, original, inComment == 1);
-    if (!macros.known || (column >= macros.begin && column < macros.end && !macros.one)) return 0;
+    if (!macros.known || (macros.names.count(at.text) != 0 && column >= macros.begin &&
+                          column < macros.end && !macros.one)) {
+      return 0;
+    }
     return static_cast<long>(column) + 1;
   }
 
   // Where macros stood on an original line: each word that the preprocessed line holds
   // fewer times (a macro's name, a word its arguments or a comment lost) with the
   // parenthesized arguments that follow it. `one` when the span is a single such run.
+  // `names`: those with an occurrence inside a span, which a macro may have taken away.
   struct MacroSpan {
     bool known = false;
     size_t begin = 0;
     size_t end = 0;
     bool one = true;
+    std::unordered_set<std::string_view> names;
   };
 
   template <class LineText>
@@ -1215,9 +1222,26 @@ class FactWriter {
     if (spans.empty()) return macros_;
     macros_.begin = spans.front().first;
     macros_.end = spans.front().second;
+    std::vector<std::pair<size_t, size_t>> merged;
     for (const auto& [begin, end] : spans) {
       if (begin >= macros_.end) macros_.one = false;
       macros_.end = std::max(macros_.end, end);
+      if (merged.empty() || begin >= merged.back().second) {
+        merged.emplace_back(begin, end);
+      } else {
+        merged.back().second = std::max(merged.back().second, end);
+      }
+    }
+    for (size_t n = 0; n < there.NameCount(); ++n) {
+      const std::string_view name = there.Name(n);
+      auto was = there.Of(name);
+      for (const uint32_t* at = was.first; at != was.second; ++at) {
+        auto after = std::upper_bound(merged.begin(), merged.end(), std::make_pair(size_t{*at}, SIZE_MAX));
+        if (after != merged.begin() && *at < std::prev(after)->second) {
+          macros_.names.insert(name);
+          break;
+        }
+      }
     }
     return macros_;
   }

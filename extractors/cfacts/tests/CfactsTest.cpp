@@ -458,6 +458,34 @@ TEST(Cfacts, AColumnNeverPointsIntoACommentOrAString) {
                    "calls\tm\tn\t" + m + ",6,37\n");
 }
 
+// A name outside every macro call keeps its column, however many object-like macros
+// stand around it; one that a macro's arguments hold keeps it only as before.
+TEST(Cfacts, ObjectLikeMacrosKeepTheColumnsAroundThem) {
+  TempDir dir;
+  dir.Write("m.c",
+            "#define Rand64 unsigned long\n"
+            "#define I2Int(x) ((int)(x))\n"
+            "static Rand64 rotl (Rand64 x, int n) {\n"
+            "  return (x << n) | (trim64(x) >> (64 - n));\n"
+            "}\n"
+            "static Rand64 nextrand (Rand64 *state) { return rotl(state[0], I2Int(3)) + "
+            "rotl(state[1], 5); }\n");
+  const std::string m = dir.File("m.c");
+  std::string source = "# 1 \"" + m + "\"\n\n\n"
+                       "static unsigned long rotl (unsigned long x, int n) {\n"
+                       "  return (x << n) | (trim64(x) >> (64 - n));\n"
+                       "}\n"
+                       "static unsigned long nextrand (unsigned long *state) { return rotl(state[0], "
+                       "((int)(3))) + rotl(state[1], 5); }\n";
+  std::string facts, error;
+  ASSERT_TRUE(CfactsExtract(source, true, facts, error)) << error;
+  EXPECT_EQ(facts, "type\trotl\tFunction\t" + m + ",3,15\n"
+                   "calls\trotl\ttrim64\t" + m + ",4,22\n"
+                   "type\tnextrand\tFunction\t" + m + ",6,15\n"
+                   "calls\tnextrand\trotl\t" + m + ",6,49\n"
+                   "calls\tnextrand\trotl\t" + m + ",6,76\n");
+}
+
 // The bytes this process has read from files so far.
 long long BytesRead() {
   std::string io = ReadFile("/proc/self/io");
