@@ -442,20 +442,23 @@ TEST(Cfacts, AColumnNeverPointsIntoACommentOrAString) {
                              "calls\th\tf\t" + m + ",4,10\n"
                              "calls\th\tk\t" + m + ",4,17\n"
                              "calls\th\tk\t" + m + ",4,43\n";
-  std::string facts, error;
-  ASSERT_TRUE(CfactsExtract(joined, true, facts, error)) << error;
-  EXPECT_EQ(facts, "type\tg\tFunction\t" + m + ",1,6\n"
-                   "calls\tg\tf\t" + m + ",1\n" + common +
-                   "type\tm\tFunction\t" + m + ",5,5\n"
-                   "calls\tm\tn\t" + m + ",5\n"
-                   "calls\tm\tn\t" + m + ",5\n");
-  facts.clear();
-  ASSERT_TRUE(CfactsExtract(kept, true, facts, error)) << error;
-  EXPECT_EQ(facts, "type\tg\tFunction\t" + m + ",1,6\n"
-                   "calls\tg\tf\t" + m + ",2,4\n" + common +
-                   "type\tm\tFunction\t" + m + ",5,5\n"
-                   "calls\tm\tn\t" + m + ",6,30\n"
-                   "calls\tm\tn\t" + m + ",6,37\n");
+  const std::pair<std::string, std::string> outputs[] = {
+      {joined, "type\tg\tFunction\t" + m + ",1,6\n"
+               "calls\tg\tf\t" + m + ",1\n" + common +
+               "type\tm\tFunction\t" + m + ",5,5\n"
+               "calls\tm\tn\t" + m + ",5\n"
+               "calls\tm\tn\t" + m + ",5\n"},
+      {kept, "type\tg\tFunction\t" + m + ",1,6\n"
+             "calls\tg\tf\t" + m + ",2,4\n" + common +
+             "type\tm\tFunction\t" + m + ",5,5\n"
+             "calls\tm\tn\t" + m + ",6,30\n"
+             "calls\tm\tn\t" + m + ",6,37\n"},
+  };
+  for (const auto& [preprocessed, expected] : outputs) {
+    std::string facts, error;
+    ASSERT_TRUE(CfactsExtract(preprocessed, true, facts, error)) << error;
+    EXPECT_EQ(facts, expected);
+  }
 }
 
 // A name outside every macro call keeps its column, however many object-like macros
