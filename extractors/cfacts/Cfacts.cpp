@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@ struct Token {
   long line = 0;
   long column = 0;
   size_t lineStart = 0;  // where the preprocessed line the token stands on begins
+  bool lineInComment = false;  // that line begins inside a comment
 };
 
 // Letters as the C locale has them, which cfacts never leaves.
@@ -39,12 +41,18 @@ bool IsIdentStart(char c) {
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 
 // Splits the text into identifiers and punctuators, skipping literals,
-// comments and directives, and follows the line markers for locations.
+// comments and directives, and follows the line markers for locations. A text
+// may begin inside a comment, as a line of a source file may.
 class Lexer {
  public:
-  explicit Lexer(std::string_view text) : text_(text) {}
+  explicit Lexer(std::string_view text, bool inComment = false)
+      : text_(text), atLineStart_(!inComment), inComment_(inComment), lineInComment_(inComment) {}
 
   Token Next() {
+    if (inComment_) {
+      inComment_ = false;
+      if (!EndComment(line_)) return Token{};
+    }
     for (;;) {
       SkipBlanks();
       if (pos_ >= text_.size()) return Token{};
@@ -66,6 +74,7 @@ class Lexer {
       t.line = line_;
       t.column = static_cast<long>(pos_ - lineStart_) + 1;
       t.lineStart = lineStart_;
+      t.lineInComment = lineInComment_;
       size_t start = pos_;
       if (c == '"' || c == '\'') {
         Literal(c);
@@ -89,6 +98,7 @@ class Lexer {
   const std::string& file() const { return file_; }
   bool systemHeader() const { return systemHeader_; }
   bool failed() const { return !error_.empty(); }
+  bool endsInComment() const { return endsInComment_; }
   const std::string& error() const { return error_; }
   long line() const { return line_; }
 
@@ -101,6 +111,7 @@ class Lexer {
     ++line_;
     lineStart_ = pos_ + 1;
     atLineStart_ = true;
+    lineInComment_ = false;
   }
 
   void SkipBlanks() {
@@ -112,6 +123,7 @@ class Lexer {
         ++pos_;
         ++line_;
         lineStart_ = pos_ + 1;
+        lineInComment_ = false;
       } else if (!std::isspace(static_cast<unsigned char>(c))) {
         return;
       }
@@ -120,16 +132,21 @@ class Lexer {
   }
 
   bool BlockComment() {
-    long startLine = line_;
     pos_ += 2;
+    return EndComment(line_);
+  }
+
+  bool EndComment(long startLine) {
     while (pos_ < text_.size() && !(text_[pos_] == '*' && Peek(1) == '/')) {
       if (text_[pos_] == '\n') {
         ++line_;
         lineStart_ = pos_ + 1;
+        lineInComment_ = true;
       }
       ++pos_;
     }
     if (pos_ >= text_.size()) {
+      endsInComment_ = true;
       error_ = file_ + ":" + std::to_string(startLine) + ": unterminated comment";
       return false;
     }
@@ -204,6 +221,7 @@ class Lexer {
     if (pos_ < text_.size()) {
       lineStart_ = pos_ + 1;
       atLineStart_ = true;
+      lineInComment_ = false;
       ++pos_;
       // The marker names the line that follows it.
       line_ = newLine >= 0 ? newLine : line_ + 1;
@@ -251,6 +269,9 @@ class Lexer {
   size_t lineStart_ = 0;
   long line_ = 1;
   bool atLineStart_ = true;
+  bool inComment_ = false;      // the text begins inside a comment
+  bool lineInComment_ = false;  // the line being read began inside one
+  bool endsInComment_ = false;
   std::string file_ = "<stdin>";
   bool systemHeader_ = false;
   std::string error_;
@@ -877,34 +898,39 @@ class Declarations {
   bool declaratorParen_ = false;
 };
 
-// The whole-word occurrences of the names in one line, grouped by name in the
-// order of the line, for finding the k-th occurrence of a name without searching
-// the line again. Names are found through an open-addressed table: a long line
-// holds many thousands of them.
+// The names in one line, as the lexer finds them outside comments and literals,
+// grouped by name in the order of the line, for finding the k-th occurrence of a
+// name without searching the line again. Names are found through an open-addressed
+// table: a long line holds many thousands of them.
 class LineWords {
  public:
-  explicit LineWords(std::string_view line) : line_(line) {
+  LineWords(std::string_view line, bool inComment) : line_(line) {
     // Lines past 4 GB give no columns.
     if (line.size() > UINT32_MAX) return;
-    size_t words = 0;
-    ForEachWord([&](size_t, size_t) { ++words; });
+    std::vector<std::pair<uint32_t, uint32_t>> words;  // start, size
+    Lexer lexer(line, inComment);
+    for (Token t = lexer.Next(); t.kind != TokenKind::End; t = lexer.Next()) {
+      if (t.kind == TokenKind::Identifier) {
+        words.emplace_back(static_cast<uint32_t>(t.column - 1), static_cast<uint32_t>(t.text.size()));
+      }
+    }
     size_t slots = 16;
-    while (slots < 2 * words) slots *= 2;
+    while (slots < 2 * words.size()) slots *= 2;
     slots_.assign(slots, 0);
     std::vector<std::pair<uint32_t, uint32_t>> found;  // start, name
-    found.reserve(words);
+    found.reserve(words.size());
     std::vector<uint32_t> counts;
-    ForEachWord([&](size_t start, size_t size) {
+    for (const auto& [start, size] : words) {
       std::string_view word = line.substr(start, size);
       uint32_t& slot = slots_[SlotOf(word)];
       if (slot == 0) {
-        names_.push_back(Word{static_cast<uint32_t>(start), static_cast<uint32_t>(size)});
+        names_.push_back(Word{start, size});
         counts.push_back(0);
         slot = static_cast<uint32_t>(names_.size());
       }
       ++counts[slot - 1];
-      found.emplace_back(static_cast<uint32_t>(start), slot - 1);
-    });
+      found.emplace_back(start, slot - 1);
+    }
     first_.resize(counts.size() + 1);
     for (size_t n = 0; n < counts.size(); ++n) first_[n + 1] = first_[n] + counts[n];
     starts_.resize(found.size());
@@ -932,20 +958,6 @@ class LineWords {
     uint32_t size;
   };
 
-  // A run that starts with a digit is a number, never a name.
-  template <class Visit>
-  void ForEachWord(Visit visit) const {
-    for (size_t i = 0; i < line_.size();) {
-      if (!IsIdentChar(line_[i])) {
-        ++i;
-        continue;
-      }
-      size_t start = i;
-      while (i < line_.size() && IsIdentChar(line_[i])) ++i;
-      if (IsIdentStart(line_[start])) visit(start, i - start);
-    }
-  }
-
   // The slot that holds a name's number from 1, or the empty slot where it would go.
   size_t SlotOf(std::string_view word) const {
     size_t mask = slots_.size() - 1;
@@ -960,6 +972,137 @@ class LineWords {
   std::vector<Word> names_;       // each name's first occurrence
   std::vector<uint32_t> first_;   // for each name, where its starts begin
   std::vector<uint32_t> starts_;
+};
+
+// A source file that line markers name, read a line at a time and only as far as the
+// last line asked for: a large file costs what its lines up to that one cost, and a
+// line costs no more than the longest whose columns are looked up.
+class OriginalFile {
+ public:
+  explicit OriginalFile(std::string path) : path_(std::move(path)) {}
+  OriginalFile(const OriginalFile&) = delete;
+  OriginalFile& operator=(const OriginalFile&) = delete;
+  ~OriginalFile() { Close(); }
+
+  // Whether line n needs reading, which opens the file.
+  bool Reads(size_t n) const { return !done_ && lines_.size() < n; }
+  bool IsOpen() const { return in_ != nullptr; }
+
+  // Line n from 1, at a stable address; null when the file has no such line or cannot
+  // be read (a device would never end), or the line is too long.
+  const std::string* Line(size_t n) {
+    while (Reads(n)) {
+      if (!ReadLine()) {
+        done_ = true;
+        Close();
+      }
+    }
+    if (n < 1 || n > lines_.size() || tooLong_[n - 1]) return nullptr;
+    return &lines_[n - 1];
+  }
+
+  // Whether line n, read already, begins inside a comment: 0 no, 1 yes, -1 not known,
+  // after a line too long to be read.
+  int StartsInComment(size_t n) {
+    while (states_.size() < n) {
+      const size_t before = states_.size();
+      if (before == 0) {
+        states_.push_back(0);
+      } else if (states_[before - 1] < 0 || tooLong_[before - 1]) {
+        states_.push_back(-1);
+      } else {
+        Lexer lexer(lines_[before - 1], states_[before - 1] == 1);
+        while (lexer.Next().kind != TokenKind::End) {
+        }
+        states_.push_back(lexer.endsInComment() ? 1 : 0);
+      }
+    }
+    return states_[n - 1];
+  }
+
+  // Lets go of the stream; reading goes on where it stopped when a later line is asked for.
+  void Close() {
+    if (in_ != nullptr) std::fclose(in_);
+    in_ = nullptr;
+    at_ = filled_ = 0;
+  }
+
+ private:
+  static constexpr size_t kLongestLine = 16 << 20;
+
+  // The next line into the lines; false at the end of the file. The rest of a line found
+  // too long is passed over only now, when a later line is asked for.
+  bool ReadLine() {
+    if (skipping_) {
+      for (;;) {
+        if (at_ == filled_ && !Fill()) return false;
+        const char* begin = buffer_.data() + at_;
+        const void* end = std::memchr(begin, '\n', filled_ - at_);
+        const size_t take = end ? static_cast<const char*>(end) - begin + 1 : filled_ - at_;
+        Take(take);
+        if (end) break;
+      }
+      skipping_ = false;
+    }
+    std::string text;
+    bool any = false;
+    for (;;) {
+      if (at_ == filled_ && !Fill()) {
+        if (!any) return false;
+        break;
+      }
+      any = true;
+      const char* begin = buffer_.data() + at_;
+      const void* end = std::memchr(begin, '\n', filled_ - at_);
+      const size_t take = end ? static_cast<const char*>(end) - begin : filled_ - at_;
+      if (text.size() + take > kLongestLine) {
+        Take(end ? take + 1 : take);
+        skipping_ = end == nullptr;
+        lines_.emplace_back();
+        tooLong_.push_back(true);
+        return true;
+      }
+      text.append(begin, take);
+      Take(end ? take + 1 : take);
+      if (end) break;
+    }
+    lines_.push_back(std::move(text));
+    tooLong_.push_back(false);
+    return true;
+  }
+
+  void Take(size_t n) {
+    at_ += n;
+    taken_ += static_cast<long long>(n);
+  }
+
+  // Reads on from where the lines taken end, opening the file again where it was let go.
+  bool Fill() {
+    at_ = filled_ = 0;
+    if (in_ == nullptr) {
+      in_ = OpenForReading(path_.c_str());
+      if (in_ == nullptr) return false;
+      if (taken_ > 0 && fseeko(in_, static_cast<off_t>(taken_), SEEK_SET) != 0) {
+        Close();
+        return false;
+      }
+    }
+    buffer_.resize(1 << 16);
+    filled_ = std::fread(buffer_.data(), 1, buffer_.size(), in_);
+    return filled_ > 0;
+  }
+
+  std::string path_;
+  FILE* in_ = nullptr;
+  bool done_ = false;      // every line is read, or the file cannot be
+  bool skipping_ = false;  // the rest of a line too long is still to be passed over
+  long long taken_ = 0;    // the bytes of the file the lines hold
+  std::vector<char> buffer_;
+  size_t at_ = 0;
+  size_t filled_ = 0;
+  std::deque<std::string> lines_;
+  std::vector<bool> tooLong_;
+  std::vector<signed char> states_;
 };
 
 class FactWriter {
@@ -990,9 +1133,11 @@ class FactWriter {
   // without line markers is its own original.
   long OriginalColumn(const std::string& file, const Token& at) {
     if (file == "<stdin>") return at.column;
-    const std::vector<std::string>* lines = Original(file);
-    if (lines == nullptr || at.line < 1 || static_cast<size_t>(at.line) > lines->size()) return 0;
-    const std::string& original = (*lines)[at.line - 1];
+    if (at.line < 1) return 0;
+    OriginalFile& originalFile = Original(file, static_cast<size_t>(at.line));
+    const std::string* originalLine = originalFile.Line(static_cast<size_t>(at.line));
+    if (originalLine == nullptr) return 0;
+    const std::string& original = *originalLine;
     const char* lineStart = source_.data() + at.lineStart;
     auto preprocessed = [&] {
       std::string_view line = source_.substr(at.lineStart);
@@ -1005,8 +1150,12 @@ class FactWriter {
       unchanged_ = preprocessed() == original;
     }
     if (unchanged_) return at.column;
-    auto here = Words(lineStart, preprocessed).Of(at.text);
-    auto there = Words(original.data(), [&] { return std::string_view(original); }).Of(at.text);
+    // Names in comments and literals are no names: a column never points into them.
+    const int inComment = originalFile.StartsInComment(static_cast<size_t>(at.line));
+    if (inComment < 0) return 0;
+    auto originalText = [&] { return std::string_view(original); };
+    auto here = Words(lineStart, preprocessed, at.lineInComment).Of(at.text);
+    auto there = Words(original.data(), originalText, inComment == 1).Of(at.text);
     if (here.second - here.first != there.second - there.first) return 0;
     auto k = std::lower_bound(here.first, here.second, at.column - 1);
     if (k == here.second || *k + 1 != at.column) return 0;
@@ -1018,25 +1167,34 @@ class FactWriter {
         TokenAfter(original, column + at.text.size())) {
       return 0;
     }
-    // Outside the macros the two lines hold the same text, so the k-th is the k-th; among
-    // them one macro may take a name away and another bring it in.
-    const MacroSpan& macros = MacrosOf(lineStart, preprocessed, original);
-    if (!macros.known || (column >= macros.begin && column < macros.end && !macros.one)) return 0;
+    // Only a macro call's arguments can take a name away. Where none holds the name, as
+    // many occurrences as the original holds are the original's own, none brought in, so
+    // the k-th is the k-th. Otherwise, outside the macros the two lines hold the same text;
+    // among them one macro may take a name away and another bring it in.
+    const MacroSpan& macros =
+        MacrosOf(lineStart, preprocessed, at.lineInComment, original, inComment == 1);
+    if (!macros.known || (macros.names.count(at.text) != 0 && column >= macros.begin &&
+                          column < macros.end && !macros.one)) {
+      return 0;
+    }
     return static_cast<long>(column) + 1;
   }
 
   // Where macros stood on an original line: each word that the preprocessed line holds
   // fewer times (a macro's name, a word its arguments or a comment lost) with the
   // parenthesized arguments that follow it. `one` when the span is a single such run.
+  // `names`: those with an occurrence inside a span, which a macro may have taken away.
   struct MacroSpan {
     bool known = false;
     size_t begin = 0;
     size_t end = 0;
     bool one = true;
+    std::unordered_set<std::string_view> names;
   };
 
   template <class LineText>
-  const MacroSpan& MacrosOf(const char* lineStart, LineText lineText, const std::string& original) {
+  const MacroSpan& MacrosOf(const char* lineStart, LineText lineText, bool lineInComment,
+                            const std::string& original, bool originalInComment) {
     if (macrosLine_ == lineStart && macrosOriginal_ == original.data()) return macros_;
     macrosLine_ = lineStart;
     macrosOriginal_ = original.data();
@@ -1046,8 +1204,9 @@ class FactWriter {
     if (original.size() >= kLongLine && ++longMacroLooks_[original.data()] > kLongMacroLooks) {
       return macros_;
     }
-    const LineWords& here = Words(lineStart, lineText);
-    const LineWords& there = Words(original.data(), [&] { return std::string_view(original); });
+    const LineWords& here = Words(lineStart, lineText, lineInComment);
+    const LineWords& there =
+        Words(original.data(), [&] { return std::string_view(original); }, originalInComment);
     std::vector<std::pair<size_t, size_t>> spans;
     for (size_t n = 0; n < there.NameCount(); ++n) {
       const std::string_view name = there.Name(n);
@@ -1063,9 +1222,26 @@ class FactWriter {
     if (spans.empty()) return macros_;
     macros_.begin = spans.front().first;
     macros_.end = spans.front().second;
+    std::vector<std::pair<size_t, size_t>> merged;
     for (const auto& [begin, end] : spans) {
       if (begin >= macros_.end) macros_.one = false;
       macros_.end = std::max(macros_.end, end);
+      if (merged.empty() || begin >= merged.back().second) {
+        merged.emplace_back(begin, end);
+      } else {
+        merged.back().second = std::max(merged.back().second, end);
+      }
+    }
+    for (size_t n = 0; n < there.NameCount(); ++n) {
+      const std::string_view name = there.Name(n);
+      auto was = there.Of(name);
+      for (const uint32_t* at = was.first; at != was.second; ++at) {
+        auto after = std::upper_bound(merged.begin(), merged.end(), std::make_pair(size_t{*at}, SIZE_MAX));
+        if (after != merged.begin() && *at < std::prev(after)->second) {
+          macros_.names.insert(name);
+          break;
+        }
+      }
     }
     return macros_;
   }
@@ -1113,13 +1289,13 @@ class FactWriter {
   // for the whole run, since many short lines may take their columns from one
   // long original and reading it again for each would grow with their product.
   template <class LineText>
-  const LineWords& Words(const char* lineStart, LineText lineText) {
+  const LineWords& Words(const char* lineStart, LineText lineText, bool inComment) {
     for (auto& kept : words_) {
       if (kept.first == lineStart && kept.second) return *kept.second;
     }
     auto long_ = longLines_.find(lineStart);
     if (long_ != longLines_.end()) return *long_->second;
-    auto words = std::make_unique<LineWords>(lineText());
+    auto words = std::make_unique<LineWords>(lineText(), inComment);
     if (words->Size() >= kLongLine) return *(longLines_[lineStart] = std::move(words));
     auto& slot = words_[nextSlot_];
     nextSlot_ = (nextSlot_ + 1) % words_.size();
@@ -1128,27 +1304,25 @@ class FactWriter {
     return *slot.second;
   }
 
-  // The lines of a source file named by a line marker; null when it is no regular
-  // file that can be read (a device would never end).
-  const std::vector<std::string>* Original(const std::string& file) {
+  // The file a line marker names, ready to give line n. Reading keeps a few files open
+  // at a time: a unit may name hundreds.
+  OriginalFile& Original(const std::string& file, size_t n) {
     auto found = originals_.find(file);
     if (found == originals_.end()) {
-      std::vector<std::string> lines;
-      FILE* in = OpenForReading(file.c_str());
-      bool ok = in != nullptr;
-      if (ok) {
-        char* text = nullptr;
-        size_t size = 0;
-        for (ssize_t n; (n = ::getline(&text, &size, in)) >= 0;) {
-          if (n > 0 && text[n - 1] == '\n') --n;
-          lines.emplace_back(text, static_cast<size_t>(n));
-        }
-        std::free(text);
-        std::fclose(in);
-      }
-      found = originals_.emplace(file, std::make_pair(ok, std::move(lines))).first;
+      found = originals_.emplace(file, std::make_unique<OriginalFile>(file)).first;
     }
-    return found->second.first ? &found->second.second : nullptr;
+    OriginalFile* original = found->second.get();
+    if (!original->Reads(n)) return *original;
+    auto open = std::find(open_.begin(), open_.end(), original);
+    if (open != open_.end()) {
+      open_.erase(open);
+    } else if (open_.size() >= kOpenFiles) {
+      open_.front()->Close();
+      open_.erase(open_.begin());
+    }
+    original->Line(n);
+    if (original->IsOpen()) open_.push_back(original);
+    return *original;
   }
 
   bool locations_;
@@ -1156,7 +1330,9 @@ class FactWriter {
   std::string& out_;
   std::string lastFile_;
   std::string lastName_;
-  std::map<std::string, std::pair<bool, std::vector<std::string>>> originals_;
+  std::map<std::string, std::unique_ptr<OriginalFile>> originals_;
+  static constexpr size_t kOpenFiles = 8;
+  std::vector<OriginalFile*> open_;  // the least recently read first
   const char* comparedLine_ = nullptr;
   const char* comparedOriginal_ = nullptr;
   bool unchanged_ = false;

@@ -411,6 +411,136 @@ TEST(Cfacts, ColumnInDoubtIsLeftOut) {
             "calls\trun\ty\t" + m + ",8,22\n");
 }
 
+// One preprocessor joins what follows a comment of two lines onto the comment's first
+// line, another keeps it on its own line: neither puts a name in a comment or a string
+// of the original, nor misses one outside them. A comment or a string takes no name
+// away from the line as a macro would.
+TEST(Cfacts, AColumnNeverPointsIntoACommentOrAString) {
+  TempDir dir;
+  dir.Write("m.c",
+            "void g(void) { /* f(9)\n"
+            "*/ f(1); }\n"
+            "int h(void) { char *s = \"x(\";\n"
+            "  return f(2) + k(\"f(3)\", 1) + /* k(0) */ k(4); }\n"
+            "int m(void) { /* a comment\n"
+            "   that holds n(1) */ return n(2) + n(3); }\n");
+  const std::string m = dir.File("m.c");
+  const std::string joined = "# 1 \"" + m + "\"\n"
+                             "void g(void) { f(1); }\n"
+                             "\n"
+                             "int h(void) { char *s = \"x(\";\n"
+                             "  return f(2) + k(\"f(3)\", 1) + k(4); }\n"
+                             "int m(void) { return n(2) + n(3); }\n";
+  const std::string kept = "# 1 \"" + m + "\"\n"
+                           "void g(void) {\n"
+                           "   f(1); }\n"
+                           "int h(void) { char *s = \"x(\";\n"
+                           "  return f(2) + k(\"f(3)\", 1) + k(4); }\n"
+                           "int m(void) {\n"
+                           "                      return n(2) + n(3); }\n";
+  const std::string common = "type\th\tFunction\t" + m + ",3,5\n"
+                             "calls\th\tf\t" + m + ",4,10\n"
+                             "calls\th\tk\t" + m + ",4,17\n"
+                             "calls\th\tk\t" + m + ",4,43\n";
+  const std::pair<std::string, std::string> outputs[] = {
+      {joined, "type\tg\tFunction\t" + m + ",1,6\n"
+               "calls\tg\tf\t" + m + ",1\n" + common +
+               "type\tm\tFunction\t" + m + ",5,5\n"
+               "calls\tm\tn\t" + m + ",5\n"
+               "calls\tm\tn\t" + m + ",5\n"},
+      {kept, "type\tg\tFunction\t" + m + ",1,6\n"
+             "calls\tg\tf\t" + m + ",2,4\n" + common +
+             "type\tm\tFunction\t" + m + ",5,5\n"
+             "calls\tm\tn\t" + m + ",6,30\n"
+             "calls\tm\tn\t" + m + ",6,37\n"},
+  };
+  for (const auto& [preprocessed, expected] : outputs) {
+    std::string facts, error;
+    ASSERT_TRUE(CfactsExtract(preprocessed, true, facts, error)) << error;
+    EXPECT_EQ(facts, expected);
+  }
+}
+
+// A name outside every macro call keeps its column, however many object-like macros
+// stand around it; one that a macro's arguments hold keeps it only as before.
+TEST(Cfacts, ObjectLikeMacrosKeepTheColumnsAroundThem) {
+  TempDir dir;
+  dir.Write("m.c",
+            "#define Rand64 unsigned long\n"
+            "#define I2Int(x) ((int)(x))\n"
+            "static Rand64 rotl (Rand64 x, int n) {\n"
+            "  return (x << n) | (trim64(x) >> (64 - n));\n"
+            "}\n"
+            "static Rand64 nextrand (Rand64 *state) { return rotl(state[0], I2Int(3)) + "
+            "rotl(state[1], 5); }\n");
+  const std::string m = dir.File("m.c");
+  std::string source = "# 1 \"" + m + "\"\n\n\n"
+                       "static unsigned long rotl (unsigned long x, int n) {\n"
+                       "  return (x << n) | (trim64(x) >> (64 - n));\n"
+                       "}\n"
+                       "static unsigned long nextrand (unsigned long *state) { return rotl(state[0], "
+                       "((int)(3))) + rotl(state[1], 5); }\n";
+  std::string facts, error;
+  ASSERT_TRUE(CfactsExtract(source, true, facts, error)) << error;
+  EXPECT_EQ(facts, "type\trotl\tFunction\t" + m + ",3,15\n"
+                   "calls\trotl\ttrim64\t" + m + ",4,22\n"
+                   "type\tnextrand\tFunction\t" + m + ",6,15\n"
+                   "calls\tnextrand\trotl\t" + m + ",6,49\n"
+                   "calls\tnextrand\trotl\t" + m + ",6,76\n");
+}
+
+// The bytes this process has read from files so far.
+long long BytesRead() {
+  std::string io = ReadFile("/proc/self/io");
+  size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : std::stoll(io.substr(at + 7));
+}
+
+// The original is read to the line a column needs and no further: not the rest of the
+// file after it, nor more of a line than any line whose columns are looked up. Files
+// read in turns keep their place.
+TEST(Cfacts, AnOriginalIsReadNoFurtherThanTheLineNeeded) {
+  if (BytesRead() < 0) GTEST_SKIP() << "no count of the bytes read in /proc/self/io";
+  TempDir dir;
+  const off_t kLarge = 64 << 20;
+  // Holes: neither file takes room on the disk.
+  dir.Write("tail.c", "int f(void) { g(); }\n");
+  ASSERT_EQ(truncate(dir.File("tail.c").c_str(), kLarge), 0);
+  dir.Write("long.c", "");
+  ASSERT_EQ(truncate(dir.File("long.c").c_str(), kLarge), 0);
+  const std::string tail = dir.File("tail.c"), long_ = dir.File("long.c");
+  std::string facts, error;
+  long long before = BytesRead();
+  ASSERT_TRUE(CfactsExtract("# 1 \"" + tail + "\"\nint f(void) { g(); }\n", true, facts, error));
+  EXPECT_EQ(facts, "type\tf\tFunction\t" + tail + ",1,5\ncalls\tf\tg\t" + tail + ",1,15\n");
+  EXPECT_LT(BytesRead() - before, 1 << 20);
+  facts.clear();
+  before = BytesRead();
+  ASSERT_TRUE(CfactsExtract("# 1 \"" + long_ + "\"\nint f(void) { g(); }\n", true, facts, error));
+  EXPECT_EQ(facts, "type\tf\tFunction\t" + long_ + ",1\ncalls\tf\tg\t" + long_ + ",1\n");
+  EXPECT_LT(BytesRead() - before, kLarge / 2);
+
+  // More files than are kept open, each visited twice, a line further on the second visit.
+  std::string source, expected;
+  const int kFiles = 20;
+  for (int visit = 0; visit < 2; ++visit) {
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = "f" + std::to_string(i) + ".c", path = dir.File(name);
+      if (visit == 0) dir.Write(name, "int a(void) { x(); }\n  int b(void) { y(); }\n");
+      const char* function = visit == 0 ? "a" : "b";
+      source += "# " + std::to_string(visit + 1) + " \"" + path + "\"\n" +
+                (visit == 0 ? "int a(void) { x(); }\n" : "  int b(void) { y(); }\n");
+      expected += "type\t" + std::string(function) + "\tFunction\t" + path + "," +
+                  std::to_string(visit + 1) + (visit == 0 ? ",5\n" : ",7\n") + "calls\t" +
+                  function + "\t" + (visit == 0 ? "x" : "y") + "\t" + path + "," +
+                  std::to_string(visit + 1) + (visit == 0 ? ",15\n" : ",17\n");
+    }
+  }
+  facts.clear();
+  ASSERT_TRUE(CfactsExtract(source, true, facts, error)) << error;
+  EXPECT_EQ(facts, expected);
+}
+
 TEST(Cfacts, LineMarkerNamesAreDecoded) {
   TempDir dir;
   dir.Write("nl\nx.c", "int f(void) { g(); }\n");
