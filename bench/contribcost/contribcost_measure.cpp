@@ -18,7 +18,8 @@
 //  cycle: the same with a level arc C1 -> C0 closing a cycle above the chain;
 //  parents: the same with every Ci also a child of Ci-2, and the peak memory so far;
 //  wide: n nested Ci, each with a composite arc to a Di of its own under Root holding Ei,
-//    and n leaves inside the deepest Ci calling E0 (n = 8000 for each).
+//    and n leaves inside the deepest Ci calling E0;
+//  spread: the same with leaf j calling Ej (n = 8000 for each).
 // Usage: contribcost_measure [shape [factor...]] (default every shape at 0.5 1 2)
 #include <sys/resource.h>
 
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -193,7 +195,8 @@ void NestedShape(int n) {
 
 // The deep shapes as a file: a level cycle or second parents are what a file may hold.
 std::string DeepFile(int n, const char* variant) {
-  bool wide = std::strcmp(variant, "wide") == 0;
+  bool spread = std::strcmp(variant, "spread") == 0;
+  bool wide = spread || std::strcmp(variant, "wide") == 0;
   std::string text = "n!type\t\"1!Root\"\t\"Unknown\"\n";
   int arcId = 10 * n + 100;
   auto node = [](int id, const char* name) { return std::to_string(id) + "!" + name; };
@@ -219,7 +222,7 @@ std::string DeepFile(int n, const char* variant) {
     for (int j = 0; j < n; ++j) {
       std::string leaf = node(14 + 3 * n + j, "L");
       arc("level", c(n - 1), leaf);
-      arc("call", leaf, e0);
+      arc("call", leaf, spread ? node(15 + n + 2 * j, "E") : e0);
     }
     return text;
   }
@@ -259,12 +262,14 @@ void DeepShape(const char* variant, int n) {
       lists += a->GetNumContribs();
   }
   std::printf("%s %6d: load and recomputation %.3f s, %ld contributors", variant, n, load, lists);
-  if (std::strcmp(variant, "wide") != 0) {
+  if (std::strcmp(variant, "wide") != 0 && std::strcmp(variant, "spread") != 0) {
     GraphNode* x = state->NodeById(13 + n);
     GraphNode* e2 = state->NodeById(12 + n);
     GraphArc* top = state->NodeById(10)->FindArc(state->NodeById(10 + n), 1);
     constexpr int kEdits = 10;
     start = Clock::now();
+    // The processor's time beside the clock's: on a loaded machine the clock's varies most.
+    std::clock_t cpu = std::clock();
     long read = 0;
     for (int k = 0; k < kEdits; ++k) {
       GraphArc* call = new_grapharc(kCall, x, e2, 0);
@@ -272,8 +277,10 @@ void DeepShape(const char* variant, int n) {
       WindowDeleteArc(call);
       read += top->GetNumContribs();
     }
-    std::printf("; an edit (a call made and read, deleted and read) %.3f ms (%ld read)",
-                SecondsSince(start) * 1e3 / kEdits, read);
+    double seconds = SecondsSince(start);
+    std::printf("; an edit (a call made and read, deleted and read) %.3f ms, %.3f ms of processor time (%ld read)",
+                seconds * 1e3 / kEdits, static_cast<double>(std::clock() - cpu) * 1e3 / CLOCKS_PER_SEC / kEdits,
+                read);
   }
   std::printf("; peak %ld MB\n", PeakMegabytes());
   Clear();
@@ -283,6 +290,7 @@ void Deep(int n) { DeepShape("deep", n); }
 void Cycle(int n) { DeepShape("cycle", n); }
 void Parents(int n) { DeepShape("parents", n); }
 void Wide(int n) { DeepShape("wide", n); }
+void Spread(int n) { DeepShape("spread", n); }
 
 struct Shape {
   const char* name;
@@ -297,7 +305,8 @@ const Shape kShapes[] = {{"collapse", CollapseShape, 8000},
                          {"deep", Deep, 8000},
                          {"cycle", Cycle, 8000},
                          {"parents", Parents, 8000},
-                         {"wide", Wide, 8000}};
+                         {"wide", Wide, 8000},
+                         {"spread", Spread, 8000}};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -61,25 +62,30 @@ std::vector<GraphNode*> GraphArc::LeavesBelow(GraphNode* node) {
 
 namespace {
 
-// The node and every node above it through the entering level arcs, each once; false
-// when there are more than the limit. A node with many ancestors is looked up in a set,
-// not the list.
-bool NodesAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit = SIZE_MAX) {
+bool Walked(const GraphNode* node);
+
+// The node and every node above it through the entering level arcs, each once, or only
+// those up to nodes walked up from (whose composite arcs and those above are marked
+// already); false when there are more than the limit. Past a few nodes, those seen are
+// looked up in an open table, not the list: a chain may be thousands deep.
+bool NodesAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit = SIZE_MAX, bool unwalked = false) {
   constexpr size_t kListed = 32;
-  out.clear();
-  out.push_back(node);
-  std::unordered_set<const GraphNode*> seen;
+  out.assign(1, node);
+  std::unique_ptr<NodeIndex> seen;
   for (size_t i = 0; i < out.size(); ++i) {
     if (out.size() > limit) return false;
     AvlIter it = nullptr;
     for (GraphArc* arc = out[i]->FirstAdj(it, 2); arc != nullptr; arc = out[i]->NextAdj(it, 2)) {
       GraphNode* parent = arc->GetSource();
-      if (parent == nullptr) continue;
-      if (out.size() < kListed) {
+      if (parent == nullptr || (unwalked && Walked(parent))) continue;
+      if (seen == nullptr && out.size() < kListed) {
         if (std::find(out.begin(), out.end(), parent) != out.end()) continue;
       } else {
-        if (seen.empty()) seen.insert(out.begin(), out.end());
-        if (!seen.insert(parent).second) continue;
+        if (seen == nullptr) {
+          seen = std::make_unique<NodeIndex>();
+          for (GraphNode* n : out) seen->Emplace(n, 0);
+        }
+        if (!seen->Emplace(parent, 0).second) continue;
       }
       out.push_back(parent);
     }
@@ -156,8 +162,9 @@ struct ContribFiling {
   // walked up from, so every composite arc at it and above it is marked.
   uint32_t walk = 1;
   bool everyMarked = false;
-  // Lists marked so far, and that count when a list was last recomputed alone.
-  uint64_t marks = 0;
+  // Changes that may mark a list so far, and that count when a list was last recomputed
+  // alone.
+  uint64_t changes = 0;
   uint64_t aloneAt = UINT64_MAX;
 };
 
@@ -432,16 +439,16 @@ void GraphArc::FileContribs(bool file) const {
 // A marked list is recomputed alone as it is read: edits below a handful of large
 // subsystems, or one call below thousands of nested composite arcs, mark lists that may
 // be marked again before anyone reads them. Many are recomputed together when a second
-// one is read with nothing marked since the first, as a redraw reads them all.
+// one is read with nothing changed since the first, as a redraw reads them all.
 void GraphArc::Settle() {
   ContribFiling& filing = Filing();
   if ((packed_ & kStale) == 0 || filing.bulk > 0) return;
   constexpr size_t kAlone = 8;
-  if (filing.stale.size() > kAlone && filing.aloneAt == filing.marks) {
+  if (filing.stale.size() > kAlone && filing.aloneAt == filing.changes) {
     SettleMarked();
   } else if (GetType() == GetEditorState()->GetCompositeType()) {
     RecomputeLists({this});
-    filing.aloneAt = filing.marks;
+    filing.aloneAt = filing.changes;
   } else {
     ClearContribs();
   }
@@ -466,7 +473,7 @@ void GraphArc::MarkStale() {
   if ((packed_ & kStale) != 0) return;
   packed_ |= kStale;
   Filing().stale.insert(this);
-  ++Filing().marks;
+  ++Filing().changes;
 }
 
 namespace {
@@ -535,20 +542,8 @@ GraphArc* CompositeBetween(GraphNode* source, GraphNode* destination, int type) 
   return static_cast<GraphArc*>(found);
 }
 
-// The node and the nodes above it up to those walked up from (whose composite arcs and
-// those above are marked already); false when there are more than the limit.
 bool UnwalkedAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit) {
-  std::unordered_set<const GraphNode*> seen{node};
-  out.assign(1, node);
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out.size() > limit) return false;
-    AvlIter it = nullptr;
-    for (GraphArc* arc = out[i]->FirstAdj(it, 2); arc != nullptr; arc = out[i]->NextAdj(it, 2)) {
-      GraphNode* parent = arc->GetSource();
-      if (parent != nullptr && !Walked(parent) && seen.insert(parent).second) out.push_back(parent);
-    }
-  }
-  return true;
+  return NodesAbove(node, out, limit, true);
 }
 
 // A collapsed node may have thousands of composite arcs: a few ends are looked up.
@@ -644,6 +639,7 @@ void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
   EditorState* state = GetEditorState();
   int composite = state->GetCompositeType();
   ContribFiling& filing = Filing();
+  ++filing.changes;
   if (arc->GetType() == composite && entering) {
     filing.composites.insert(arc);
   } else {
@@ -837,8 +833,11 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   std::vector<char> hasChildren;
   std::vector<GraphArc*> ordinary;
   std::vector<size_t> ordinaryEnd;
+  // The children of node i are edges childrenFrom[i] to childrenFrom[i + 1] as found.
+  std::vector<size_t> childrenFrom{0};
   for (size_t i = 0; i < nodes.size(); ++i) {
     bool children = false;
+    size_t own = ordinary.size();
     AvlIter it = nullptr;
     for (void* a = nodes[i]->OutArcs().First(it); a != nullptr; a = AvlSet::Next(it)) {
       GraphArc* arc = static_cast<GraphArc*>(a);
@@ -849,20 +848,28 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
       children = true;
       if (arc->GetDestination() != nullptr) edges.emplace_back(indexOf(arc->GetDestination()), static_cast<int>(i));
     }
+    // Only a leaf's arcs are handed on.
+    if (children) ordinary.resize(own);
     hasChildren.push_back(children ? 1 : 0);
     ordinaryEnd.push_back(ordinary.size());
+    childrenFrom.push_back(edges.size());
   }
   size_t count = nodes.size();
   isSource.resize(count, 0);
   isDestination.resize(count, 0);
-  // Parents by child, and the children each node waits on.
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  // A set holds one level arc from a parent to a child, so each pair is found once. The
+  // parents by child, in a counting sort that keeps the order found.
   std::vector<size_t> parentsFrom(count + 1, 0);
   for (const auto& edge : edges) ++parentsFrom[edge.first + 1];
   for (size_t i = 0; i < count; ++i) parentsFrom[i + 1] += parentsFrom[i];
-  std::vector<std::vector<int>> children(count);
-  for (const auto& edge : edges) children[edge.second].push_back(edge.first);
+  std::vector<std::pair<int, int>> byChild(edges.size());
+  {
+    std::vector<size_t> at(parentsFrom.begin(), parentsFrom.end() - 1);
+    for (const auto& edge : edges) byChild[at[edge.first]++] = edge;
+  }
+  std::vector<int> childList(edges.size());
+  for (size_t e = 0; e < edges.size(); ++e) childList[e] = edges[e].first;
+  edges.swap(byChild);
 
   SharedLists lists;
   std::vector<int> sourcesAbove(count, -1), destinationsAbove(count, -1);
@@ -909,8 +916,8 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
     int n = order[k];
     sourcesAbove[n] = gather(&n, 1, sourcesAbove, isSource, sourceStamp, nullptr);
     destinationsAbove[n] = gather(&n, 1, destinationsAbove, isDestination, destinationStamp, nullptr);
-    for (int c : children[n])
-      if (--pending[c] == 0) order.push_back(c);
+    for (size_t e = childrenFrom[n]; e < childrenFrom[n + 1]; ++e)
+      if (--pending[childList[e]] == 0) order.push_back(childList[e]);
   }
   // A file may hold a cycle of level arcs: the nodes on it and below it never come free.
   // Every node reaches the others of its cycle, so all of them have one list; the cycles
@@ -1009,11 +1016,15 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   // Below a long chain of sources many leaves share the sources above them, and their
   // arcs often the destinations: the composite arcs between a list's sources and one
   // list of destinations are kept as a list of their own, sharing its tail with the
-  // list's tail, so that each pair of cells is looked at once.
+  // list's tail, so that each pair of cells is looked at once. Pairs are kept up to a
+  // few times the cells and arcs there are (arcs to many different destinations would
+  // keep the square of them); past that each arc walks its sources as it did.
   constexpr int kWalked = 16;
+  const size_t kept = 4 * (lists.cells.size() + ordinary.size()) + 1024;
   SharedLists found;
   std::unordered_map<uint64_t, int> foundBelow;
   std::vector<int> unknown;
+  // -2 past what is kept.
   auto foundBetween = [&](int sources, int ends) {
     unknown.clear();
     int list = -1;
@@ -1025,6 +1036,7 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
       }
       unknown.push_back(at);
     }
+    if (foundBelow.size() + unknown.size() > kept) return -2;
     for (size_t k = unknown.size(); k-- > 0;) {
       between(lists.cells[unknown[k]].value, ends, [&](size_t c) { list = found.Push(static_cast<int>(c), list); });
       foundBelow.emplace(pairKey(unknown[k], ends), list);
@@ -1047,10 +1059,11 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
         contribs[c].push_back(arc->GetId());
       };
       int sources = sourcesAbove[leaf.second];
-      if (lists.Length(sources) <= kWalked) {
+      int matched = lists.Length(sources) <= kWalked ? -2 : foundBetween(sources, ends);
+      if (matched == -2) {
         lists.ForEach(sources, [&](int s) { between(s, ends, hand); });
       } else {
-        found.ForEach(foundBetween(sources, ends), [&](int c) { hand(static_cast<size_t>(c)); });
+        found.ForEach(matched, [&](int c) { hand(static_cast<size_t>(c)); });
       }
     }
   }
