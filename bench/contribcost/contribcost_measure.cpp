@@ -11,12 +11,23 @@
 //    arc's strength, beside the same script without composite arcs (n = 60000);
 //  nested: n subsystems each inside the last, each holding a leaf that calls the next
 //    one's leaf and a composite arc from that leaf to the next subsystem; the load of
-//    their save with the recomputation after it (n = 8000).
+//    their save with the recomputation after it (n = 8000);
+//  deep: a file of n subsystems C0..Cn-1 each inside the last, X inside the deepest
+//    calling E below D, and a composite arc from every Ci to D; its load with the
+//    recomputation, then a call from X to E2 beside E made, read and deleted (an edit);
+//  cycle: the same with a level arc C1 -> C0 closing a cycle above the chain;
+//  parents: the same with every Ci also a child of Ci-2, and the peak memory so far;
+//  wide: n nested Ci, each with a composite arc to a Di of its own under Root holding Ei,
+//    and n leaves inside the deepest Ci calling E0;
+//  spread: the same with leaf j calling Ej (n = 8000 for each).
 // Usage: contribcost_measure [shape [factor...]] (default every shape at 0.5 1 2)
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -182,6 +193,105 @@ void NestedShape(int n) {
   Clear();
 }
 
+// The deep shapes as a file: a level cycle or second parents are what a file may hold.
+std::string DeepFile(int n, const char* variant) {
+  bool spread = std::strcmp(variant, "spread") == 0;
+  bool wide = spread || std::strcmp(variant, "wide") == 0;
+  std::string text = "n!type\t\"1!Root\"\t\"Unknown\"\n";
+  int arcId = 10 * n + 100;
+  auto node = [](int id, const char* name) { return std::to_string(id) + "!" + name; };
+  auto arc = [&](const char* type, const std::string& from, const std::string& to) {
+    text += std::string("a!") + type + "\t" + from.substr(0, from.find('!')) + "!" + std::to_string(arcId++) +
+            "\t\"" + to + "\"\n";
+  };
+  auto c = [&](int i) { return node(10 + i, "C"); };
+  std::string d = node(10 + n, "D"), e = node(11 + n, "E"), e2 = node(12 + n, "E2"), x = node(13 + n, "X");
+  arc("level", "1!Root", c(0));
+  for (int i = 0; i + 1 < n; ++i) arc("level", c(i), c(i + 1));
+  if (std::strcmp(variant, "cycle") == 0) arc("level", c(1), c(0));
+  if (std::strcmp(variant, "parents") == 0)
+    for (int i = 2; i < n; ++i) arc("level", c(i - 2), c(i));
+  if (wide) {
+    for (int i = 0; i < n; ++i) {
+      std::string di = node(14 + n + 2 * i, "D"), ei = node(15 + n + 2 * i, "E");
+      arc("level", "1!Root", di);
+      arc("level", di, ei);
+      arc("composite", c(i), di);
+    }
+    std::string e0 = node(15 + n, "E");
+    for (int j = 0; j < n; ++j) {
+      std::string leaf = node(14 + 3 * n + j, "L");
+      arc("level", c(n - 1), leaf);
+      arc("call", leaf, spread ? node(15 + n + 2 * j, "E") : e0);
+    }
+    return text;
+  }
+  arc("level", c(n - 1), x);
+  arc("level", "1!Root", d);
+  arc("level", d, e);
+  arc("level", d, e2);
+  arc("call", x, e);
+  for (int i = 0; i < n; ++i) arc("composite", c(i), d);
+  return text;
+}
+
+long PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+void DeepShape(const char* variant, int n) {
+  std::string path = dir + "/deep.ysf";
+  if (FILE* f = std::fopen(path.c_str(), "w")) {
+    std::fputs(DeepFile(n, variant).c_str(), f);
+    std::fclose(f);
+  }
+  Clear();
+  auto start = Clock::now();
+  LoadYSF(path.c_str());
+  reset_composite_arcs(GetRootNode());
+  double load = SecondsSince(start);
+  EditorState* state = GetEditorState();
+  long lists = 0;
+  AvlIter it = nullptr;
+  for (GraphNode* node = state->FirstNode(it); node != nullptr; node = EditorState::NextNode(it)) {
+    AvlIter arcs = nullptr;
+    int way = 1;
+    for (GraphArc* a = node->FirstArc(arcs, kComposite, way); a != nullptr; a = node->NextArc(arcs, kComposite, way))
+      lists += a->GetNumContribs();
+  }
+  std::printf("%s %6d: load and recomputation %.3f s, %ld contributors", variant, n, load, lists);
+  if (std::strcmp(variant, "wide") != 0 && std::strcmp(variant, "spread") != 0) {
+    GraphNode* x = state->NodeById(13 + n);
+    GraphNode* e2 = state->NodeById(12 + n);
+    GraphArc* top = state->NodeById(10)->FindArc(state->NodeById(10 + n), 1);
+    constexpr int kEdits = 10;
+    start = Clock::now();
+    // The processor's time beside the clock's: on a loaded machine the clock's varies most.
+    std::clock_t cpu = std::clock();
+    long read = 0;
+    for (int k = 0; k < kEdits; ++k) {
+      GraphArc* call = new_grapharc(kCall, x, e2, 0);
+      read += top->GetNumContribs();
+      WindowDeleteArc(call);
+      read += top->GetNumContribs();
+    }
+    double seconds = SecondsSince(start);
+    std::printf("; an edit (a call made and read, deleted and read) %.3f ms, %.3f ms of processor time (%ld read)",
+                seconds * 1e3 / kEdits, static_cast<double>(std::clock() - cpu) * 1e3 / CLOCKS_PER_SEC / kEdits,
+                read);
+  }
+  std::printf("; peak %ld MB\n", PeakMegabytes());
+  Clear();
+}
+
+void Deep(int n) { DeepShape("deep", n); }
+void Cycle(int n) { DeepShape("cycle", n); }
+void Parents(int n) { DeepShape("parents", n); }
+void Wide(int n) { DeepShape("wide", n); }
+void Spread(int n) { DeepShape("spread", n); }
+
 struct Shape {
   const char* name;
   void (*run)(int);
@@ -191,7 +301,12 @@ struct Shape {
 const Shape kShapes[] = {{"collapse", CollapseShape, 8000},
                          {"flat", FlatShape, 12000},
                          {"edits", EditsShape, 60000},
-                         {"nested", NestedShape, 8000}};
+                         {"nested", NestedShape, 8000},
+                         {"deep", Deep, 8000},
+                         {"cycle", Cycle, 8000},
+                         {"parents", Parents, 8000},
+                         {"wide", Wide, 8000},
+                         {"spread", Spread, 8000}};
 
 }  // namespace
 

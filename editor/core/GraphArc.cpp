@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -61,25 +62,30 @@ std::vector<GraphNode*> GraphArc::LeavesBelow(GraphNode* node) {
 
 namespace {
 
-// The node and every node above it through the entering level arcs, each once; false
-// when there are more than the limit. A node with many ancestors is looked up in a set,
-// not the list.
-bool NodesAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit = SIZE_MAX) {
+bool Walked(const GraphNode* node);
+
+// The node and every node above it through the entering level arcs, each once, or only
+// those up to nodes walked up from (whose composite arcs and those above are marked
+// already); false when there are more than the limit. Past a few nodes, those seen are
+// looked up in an open table, not the list: a chain may be thousands deep.
+bool NodesAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit = SIZE_MAX, bool unwalked = false) {
   constexpr size_t kListed = 32;
-  out.clear();
-  out.push_back(node);
-  std::unordered_set<const GraphNode*> seen;
+  out.assign(1, node);
+  std::unique_ptr<NodeIndex> seen;
   for (size_t i = 0; i < out.size(); ++i) {
     if (out.size() > limit) return false;
     AvlIter it = nullptr;
     for (GraphArc* arc = out[i]->FirstAdj(it, 2); arc != nullptr; arc = out[i]->NextAdj(it, 2)) {
       GraphNode* parent = arc->GetSource();
-      if (parent == nullptr) continue;
-      if (out.size() < kListed) {
+      if (parent == nullptr || (unwalked && Walked(parent))) continue;
+      if (seen == nullptr && out.size() < kListed) {
         if (std::find(out.begin(), out.end(), parent) != out.end()) continue;
       } else {
-        if (seen.empty()) seen.insert(out.begin(), out.end());
-        if (!seen.insert(parent).second) continue;
+        if (seen == nullptr) {
+          seen = std::make_unique<NodeIndex>();
+          for (GraphNode* n : out) seen->Emplace(n, 0);
+        }
+        if (!seen->Emplace(parent, 0).second) continue;
       }
       out.push_back(parent);
     }
@@ -97,10 +103,54 @@ void ContribName(char* buffer, size_t size, int index) { std::snprintf(buffer, s
 
 constexpr uint32_t kStale = 1u << 8;
 
-// The composite arcs each contributor id is named by (an arc once per naming), and the
-// arcs whose lists named an arc since gone.
+// The lists naming one contributor id, each once. A call below thousands of nested
+// composite arcs is named by thousands of lists, each of which leaves at every
+// recomputation: past a few, each list's place is kept, so that it leaves at once.
+class Namers {
+ public:
+  bool Holds(const GraphArc* arc) const {
+    if (indexed_) return at_.count(arc) != 0;
+    return std::find(arcs_.begin(), arcs_.end(), arc) != arcs_.end();
+  }
+  void Add(const GraphArc* arc) {
+    if (Holds(arc)) return;
+    arcs_.push_back(arc);
+    if (indexed_) {
+      at_.emplace(arc, arcs_.size() - 1);
+    } else if (arcs_.size() > kListed) {
+      for (size_t i = 0; i < arcs_.size(); ++i) at_.emplace(arcs_[i], i);
+      indexed_ = true;
+    }
+  }
+  void Remove(const GraphArc* arc) {
+    size_t i = 0;
+    if (indexed_) {
+      auto found = at_.find(arc);
+      if (found == at_.end()) return;
+      i = found->second;
+      at_.erase(found);
+    } else {
+      i = static_cast<size_t>(std::find(arcs_.begin(), arcs_.end(), arc) - arcs_.begin());
+      if (i == arcs_.size()) return;
+    }
+    arcs_[i] = arcs_.back();
+    arcs_.pop_back();
+    if (indexed_ && i < arcs_.size()) at_[arcs_[i]] = i;
+  }
+  bool Empty() const { return arcs_.empty(); }
+  const std::vector<const GraphArc*>& Arcs() const { return arcs_; }
+
+ private:
+  static constexpr size_t kListed = 8;
+  std::vector<const GraphArc*> arcs_;
+  std::unordered_map<const GraphArc*, size_t> at_;
+  bool indexed_ = false;
+};
+
+// The composite arcs each contributor id is named by, and the arcs whose lists named an
+// arc since gone.
 struct ContribFiling {
-  std::unordered_map<int, std::vector<const GraphArc*>> namers;
+  std::unordered_map<int, Namers> namers;
   std::unordered_set<GraphArc*> stale;
   // Arcs gone from the registry that are still in their ends' sets.
   std::unordered_set<const GraphArc*> departed;
@@ -114,6 +164,10 @@ struct ContribFiling {
   // walked up from, so every composite arc at it and above it is marked.
   uint32_t walk = 1;
   bool everyMarked = false;
+  // Changes that may mark a list so far, and that count when a list was last recomputed
+  // alone.
+  uint64_t changes = 0;
+  uint64_t aloneAt = UINT64_MAX;
 };
 
 ContribFiling& Filing() {
@@ -318,7 +372,7 @@ void GraphArc::AddContrib(int id) {
   if (first) {
     FileContribs(true);
   } else {
-    Filing().namers[id].push_back(this);
+    Filing().namers[id].Add(this);
   }
 }
 
@@ -383,14 +437,13 @@ void GraphArc::FileContribs(bool file) const {
   ContribFiling& filing = Filing();
   ForEachNamed(attrs_, [&](int, int id) {
     if (file) {
-      filing.namers[id].push_back(this);
+      filing.namers[id].Add(this);
       return true;
     }
     auto found = filing.namers.find(id);
     if (found == filing.namers.end()) return true;
-    auto& arcs = found->second;
-    arcs.erase(std::remove(arcs.begin(), arcs.end(), this), arcs.end());
-    if (arcs.empty()) filing.namers.erase(found);
+    found->second.Remove(this);
+    if (found->second.Empty()) filing.namers.erase(found);
     return true;
   });
 }
@@ -401,16 +454,19 @@ void GraphArc::FileContribs(bool file) const {
 // does); any other arc's list goes, as a save does not write it. A load reads its whole
 // file before any list is recomputed: a list made in the middle of it would meet the
 // file's own list tuples.
-// A few marked lists are recomputed as they are read: edits below a handful of large
-// subsystems mark lists that may be marked again before anyone reads them. Many are
-// recomputed together, as a redraw after a collapse reads them all.
+// A marked list is recomputed alone as it is read: edits below a handful of large
+// subsystems, or one call below thousands of nested composite arcs, mark lists that may
+// be marked again before anyone reads them. Many are recomputed together when a second
+// one is read with nothing changed since the first, as a redraw reads them all.
 void GraphArc::Settle() {
-  if ((packed_ & kStale) == 0 || Filing().bulk > 0) return;
+  ContribFiling& filing = Filing();
+  if ((packed_ & kStale) == 0 || filing.bulk > 0) return;
   constexpr size_t kAlone = 8;
-  if (Filing().stale.size() > kAlone) {
+  if (filing.stale.size() > kAlone && filing.aloneAt == filing.changes) {
     SettleMarked();
   } else if (GetType() == GetEditorState()->GetCompositeType()) {
     RecomputeLists({this});
+    filing.aloneAt = filing.changes;
   } else {
     ClearContribs();
   }
@@ -436,6 +492,7 @@ void GraphArc::MarkStale() {
   packed_ |= kStale;
   Filing().types.erase(this);
   Filing().stale.insert(this);
+  ++Filing().changes;
 }
 
 namespace {
@@ -504,20 +561,8 @@ GraphArc* CompositeBetween(GraphNode* source, GraphNode* destination, int type) 
   return static_cast<GraphArc*>(found);
 }
 
-// The node and the nodes above it up to those walked up from (whose composite arcs and
-// those above are marked already); false when there are more than the limit.
 bool UnwalkedAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit) {
-  std::unordered_set<const GraphNode*> seen{node};
-  out.assign(1, node);
-  for (size_t i = 0; i < out.size(); ++i) {
-    if (out.size() > limit) return false;
-    AvlIter it = nullptr;
-    for (GraphArc* arc = out[i]->FirstAdj(it, 2); arc != nullptr; arc = out[i]->NextAdj(it, 2)) {
-      GraphNode* parent = arc->GetSource();
-      if (parent != nullptr && !Walked(parent) && seen.insert(parent).second) out.push_back(parent);
-    }
-  }
-  return true;
+  return NodesAbove(node, out, limit, true);
 }
 
 // A collapsed node may have thousands of composite arcs: a few ends are looked up.
@@ -613,6 +658,7 @@ void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
   EditorState* state = GetEditorState();
   int composite = state->GetCompositeType();
   ContribFiling& filing = Filing();
+  ++filing.changes;
   if (arc->GetType() == composite && entering) {
     filing.composites.insert(arc);
   } else {
@@ -666,7 +712,7 @@ void GraphArc::ContributorGone(GraphArc* gone) {
   filing.departed.insert(gone);
   auto found = filing.namers.find(gone->GetId());
   if (found == filing.namers.end()) return;
-  std::vector<const GraphArc*> namers = found->second;
+  std::vector<const GraphArc*> namers = found->second.Arcs();
   for (const GraphArc* namer : namers) const_cast<GraphArc*>(namer)->MarkStale();
 }
 
@@ -677,8 +723,7 @@ bool GraphArc::ContribsFiled() const {
   bool filed = true;
   ForEachNamed(attrs_, [&](int, int id) {
     auto found = filing.namers.find(id);
-    filed = found != filing.namers.end() &&
-            std::find(found->second.begin(), found->second.end(), this) != found->second.end();
+    filed = found != filing.namers.end() && found->second.Holds(this);
     return filed;
   });
   return filed;
@@ -719,19 +764,35 @@ namespace {
 
 // Lists of node indexes that share their tails: below a single parent a node's list is
 // its parent's, with the node itself in front when it counts; so a chain of nested
-// nodes costs one cell a node, not its depth.
+// nodes costs one cell a node, not its depth. Each cell also keeps a jump further down
+// its list (skew-binary), so that whether one list is a tail of another is found in
+// logarithmic steps.
 struct SharedLists {
   struct Cell {
     int value;
     int next;
     int length;
+    int jump;
   };
   std::vector<Cell> cells;
   int Push(int value, int list) {
-    cells.push_back({value, list, list < 0 ? 1 : cells[list].length + 1});
+    int jump = list;
+    if (list >= 0) {
+      int j = Jump(list);
+      if (Length(list) - Length(j) == Length(j) - Length(Jump(j))) jump = Jump(j);
+    }
+    cells.push_back({value, list, Length(list) + 1, jump});
     return static_cast<int>(cells.size()) - 1;
   }
   int Length(int list) const { return list < 0 ? 0 : cells[list].length; }
+  int Jump(int list) const { return list < 0 ? -1 : cells[list].jump; }
+  // Whether the tail is the list itself or one reached from it (the empty list is a tail
+  // of every list).
+  bool HasTail(int list, int tail) const {
+    int length = Length(tail);
+    while (Length(list) > length) list = Length(Jump(list)) >= length ? Jump(list) : cells[list].next;
+    return list == tail;
+  }
   template <typename Visit>
   void ForEach(int list, Visit visit) const {
     for (int at = list; at >= 0; at = cells[at].next) visit(cells[at].value);
@@ -791,8 +852,11 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   std::vector<char> hasChildren;
   std::vector<GraphArc*> ordinary;
   std::vector<size_t> ordinaryEnd;
+  // The children of node i are edges childrenFrom[i] to childrenFrom[i + 1] as found.
+  std::vector<size_t> childrenFrom{0};
   for (size_t i = 0; i < nodes.size(); ++i) {
     bool children = false;
+    size_t own = ordinary.size();
     AvlIter it = nullptr;
     for (void* a = nodes[i]->OutArcs().First(it); a != nullptr; a = AvlSet::Next(it)) {
       GraphArc* arc = static_cast<GraphArc*>(a);
@@ -803,79 +867,126 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
       children = true;
       if (arc->GetDestination() != nullptr) edges.emplace_back(indexOf(arc->GetDestination()), static_cast<int>(i));
     }
+    // Only a leaf's arcs are handed on.
+    if (children) ordinary.resize(own);
     hasChildren.push_back(children ? 1 : 0);
     ordinaryEnd.push_back(ordinary.size());
+    childrenFrom.push_back(edges.size());
   }
   size_t count = nodes.size();
   isSource.resize(count, 0);
   isDestination.resize(count, 0);
-  // Parents by child, and the children each node waits on.
-  std::sort(edges.begin(), edges.end());
-  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  // A set holds one level arc from a parent to a child, so each pair is found once. The
+  // parents by child, in a counting sort that keeps the order found.
   std::vector<size_t> parentsFrom(count + 1, 0);
   for (const auto& edge : edges) ++parentsFrom[edge.first + 1];
   for (size_t i = 0; i < count; ++i) parentsFrom[i + 1] += parentsFrom[i];
-  std::vector<std::vector<int>> children(count);
-  for (const auto& edge : edges) children[edge.second].push_back(edge.first);
+  std::vector<std::pair<int, int>> byChild(edges.size());
+  {
+    std::vector<size_t> at(parentsFrom.begin(), parentsFrom.end() - 1);
+    for (const auto& edge : edges) byChild[at[edge.first]++] = edge;
+  }
+  std::vector<int> childList(edges.size());
+  for (size_t e = 0; e < edges.size(); ++e) childList[e] = edges[e].first;
+  edges.swap(byChild);
 
   SharedLists lists;
   std::vector<int> sourcesAbove(count, -1), destinationsAbove(count, -1);
   std::vector<int> pending(count, 0);
   for (size_t i = 0; i < count; ++i) pending[i] = static_cast<int>(parentsFrom[i + 1] - parentsFrom[i]);
   std::vector<int> sourceStamp(count, -1), destinationStamp(count, -1);
-  // The union of the parents' lists, each entry once, and the node itself when it counts.
-  auto gather = [&](int node, const std::vector<int>& above, const std::vector<char>& counts,
-                    std::vector<int>& stamp) {
-    size_t from = parentsFrom[node], to = parentsFrom[node + 1];
+  // The union of the lists above the given members' parents outside them, each entry once,
+  // with the members that count in front. Where one parent's list holds every other
+  // parent's as a tail (a second parent further up the same chain) it is shared, not
+  // copied. The stamp is the first member's.
+  std::vector<int> outside;
+  auto gather = [&](const int* members, size_t size, const std::vector<int>& above, const std::vector<char>& counts,
+                    std::vector<int>& stamp, const std::vector<int>* component) {
+    outside.clear();
+    for (size_t m = 0; m < size; ++m)
+      for (size_t e = parentsFrom[members[m]]; e < parentsFrom[members[m] + 1]; ++e) {
+        int parent = edges[e].second;
+        if (component == nullptr || (*component)[parent] != (*component)[members[0]]) outside.push_back(above[parent]);
+      }
     int list = -1;
-    if (to - from == 1) {
-      list = above[edges[from].second];
-    } else {
-      for (size_t e = from; e < to; ++e) {
-        lists.ForEach(above[edges[e].second], [&](int v) {
-          if (stamp[v] == node) return;
-          stamp[v] = node;
+    for (int l : outside)
+      if (lists.Length(l) > lists.Length(list)) list = l;
+    bool covered = true;
+    for (int l : outside) covered = covered && lists.HasTail(list, l);
+    if (!covered) {
+      int mark = members[0];
+      list = -1;
+      for (int l : outside) {
+        lists.ForEach(l, [&](int v) {
+          if (stamp[v] == mark) return;
+          stamp[v] = mark;
           list = lists.Push(v, list);
         });
       }
     }
-    return counts[node] ? lists.Push(node, list) : list;
+    for (size_t m = 0; m < size; ++m)
+      if (counts[members[m]]) list = lists.Push(members[m], list);
+    return list;
   };
   std::vector<int> order;
   for (size_t i = 0; i < count; ++i)
     if (pending[i] == 0) order.push_back(static_cast<int>(i));
   for (size_t k = 0; k < order.size(); ++k) {
     int n = order[k];
-    sourcesAbove[n] = gather(n, sourcesAbove, isSource, sourceStamp);
-    destinationsAbove[n] = gather(n, destinationsAbove, isDestination, destinationStamp);
-    for (int c : children[n])
-      if (--pending[c] == 0) order.push_back(c);
+    sourcesAbove[n] = gather(&n, 1, sourcesAbove, isSource, sourceStamp, nullptr);
+    destinationsAbove[n] = gather(&n, 1, destinationsAbove, isDestination, destinationStamp, nullptr);
+    for (size_t e = childrenFrom[n]; e < childrenFrom[n + 1]; ++e)
+      if (--pending[childList[e]] == 0) order.push_back(childList[e]);
   }
   // A file may hold a cycle of level arcs: the nodes on it and below it never come free.
-  // Each such node gathers every node that reaches it, as a walk with a visited set finds
-  // it; rare enough to walk up from each.
+  // Every node reaches the others of its cycle, so all of them have one list; the cycles
+  // are found as strongly connected components of the parent arcs, which come out parents
+  // first.
   if (order.size() < count) {
-    std::vector<int> seen(count, -1), stack;
+    std::vector<int> component(count, -1), low(count, 0), number(count, -1), stack;
+    std::vector<std::pair<int, size_t>> calls;
+    int numbered = 0, components = 0;
+    std::vector<int> members;
     for (size_t u = 0; u < count; ++u) {
-      if (pending[u] == 0) continue;
-      int node = static_cast<int>(u);
-      int sources = -1, destinations = -1;
-      stack.assign(1, node);
-      seen[u] = node;
-      while (!stack.empty()) {
-        int v = stack.back();
-        stack.pop_back();
-        if (isSource[v]) sources = lists.Push(v, sources);
-        if (isDestination[v]) destinations = lists.Push(v, destinations);
-        for (size_t e = parentsFrom[v]; e < parentsFrom[v + 1]; ++e) {
-          int parent = edges[e].second;
-          if (seen[parent] == node) continue;
-          seen[parent] = node;
-          stack.push_back(parent);
+      if (pending[u] == 0 || number[u] >= 0) continue;
+      calls.emplace_back(static_cast<int>(u), parentsFrom[u]);
+      number[u] = low[u] = numbered++;
+      stack.push_back(static_cast<int>(u));
+      while (!calls.empty()) {
+        auto& [v, e] = calls.back();
+        if (e < parentsFrom[v + 1]) {
+          int parent = edges[e++].second;
+          if (pending[parent] == 0) continue;
+          if (number[parent] < 0) {
+            number[parent] = low[parent] = numbered++;
+            stack.push_back(parent);
+            calls.emplace_back(parent, parentsFrom[parent]);
+          } else if (component[parent] < 0) {
+            low[v] = std::min(low[v], number[parent]);
+          }
+          continue;
+        }
+        int done = v;
+        calls.pop_back();
+        if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+        if (low[done] != number[done]) continue;
+        members.clear();
+        int w = -1;
+        do {
+          w = stack.back();
+          stack.pop_back();
+          component[w] = components;
+          members.push_back(w);
+        } while (w != done);
+        ++components;
+        int sources = gather(members.data(), members.size(), sourcesAbove, isSource, sourceStamp, &component);
+        int destinations =
+            gather(members.data(), members.size(), destinationsAbove, isDestination, destinationStamp, &component);
+        for (int m : members) {
+          sourcesAbove[m] = sources;
+          destinationsAbove[m] = destinations;
         }
       }
-      sourcesAbove[u] = sources;
-      destinationsAbove[u] = destinations;
     }
   }
 
@@ -886,6 +997,71 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   std::vector<std::vector<int>> contribs(composites.size());
   std::vector<long> handed(composites.size(), -1);
   std::vector<long> marked(count, -1);
+  int markedFor = -2;
+  long markings = 0;
+  // The composite arcs from the source s to one of the destinations in ends.
+  auto between = [&](int s, int ends, auto visit) {
+    auto out = leaving.find(s);
+    if (out == leaving.end()) return;
+    // Whichever side is shorter is walked: a collapsed node may have thousands of
+    // composite arcs, a deep leaf thousands of destinations above it. A few arcs look for
+    // their destination from the nearest one up, where nested ones lie.
+    if (out->second.size() <= 4) {
+      for (const auto& [d, c] : out->second) {
+        for (int at = ends; at >= 0; at = lists.cells[at].next) {
+          if (lists.cells[at].value != d) continue;
+          visit(c);
+          break;
+        }
+      }
+      return;
+    }
+    if (out->second.size() <= static_cast<size_t>(lists.Length(ends))) {
+      if (markedFor != ends) {
+        ++markings;
+        lists.ForEach(ends, [&](int d) { marked[d] = markings; });
+        markedFor = ends;
+      }
+      for (const auto& [d, c] : out->second)
+        if (marked[d] == markings) visit(c);
+      return;
+    }
+    lists.ForEach(ends, [&](int d) {
+      auto found = byPair.find(pairKey(s, d));
+      if (found != byPair.end())
+        for (size_t c : found->second) visit(c);
+    });
+  };
+  // Below a long chain of sources many leaves share the sources above them, and their
+  // arcs often the destinations: the composite arcs between a list's sources and one
+  // list of destinations are kept as a list of their own, sharing its tail with the
+  // list's tail, so that each pair of cells is looked at once. Pairs are kept up to a
+  // few times the cells and arcs there are (arcs to many different destinations would
+  // keep the square of them); past that each arc walks its sources as it did.
+  constexpr int kWalked = 16;
+  const size_t kept = 4 * (lists.cells.size() + ordinary.size()) + 1024;
+  SharedLists found;
+  std::unordered_map<uint64_t, int> foundBelow;
+  std::vector<int> unknown;
+  // -2 past what is kept.
+  auto foundBetween = [&](int sources, int ends) {
+    unknown.clear();
+    int list = -1;
+    for (int at = sources; at >= 0; at = lists.cells[at].next) {
+      auto known = foundBelow.find(pairKey(at, ends));
+      if (known != foundBelow.end()) {
+        list = known->second;
+        break;
+      }
+      unknown.push_back(at);
+    }
+    if (foundBelow.size() + unknown.size() > kept) return -2;
+    for (size_t k = unknown.size(); k-- > 0;) {
+      between(lists.cells[unknown[k]].value, ends, [&](size_t c) { list = found.Push(static_cast<int>(c), list); });
+      foundBelow.emplace(pairKey(unknown[k], ends), list);
+    }
+    return list;
+  };
   long serial = 0;
   for (const auto& leaf : leaves) {
     size_t first = leaf.second == 0 ? 0 : ordinaryEnd[leaf.second - 1];
@@ -896,44 +1072,18 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
       if (!departed.empty() && departed.count(arc) != 0) continue;
       ++serial;
       int ends = destinationsAbove[end];
-      int length = lists.Length(ends);
-      bool stamped = false;
       auto hand = [&](size_t c) {
         if (handed[c] == serial) return;
         handed[c] = serial;
         contribs[c].push_back(arc->GetId());
       };
-      lists.ForEach(sourcesAbove[leaf.second], [&](int s) {
-        auto out = leaving.find(s);
-        if (out == leaving.end()) return;
-        // Whichever side is shorter is walked: a collapsed node may have thousands of
-        // composite arcs, a deep leaf thousands of destinations above it. A few arcs
-        // look for their destination from the nearest one up, where nested ones lie.
-        if (out->second.size() <= 4) {
-          for (const auto& [d, c] : out->second) {
-            for (int at = ends; at >= 0; at = lists.cells[at].next) {
-              if (lists.cells[at].value != d) continue;
-              hand(c);
-              break;
-            }
-          }
-          return;
-        }
-        if (out->second.size() <= static_cast<size_t>(length)) {
-          if (!stamped) {
-            lists.ForEach(ends, [&](int d) { marked[d] = serial; });
-            stamped = true;
-          }
-          for (const auto& [d, c] : out->second)
-            if (marked[d] == serial) hand(c);
-          return;
-        }
-        lists.ForEach(ends, [&](int d) {
-          auto found = byPair.find(pairKey(s, d));
-          if (found != byPair.end())
-            for (size_t c : found->second) hand(c);
-        });
-      });
+      int sources = sourcesAbove[leaf.second];
+      int matched = lists.Length(sources) <= kWalked ? -2 : foundBetween(sources, ends);
+      if (matched == -2) {
+        lists.ForEach(sources, [&](int s) { between(s, ends, hand); });
+      } else {
+        found.ForEach(matched, [&](int c) { hand(static_cast<size_t>(c)); });
+      }
     }
   }
   for (size_t c = 0; c < composites.size(); ++c) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
 #include <set>
 #include <string>
@@ -412,6 +413,100 @@ TEST_P(CollapseRandom, ResetAgreesWithTheModelsComputationArcByArc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelCycles, CollapseRandom, testing::Values(0, 1, 8));
+
+// Two chains of nesting forty deep, with second parents two up or far up the chain, level
+// cycles on the chains, leaves at every depth and composite arcs from and to nodes at
+// every depth: every list after the load's one pass, and each list read alone between
+// calls made at the bottom and deleted, is what the model check's own walk gives.
+struct DeepShape {
+  const char* name;
+  bool nearParents, farParents, acrossParents;
+  int cycles;
+};
+
+void PrintTo(const DeepShape& shape, std::ostream* out) { *out << shape.name; }
+
+class CollapseDeep : public Collapse, public testing::WithParamInterface<DeepShape> {};
+
+TEST_P(CollapseDeep, ListsAtEveryDepthAreWhatTheModelsWalkGives) {
+  const DeepShape& shape = GetParam();
+  std::mt19937 random(3);
+  CaptureStderr();
+  auto level = [&](GraphNode* p, GraphNode* ch) {
+    if (p != ch && p->FindArc(ch, 3) == nullptr && ch->FindArc(p, 3) == nullptr) Arc(kLevel, p, ch);
+  };
+  std::vector<std::vector<GraphNode*>> chains(2), leaves(2);
+  std::vector<GraphArc*> composites;
+  for (auto& chain : chains) {
+    GraphNode* up = root;
+    for (int i = 0; i < 40; ++i) chain.push_back(up = GutilCreateNode(up, "c", kModule));
+    for (int i = 2; i < 40; ++i) {
+      if (shape.nearParents) level(chain[i - 2], chain[i]);
+      if (shape.farParents && i % 3 == 0) level(chain[random() % (i - 1)], chain[i]);
+    }
+    for (int k = 0; k < shape.cycles; ++k) level(chain[12 + 9 * k], chain[4 + 9 * k]);
+  }
+  // From the other chain and from a branch of its own.
+  if (shape.acrossParents) {
+    GraphNode* branch = GutilCreateNode(chains[0][5], "b", kModule);
+    for (int i = 3; i < 40; i += 4) {
+      level(chains[1][random() % 40], chains[0][i]);
+      level(i % 8 == 3 ? branch : chains[0][random() % 40], chains[1][i]);
+    }
+    composites.push_back(Arc(kComposite, branch, chains[1][20]));
+  }
+  for (int side = 0; side < 2; ++side)
+    for (int i = 0; i < 60; ++i)
+      leaves[side].push_back(GutilCreateNode(chains[side][random() % 40], "l", kFunction));
+  auto any = [&](int side) {
+    bool leaf = random() % 3 == 0;
+    GraphNode* chainNode = chains[side][random() % 40];
+    GraphNode* leafNode = leaves[side][random() % 60];
+    return leaf ? leafNode : chainNode;
+  };
+  for (int i = 0; i < 200; ++i) {
+    GraphNode* from = leaves[0][random() % 60];
+    Arc(random() % 2 == 0 ? kCall : kRef, from, leaves[random() % 4 == 0 ? 0 : 1][random() % 60]);
+  }
+  for (int i = 0; i < 70; ++i) {
+    GraphNode* from = any(0);
+    GraphNode* to = any(random() % 5 == 0 ? 0 : 1);
+    if (GraphArc* c = Arc(kComposite, from, to)) composites.push_back(c);
+  }
+  GetCapturedStderr();
+  reset_composite_arcs(root);
+  int total = 0;
+  for (size_t i = 0; i < composites.size(); ++i) {
+    EXPECT_TRUE(composites[i]->ContribsCurrent()) << shape.name << " " << i;
+    if (composites[i]->GetAttr("NumContribs") != nullptr) total += composites[i]->GetNumContribs();
+  }
+  EXPECT_GT(total, 200) << shape.name;
+  for (int e = 0; e < 40; ++e) {
+    GraphNode* deepest = leaves[0][random() % 60];
+    GraphArc* call = Arc(kCall, deepest, leaves[1][random() % 60]);
+    GraphArc* read = composites[random() % composites.size()];
+    read->GetNumContribs();
+    EXPECT_TRUE(read->ContribsCurrent()) << shape.name << " edit " << e;
+    if (e % 2 == 0 && call != nullptr) WindowDeleteArc(call);
+  }
+  for (GraphArc* c : composites) c->GetNumContribs();
+  for (size_t i = 0; i < composites.size(); ++i)
+    EXPECT_TRUE(composites[i]->ContribsCurrent()) << shape.name << " at the end " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CollapseDeep,
+                         testing::Values(DeepShape{"chains", false, false, false, 0},
+                                         DeepShape{"second parents two up", true, false, false, 0},
+                                         DeepShape{"second parents far up", false, true, false, 0},
+                                         DeepShape{"second parents across", false, false, true, 0},
+                                         DeepShape{"cycles", false, false, false, 3},
+                                         DeepShape{"all together", true, true, true, 3}),
+                         [](const testing::TestParamInfo<DeepShape>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p != '\0'; ++p)
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           return name;
+                         });
 
 // Leaves moved, given second parents and cut from them, renumbered, arcs made and deleted, between
 // reads of one list at a time, so that what one edit marked meets what the next one

@@ -764,6 +764,41 @@ TEST_F(Contribs, AnArcLeavingTheRegistryLeavesEveryListNamingIt) {
   state->RemoveArc(gone);
 }
 
+// A contributor named by more lists than a plain row keeps: the lists leave it in any
+// order, deleted or recomputed, and its leaving the registry still reaches every list
+// that names it.
+TEST_F(Contribs, AContributorNamedByManyListsReachesEachOfThem) {
+  EditorState* state = GetEditorState();
+  for (GraphArc* a : {a1b1, a1b2, a2b2}) state->AddArc(a);
+  std::vector<GraphArc*> lists{composite};
+  GraphNode* top = g1;
+  for (int i = 0; i < 14; ++i) {
+    GraphNode* up = Node("up");
+    Arc(up, top, kLevel);
+    top = up;
+    lists.push_back(Arc(up, g2, 6));
+  }
+  GraphArc::RecomputeLists(lists);
+  // From the middle, near the front and at the back.
+  for (size_t at : {7u, 1u, 12u, 3u}) {
+    Forget(lists[at]);
+    delete lists[at];
+    lists.erase(lists.begin() + static_cast<long>(at));
+  }
+  for (size_t k = lists.size(); k-- > 0;) lists[k]->ComputeContribs();
+  int gone = a1b1->GetId();
+  state->RemoveArc(gone);
+  std::vector<int> expected = Expected();
+  expected.erase(std::find(expected.begin(), expected.end(), gone));
+  for (size_t k = 0; k < lists.size(); ++k) {
+    std::vector<int> ids;
+    for (int i = 0; i < lists[k]->GetNumContribs(); ++i) ids.push_back(lists[k]->GetContrib(i));
+    EXPECT_EQ(ids, expected) << k;
+    EXPECT_TRUE(lists[k]->ContribsFiled()) << k;
+  }
+  for (GraphArc* a : {a1b2, a2b2}) state->RemoveArc(a->GetId());
+}
+
 // Every change below a composite arc's ends reaches its list before the next read: new
 // and deleted arcs between leaves, level arcs made and cut, retyped arcs, renumbered
 // leaves. Each step's list is the one a fresh computation gives.
