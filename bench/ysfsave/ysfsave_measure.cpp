@@ -74,6 +74,30 @@ int main(int argc, char** argv) {
 
   std::printf("%zu tuples: SaveYSF %.3f s, ysfsort's writer %.3f s, ratio %.2f\n", set.size(),
               saveTime, sortWriteTime, saveTime / sortWriteTime);
+
+  // The flat form of a window that shows every level, written and read back into the base
+  // window of a new model.
+  YarlDomain* domain = YinitGetDomain();
+  YarlWindow* all = new YarlWindow(root, YarlWindow::OVERVIEW, -1, domain->NumNodeTypes(), domain->NumArcTypes(), 0, 0);
+  GetEditorState()->AddWindow(all);
+  all->Rebuild();
+  WindowSetActive(all);
+  std::string flat = dir + "/flat.ysf";
+  start = std::chrono::steady_clock::now();
+  int arcs = WriteYSF(flat.c_str());
+  double flatWriteTime = SecondsSince(start);
+  GetEditorState()->Reset();
+  root = EnsureRootNode();
+  YarlWindow* base = GetBaseWindow();
+  base->SetRootNode(root);
+  base->Rebuild();
+  WindowSetActive(base);
+  start = std::chrono::steady_clock::now();
+  int made = ReadYSF(flat.c_str());
+  double flatReadTime = SecondsSince(start);
+  std::printf("flat form: WriteYSF %.3f s (%d arcs), ReadYSF %.3f s (%d nodes)\n", flatWriteTime, arcs,
+              flatReadTime, made);
+  ok = ok && arcs >= 0 && made >= 0;
   std::filesystem::remove_all(dir);
   return ok ? 0 : 1;
 }

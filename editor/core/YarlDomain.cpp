@@ -325,6 +325,10 @@ void YarlDomain::WindowSetNodeAttr(GraphNode* node, const char* name, const char
     LogError("problem in WindowSetNodeAttr()");
     return;
   }
+  if (!NamesNodeKey(name)) {
+    node->SetAttr(name, value);
+    return;
+  }
   if (std::strcmp(name, "type") == 0) {
     int type = NodeType(value);
     if (type == -1) {
@@ -340,10 +344,8 @@ void YarlDomain::WindowSetNodeAttr(GraphNode* node, const char* name, const char
       return;
     }
     WindowSetNodeId(node, id);
-  } else if (std::strcmp(name, "name") == 0) {
-    WindowRenameNode(node, value);
   } else {
-    node->SetAttr(name, value);
+    WindowRenameNode(node, value);
   }
 }
 
