@@ -423,6 +423,7 @@ class PositionSet {
   // 1 or 0, or -1 once the budget is spent.
   int Matches(const unsigned char* s, const RegexExpression& e) {
     size_t length = std::strlen(reinterpret_cast<const char*>(s));
+    if (!Spend(static_cast<long>(length))) return -1;
     Build(e, length);
     const int n = static_cast<int>(elements_.size());
     std::fill(words_.begin(), words_.end(), 0);
@@ -613,6 +614,7 @@ int Compile(const char* pattern, RegexExpression& expression) {
   expression.anchored = false;
   Compiler compiler(expression);
   if (!compiler.Compile(reinterpret_cast<const unsigned char*>(pattern))) return compiler.spent ? -1 : 0;
+  expression.backReferences = HasBackReference(expression);
   expression.valid = true;
   return 1;
 }
@@ -651,7 +653,7 @@ int StepBacktracking(const char* text, const RegexExpression& expression) {
 
 int Step(const char* text, const RegexExpression& expression) {
   if (!expression.valid) return 0;
-  if (HasBackReference(expression)) return StepBacktracking(text, expression);
+  if (expression.backReferences) return StepBacktracking(text, expression);
   static PositionSet positions;
   current = &expression;
   const char* s = text != nullptr ? text : "";

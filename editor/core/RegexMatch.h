@@ -11,6 +11,7 @@ struct RegexExpression {
   uint8_t code[kSize];
   uint8_t highBits[kSize][16];
   bool anchored = false;  // the pattern began with "^"
+  bool backReferences = false;  // known when compiled, not looked for at every text
   bool valid = false;
 };
 
