@@ -67,6 +67,17 @@ TEST(ProgramEnd, AClosedStandardOutputFailsOnlyARunThatWritesToIt) {
   }
 }
 
+constexpr bool UnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
 using Blocks = std::function<std::string(size_t)>;
 
 // Writes block after block into a named pipe until its reader is gone.
@@ -111,13 +122,9 @@ class EndlessInput {
 // Every program fed more than its memory holds ends with a message and status 1,
 // not with an abort.
 TEST(ProgramEnd, RunningOutOfMemoryEndsWithAMessageAndStatusOne) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
-#endif
-#endif
+  if (UnderAddressSanitizer()) {
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  }
   signal(SIGPIPE, SIG_IGN);
   // One endless line, or word.
   const Blocks word = [](size_t) { return std::string(1 << 16, 'A'); };
@@ -158,13 +165,9 @@ TEST(ProgramEnd, RunningOutOfMemoryEndsWithAMessageAndStatusOne) {
 // A stream that repeats a few facts takes the room of those facts, however long it
 // runs: each run reads more lines than its memory could hold one by one.
 TEST(ProgramEnd, RepeatedFactsTakeTheRoomOfOneEach) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
-#endif
-#endif
+  if (UnderAddressSanitizer()) {
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  }
   signal(SIGPIPE, SIG_IGN);
   struct Case {
     Invocation run;
