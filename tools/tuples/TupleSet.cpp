@@ -252,20 +252,39 @@ class Ranks {
 
 }  // namespace
 
+namespace {
+
+uint64_t Mix(uint64_t h) {
+  h = (h ^ h >> 32) * 0xD6E8FEB86659FD93ull;
+  return h ^ h >> 32;
+}
+
+}  // namespace
+
 void YsfTupleSet::DropPackedRepeats() {
   MemoryUse use("sorting the tuples");
-  const size_t before = packed_.size();
+  if (!HalfAreRepeats(packed_, [](uint64_t key) { return Mix(key); })) {
+    packedRepeats_.Done(packed_.size());
+    return;
+  }
   // Both arrays keep their room, which fills again before the next pass: pages
   // given back and taken again cost more than the sort.
   RadixSort(packed_, 2 * kNameBits + BitsFor(relations_.size()), [](uint64_t key) { return key; },
             packedScratch_);
   packed_.KeepFirst(static_cast<size_t>(std::unique(packed_.begin(), packed_.end()) - packed_.begin()));
-  packedRepeats_.Done(before, packed_.size());
+  packedRepeats_.Done(packed_.size());
 }
 
 void YsfTupleSet::DropRecordRepeats() {
   MemoryUse use("sorting the tuples");
-  const size_t before = records_.size();
+  auto hashOf = [](const Record& r) {
+    return Mix(Mix(uint64_t{r.relation} << 32 | r.source) ^ (uint64_t{r.destination} << 32 | r.fourth) ^
+               Mix(uint64_t{static_cast<uint32_t>(r.line)} << 32 | static_cast<uint32_t>(r.column)));
+  };
+  if (!HalfAreRepeats(records_, hashOf)) {
+    recordRepeats_.Done(records_.size());
+    return;
+  }
   auto fields = [](const Record& r) {
     return std::make_tuple(r.relation, r.source, r.destination, r.fourth, r.line, r.column);
   };
@@ -276,7 +295,7 @@ void YsfTupleSet::DropRecordRepeats() {
   Record* last = std::unique(records_.begin(), records_.end(),
                              [&](const Record& a, const Record& b) { return fields(a) == fields(b); });
   records_.KeepFirst(static_cast<size_t>(last - records_.begin()));
-  recordRepeats_.Done(before, records_.size());
+  recordRepeats_.Done(records_.size());
 }
 
 bool YsfTupleSet::SortPacked() const {

@@ -13,22 +13,34 @@
 #include "YsfTuple.h"
 
 // When a set that gathers tuples as they come drops its repeats: once the
-// gathered reach twice what the last pass kept (four times, when that pass
-// dropped less than half), and never before a fixed room of bytes is filled. So
-// memory follows the distinct tuples, not the lines, and a stream without
-// repeats pays for passes over a third of its tuples or so.
+// gathered reach twice what the last pass kept, and never before a fixed room
+// of bytes is filled. So memory follows the distinct tuples, not the lines.
 class RepeatSchedule {
  public:
   explicit RepeatSchedule(size_t itemSize) : floor_(std::max<size_t>(1024, kRoom / itemSize)), next_(floor_) {}
   bool Due(size_t gathered) const { return gathered >= next_; }
-  void Done(size_t before, size_t after) {
-    next_ = std::max(floor_, after * (after * 2 <= before ? 2 : 4));
-  }
+  // after: what the pass kept, or all the gathered when it was not worth making.
+  void Done(size_t after) { next_ = std::max(floor_, after * 2); }
 
  private:
   static constexpr size_t kRoom = size_t{8} << 20;
   size_t floor_, next_;
 };
+
+// Whether a pass over items, of which hashOf gives a 64-bit hash, would drop at
+// least half of them: asked of the items whose hash falls in one sixty-fourth of
+// its range, so that a stream without repeats pays a read of its items, not a sort.
+template <class Items, class HashOf>
+bool HalfAreRepeats(const Items& items, HashOf hashOf) {
+  std::vector<uint64_t> sample;
+  for (const auto& item : items) {
+    const uint64_t h = hashOf(item);
+    if (h >> 58 == 0) sample.push_back(h);
+  }
+  std::sort(sample.begin(), sample.end());
+  const size_t distinct = static_cast<size_t>(std::unique(sample.begin(), sample.end()) - sample.begin());
+  return distinct * 2 <= sample.size();
+}
 
 // An ordered set of tuples of any class derived from YsfTuple. Tuples are
 // gathered as they come and ordered on first use; of equal tuples the first
@@ -48,9 +60,8 @@ class TupleSet {
     items_.push_back(tuple);
     sorted_ = false;
     if (repeats_.Due(items_.size())) {
-      const size_t before = items_.size();
       Sorted();
-      repeats_.Done(before, items_.size());
+      repeats_.Done(items_.size());
     }
   }
   template <class U = T, class = std::enable_if_t<!std::is_same_v<U, YsfTuple>>>
