@@ -85,6 +85,9 @@ class Lexer {
   explicit Lexer(GraphInput& in) : in_(in) {}
 
   Token Next() {
+    // The rest of a name too long to be a keyword, which the parser took.
+    while (inName_ && IsLetter(in_.Peek())) in_.Get();
+    inName_ = false;
     for (;;) {
       int c = in_.Peek();
       while (c == ' ' || c == '\t' || c == '\n') {
@@ -148,9 +151,9 @@ class Lexer {
     // However many digits come, only whether they fit is kept.
     long long magnitude = 0;
     bool inRange = true;
-    while (IsDigit(in_.Peek())) {
-      const int digit = in_.Get() - '0';
-      if (inRange) magnitude = magnitude * 10 + digit;
+    // A number out of range is refused at once, however many digits follow.
+    while (inRange && IsDigit(in_.Peek())) {
+      magnitude = magnitude * 10 + (in_.Get() - '0');
       if (magnitude > static_cast<long long>(INT_MAX) + 1) inRange = false;
     }
     long long v = negative ? -magnitude : magnitude;
@@ -169,11 +172,14 @@ class Lexer {
   }
 
   Token Word() {
+    // A word longer than every keyword is a name, told as soon as that is
+    // known, so that a parser that refuses a name here need not read to its end.
     char word[kKeywordLimit + 1];
     size_t length = 0;
-    while (IsLetter(in_.Peek())) {
-      const char c = static_cast<char>(in_.Get());
-      if (length < sizeof word) word[length++] = c;
+    while (length < sizeof word && IsLetter(in_.Peek())) word[length++] = static_cast<char>(in_.Get());
+    if (length == sizeof word) {
+      inName_ = true;
+      return Token::Name;
     }
     const std::string_view w(word, length);
     if (w == "GRAPH") return Token::GraphKw;
@@ -188,6 +194,7 @@ class Lexer {
   GraphInput& in_;
   int value_ = 0;
   std::string string_;
+  bool inName_ = false;
 };
 
 // Recursive descent over the grammar; every repetition is a loop, so the size of

@@ -169,6 +169,8 @@ TEST_P(FilterProgram, UnreadableInput) {
 // hold it, before parsing, and never end on an endless stream).
 TEST_P(FilterProgram, StopsReadingAtTheFirstBadToken) {
   const std::string streams[] = {"head -c 20000000 /dev/zero", "yes | head -c 20000000",
+                                 "head -c 20000000 /dev/zero | tr '\\0' A",
+                                 "{ printf 'GRAPH \"g\" = '; head -c 20000000 /dev/zero | tr '\\0' 7; }",
                                  "{ printf 'GRAPH \"g\" = 1 \"a\" ;\\n'; yes 1; } | head -c 20000000"};
   for (const std::string& stream : streams) {
     SCOPED_TRACE(stream);

@@ -67,6 +67,17 @@ TEST(ProgramEnd, AClosedStandardOutputFailsOnlyARunThatWritesToIt) {
   }
 }
 
+constexpr bool UnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
 using Blocks = std::function<std::string(size_t)>;
 
 // Writes block after block into a named pipe until its reader is gone.
@@ -111,27 +122,18 @@ class EndlessInput {
 // Every program fed more than its memory holds ends with a message and status 1,
 // not with an abort.
 TEST(ProgramEnd, RunningOutOfMemoryEndsWithAMessageAndStatusOne) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
-#endif
-#endif
+  if (UnderAddressSanitizer()) {
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  }
   signal(SIGPIPE, SIG_IGN);
   // One endless line, or word.
   const Blocks word = [](size_t) { return std::string(1 << 16, 'A'); };
-  // Ever more distinct texts in short lines, or the same line again and again.
+  // Ever more distinct texts in short lines.
   const Blocks names = [](size_t i) {
     std::string block;
     for (size_t k = i * 1000; k < (i + 1) * 1000; ++k) {
       block += "calls n" + std::to_string(k) + " m" + std::to_string(k) + "\n";
     }
-    return block;
-  };
-  const Blocks same = [](size_t) {
-    std::string block;
-    while (block.size() < (1 << 16)) block += "calls f g\n";
     return block;
   };
   struct Case {
@@ -141,15 +143,12 @@ TEST(ProgramEnd, RunningOutOfMemoryEndsWithAMessageAndStatusOne) {
   const std::vector<Case> cases = {
       {{{"ysfsort"}, ""}, word},
       {{{"ysfsort"}, ""}, names},
-      {{{"ysfsort"}, ""}, same},
       {{{"ysfprolog"}, ""}, word},
       {{{"ysfgxl"}, ""}, word},
       {{{"ysfhtml", "-a", "calls", "-b", "type"}, ""}, word},
       {{{"cobfacts"}, ""}, word},
       {{{"cobfacts"}, ""}, names},
       {{{"cfacts"}, ""}, word},
-      {{{"layerlayout"}, ""}, word},
-      {{{"springlayout"}, ""}, word},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -160,6 +159,43 @@ TEST(ProgramEnd, RunningOutOfMemoryEndsWithAMessageAndStatusOne) {
     EXPECT_NE(r.err.find("out of memory for "), std::string::npos) << Describe(c.run) << r.err;
     // Every use of memory is named; the fallback names none.
     EXPECT_EQ(r.err.find("out of memory for its data"), std::string::npos) << Describe(c.run) << r.err;
+  }
+}
+
+// A stream that repeats a few facts takes the room of those facts, however long it
+// runs: each run reads more lines than its memory could hold one by one.
+TEST(ProgramEnd, RepeatedFactsTakeTheRoomOfOneEach) {
+  if (UnderAddressSanitizer()) {
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+  }
+  signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    Invocation run;
+    std::string line;
+    size_t lines;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{{"ysfsort"}, ""}, "calls f g\n", 3000000, "calls\tf\tg\n"},
+      {{{"ysfsort", "-4"}, ""}, "calls f g a.c,1,2\n", 1500000, "calls\tf\tg\ta.c,1,2\n"},
+      {{{"ysfprolog"}, ""}, "calls f g\n", 3000000, ""},
+      {{{"ysfgxl", "-4"}, ""}, "calls f g a.c,1,2\n", 1500000, ""},
+      {{{"ysfhtml", "-a", "calls", "-b", "type"}, ""}, "calls f g a.c,1,2\n", 1500000, "calls\tf\tg\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string fifo = dir.File("in");
+    const size_t perBlock = (size_t{1} << 16) / c.line.size();
+    const size_t blocks = c.lines / perBlock;
+    std::string block;
+    for (size_t i = 0; i < perBlock; ++i) block += c.line;
+    EndlessInput input(fifo, [&block, blocks](size_t i) { return i < blocks ? block : std::string(); });
+    RunResult r = Start(c.run, RunOptions().StdinPath(fifo).WorkDir(dir.path()).MemoryLimit(size_t{40} << 20));
+    EXPECT_EQ(r.status, 0) << Describe(c.run) << r.err.substr(0, 200);
+    if (!c.out.empty()) {
+      EXPECT_EQ(r.out, c.out) << Describe(c.run);
+    }
+    EXPECT_NE(r.out, "") << Describe(c.run);
   }
 }
 

@@ -69,6 +69,8 @@ class MappedArray {
     bytes_.Release();
     size_ = 0;
   }
+  // Drops the elements from n on and keeps their room, for an array that fills again.
+  void KeepFirst(size_t n) { size_ = n; }
   // Drops the elements from n on and gives back their room.
   void Truncate(size_t n) {
     size_ = n;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 #include "ProgramEnd.h"
 
@@ -125,7 +126,7 @@ namespace {
 // costs no pass. key(item) gives an item's key, of keyBits bits; what names
 // the items should their copy find no room.
 template <class T, class Key>
-void RadixSort(MappedArray<T>& items, unsigned keyBits, Key key, const char* what) {
+void RadixSort(MappedArray<T>& items, unsigned keyBits, Key key, MappedArray<T>& scratch) {
   constexpr unsigned kDigit = 11;
   constexpr size_t kBuckets = size_t{1} << kDigit;
   const size_t n = items.size();
@@ -135,11 +136,12 @@ void RadixSort(MappedArray<T>& items, unsigned keyBits, Key key, const char* wha
     const uint64_t k = key(item);
     for (unsigned p = 0; p < passes; ++p) ++counts[p * kBuckets + ((k >> (p * kDigit)) & (kBuckets - 1))];
   }
-  MappedArray<T> scratch(what);
+  bool room = false;
   for (unsigned p = 0; p < passes; ++p) {
     size_t* count = &counts[p * kBuckets];
     if (std::find(count, count + kBuckets, n) != count + kBuckets) continue;
-    if (scratch.size() == 0) scratch.Resize(n);
+    if (!room) scratch.Resize(n);
+    room = true;
     size_t sum = 0;
     for (size_t b = 0; b < kBuckets; ++b) sum += std::exchange(count[b], sum);
     T* to = scratch.begin();
@@ -147,6 +149,12 @@ void RadixSort(MappedArray<T>& items, unsigned keyBits, Key key, const char* wha
     for (const T& item : items) to[count[(key(item) >> shift) & (kBuckets - 1)]++] = item;
     items.Swap(scratch);
   }
+}
+
+template <class T, class Key>
+void RadixSort(MappedArray<T>& items, unsigned keyBits, Key key, const char* what) {
+  MappedArray<T> scratch(what);
+  RadixSort(items, keyBits, key, scratch);
 }
 
 void RadixSort(MappedArray<uint64_t>& keys, unsigned keyBits) {
@@ -243,6 +251,52 @@ class Ranks {
 };
 
 }  // namespace
+
+namespace {
+
+uint64_t Mix(uint64_t h) {
+  h = (h ^ h >> 32) * 0xD6E8FEB86659FD93ull;
+  return h ^ h >> 32;
+}
+
+}  // namespace
+
+void YsfTupleSet::DropPackedRepeats() {
+  MemoryUse use("sorting the tuples");
+  if (!HalfAreRepeats(packed_, [](uint64_t key) { return Mix(key); })) {
+    packedRepeats_.Done(packed_.size());
+    return;
+  }
+  // Both arrays keep their room, which fills again before the next pass: pages
+  // given back and taken again cost more than the sort.
+  RadixSort(packed_, 2 * kNameBits + BitsFor(relations_.size()), [](uint64_t key) { return key; },
+            packedScratch_);
+  packed_.KeepFirst(static_cast<size_t>(std::unique(packed_.begin(), packed_.end()) - packed_.begin()));
+  packedRepeats_.Done(packed_.size());
+}
+
+void YsfTupleSet::DropRecordRepeats() {
+  MemoryUse use("sorting the tuples");
+  auto hashOf = [](const Record& r) {
+    return Mix(Mix(uint64_t{r.relation} << 32 | r.source) ^ (uint64_t{r.destination} << 32 | r.fourth) ^
+               Mix(uint64_t{static_cast<uint32_t>(r.line)} << 32 | static_cast<uint32_t>(r.column)));
+  };
+  if (!HalfAreRepeats(records_, hashOf)) {
+    recordRepeats_.Done(records_.size());
+    return;
+  }
+  auto fields = [](const Record& r) {
+    return std::make_tuple(r.relation, r.source, r.destination, r.fourth, r.line, r.column);
+  };
+  // Only records alike in every field are dropped: those the order finds equal
+  // besides are left for sealing, which keeps the first.
+  std::sort(records_.begin(), records_.end(),
+            [&](const Record& a, const Record& b) { return fields(a) < fields(b); });
+  Record* last = std::unique(records_.begin(), records_.end(),
+                             [&](const Record& a, const Record& b) { return fields(a) == fields(b); });
+  records_.KeepFirst(static_cast<size_t>(last - records_.begin()));
+  recordRepeats_.Done(records_.size());
+}
 
 bool YsfTupleSet::SortPacked() const {
   const StringPool& pool = StringPool::Instance();
@@ -372,6 +426,7 @@ void YsfTupleSet::Seal() const {
   if (sealed_) return;
   sealed_ = true;
   MemoryUse use("sorting the tuples");
+  packedScratch_.Release();
   // Sort on text ranks, so that every comparison is between integers. Only the
   // texts this set uses are ranked.
   if (records_.size() == 0 && SortPacked()) return;

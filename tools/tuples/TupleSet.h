@@ -12,6 +12,36 @@
 #include "ProgramEnd.h"
 #include "YsfTuple.h"
 
+// When a set that gathers tuples as they come drops its repeats: once the
+// gathered reach twice what the last pass kept, and never before a fixed room
+// of bytes is filled. So memory follows the distinct tuples, not the lines.
+class RepeatSchedule {
+ public:
+  explicit RepeatSchedule(size_t itemSize) : floor_(std::max<size_t>(1024, kRoom / itemSize)), next_(floor_) {}
+  bool Due(size_t gathered) const { return gathered >= next_; }
+  // after: what the pass kept, or all the gathered when it was not worth making.
+  void Done(size_t after) { next_ = std::max(floor_, after * 2); }
+
+ private:
+  static constexpr size_t kRoom = size_t{8} << 20;
+  size_t floor_, next_;
+};
+
+// Whether a pass over items, of which hashOf gives a 64-bit hash, would drop at
+// least half of them: asked of the items whose hash falls in one sixty-fourth of
+// its range, so that a stream without repeats pays a read of its items, not a sort.
+template <class Items, class HashOf>
+bool HalfAreRepeats(const Items& items, HashOf hashOf) {
+  std::vector<uint64_t> sample;
+  for (const auto& item : items) {
+    const uint64_t h = hashOf(item);
+    if (h >> 58 == 0) sample.push_back(h);
+  }
+  std::sort(sample.begin(), sample.end());
+  const size_t distinct = static_cast<size_t>(std::unique(sample.begin(), sample.end()) - sample.begin());
+  return distinct * 2 <= sample.size();
+}
+
 // An ordered set of tuples of any class derived from YsfTuple. Tuples are
 // gathered as they come and ordered on first use; of equal tuples the first
 // inserted stays.
@@ -29,6 +59,10 @@ class TupleSet {
     }
     items_.push_back(tuple);
     sorted_ = false;
+    if (repeats_.Due(items_.size())) {
+      Sorted();
+      repeats_.Done(items_.size());
+    }
   }
   template <class U = T, class = std::enable_if_t<!std::is_same_v<U, YsfTuple>>>
   void Insert(const YsfTuple& tuple) {
@@ -55,6 +89,7 @@ class TupleSet {
   Less less_;
   mutable std::vector<T> items_;
   mutable bool sorted_ = true;
+  RepeatSchedule repeats_{sizeof(T)};
 };
 
 // The set of plain tuples in YsfTuple's order. A tuple without a location is
@@ -73,11 +108,13 @@ class YsfTupleSet {
       if (r < kRelationLimit) {
         packed_.PushBack(uint64_t{r} << (2 * kNameBits) | uint64_t{t.source.Id()} << kNameBits |
                          t.destination.Id());
+        if (packedRepeats_.Due(packed_.size())) DropPackedRepeats();
         return;
       }
     }
     records_.PushBack(Record{t.relation.Id(), t.source.Id(), t.destination.Id(), t.fourth.Id(),
                              t.line, t.column});
+    if (recordRepeats_.Due(records_.size())) DropRecordRepeats();
   }
 
   size_t size() const {
@@ -146,6 +183,9 @@ class YsfTupleSet {
   }
   void LayOutNames() const;
 
+  // Before sealing, in the order of pool ids: the tuples gathered so far, each once.
+  void DropPackedRepeats();
+  void DropRecordRepeats();
   void Seal() const;
   bool SortPacked() const;
   void MovePackedToRecords() const;
@@ -155,6 +195,9 @@ class YsfTupleSet {
 
   mutable MappedArray<uint64_t> packed_;
   mutable MappedArray<Record> records_;
+  mutable MappedArray<uint64_t> packedScratch_{"sorting the tuples"};
+  RepeatSchedule packedRepeats_{sizeof(uint64_t)};
+  RepeatSchedule recordRepeats_{sizeof(Record)};
   // The relations of packed tuples: pool id by index, and index + 1 by pool id.
   std::vector<uint32_t> relations_;
   std::vector<uint16_t> relationIndex_;

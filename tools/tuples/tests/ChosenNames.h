@@ -55,7 +55,7 @@ inline std::vector<std::string> Names(size_t count, const std::string& stem = "n
 // value whatever its seed: it folded 8-byte words as h = (h ^ w) * odd, h ^= h >> 32,
 // so flipping bit 63 of one word flips bits 63 and 31 of the state, and flipping those
 // bits of the next word cancels it. Each pair of words after the head is flipped so or
-// not. bench/tuples/colliding_names.sh builds the same names.
+// not. bench/tuples/chosen_names.sh with PAIRS set builds the same names.
 inline std::vector<std::string> Cancelling(unsigned pairs) {
   std::vector<std::string> names;
   for (uint32_t i = 0; i < (uint32_t{1} << pairs); ++i) {

@@ -224,7 +224,7 @@ TEST(Ysfgxl, TextsReadBackAsWritten) {
 // itself, are as many ids as names.
 TEST(Ysfgxl, NamesApartOnlyInBytesXmlCannotHoldStayApart) {
   const char* names[] = {"a\x01", "a\x02", "a\xFF", "a\xEF\xBF\xBD", "a\xEF\xBF\xBF",
-                         "a\xEF\xBF\xBD" "01", "a\xC3\xBF"};
+                         ("a\xEF\xBF\xBD" "01"), "a\xC3\xBF"};
   std::string input;
   for (const char* name : names) input += std::string("type ") + name + " Function\ncalls " + name + " f\n";
   DomainFixture d;

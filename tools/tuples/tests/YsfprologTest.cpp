@@ -386,7 +386,7 @@ std::multiset<std::string> Lines(const std::string& text) {
 // many atoms as names; a UTF-8 name is written as a character escape, as ever.
 TEST(YsfprologInProlog, NamesApartOnlyInBytesThatAreNotUtf8StayApart) {
   const char* names[] = {"caf\xC3\xA9", "caf\xE9", "a\xFF", "a\xC3\xBF", "a\xEF\xBF\xBD",
-                         "a\xEF\xBF\xBD" "FF"};
+                         ("a\xEF\xBF\xBD" "FF")};
   std::string input;
   for (const char* name : names) input += std::string("type ") + name + " Function\n";
   DomainFixture d;
