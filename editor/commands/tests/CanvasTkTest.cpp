@@ -73,9 +73,10 @@ proc change {how} {
 
 // After any change of a font the editor draws with (its own named font, configured or
 // deleted and made again, or Tk's default font at its own size), every window shows what a
-// redraw with the font set anew shows: once the events are served, and when a redraw
-// follows the change at once, before them. Tk's world change once had each canvas paint
-// itself blank, and a font made again kept the widths and context of the one deleted.
+// redraw with the font set anew shows: once the events are served, when a redraw follows
+// the change at once, before them, and when drawing was held over the change. Tk's world
+// change once had each canvas paint itself blank, and a font made again kept the widths
+// and context of the one deleted.
 TEST(CanvasTk, EveryWindowShowsAFullRedrawAfterAFontChange) {
   YarleditSession s;
   std::string graph = s.WriteFile("g.ysf", TwelveNodes());
@@ -90,6 +91,13 @@ foreach how {named default recreated} {
   set after [shots]
   set full [redrawn]
   puts "$how redrawn at once: [expr {$after eq $full}]"
+  foreach w $windows { __window 15 $w 0 }
+  change $how
+  update
+  foreach w $windows { __window 15 $w 1 }
+  set after [shots]
+  set full [redrawn]
+  puts "$how held: [expr {$after eq $full}]"
 }
 exit 0
 )";
@@ -100,6 +108,7 @@ exit 0
         << how << "\n" << r.out;
     EXPECT_NE(r.out.find(std::string(how) + " redrawn at once: 1\n"), std::string::npos)
         << how << "\n" << r.out;
+    EXPECT_NE(r.out.find(std::string(how) + " held: 1\n"), std::string::npos) << how << "\n" << r.out;
   }
 }
 
