@@ -136,8 +136,7 @@ int StartupMain(int argc, char** argv) {
   Tcl_Interp* interp = Tcl_CreateInterp();
   // Tk evaluates a script file named first after AppInit returns, then runs its main loop.
   // NamedRead: the script named on the command line may be a pipe, as in yarledit <(command).
-  // Unheld: the main loop, where no command runs.
-  Tk_MainEx(tkArgc, tkArgs, AppInit, interp);
+  Tk_MainEx(tkArgc, tkArgs, AppInit, interp);  // Unheld: the main loop, where no command runs.
   return 0;
 }
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "SourceScan.h"
 
 // The editor's code enters the event loop or a script hook only through exec_command_held,
 // which holds back every command that would free or change what the running command holds.
@@ -21,38 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-size_t PastLiteral(const std::string& code, size_t from) {
-  const char quote = code[from];
-  size_t i = from + 1;
-  while (i < code.size() && code[i] != quote && code[i] != '\n') {
-    if (code[i] == '\\') ++i;
-    ++i;
-  }
-  return i < code.size() && code[i] == quote ? i + 1 : i;
-}
-
-// C++ with comments blanked and line ends kept.
-std::string CodeOf(const std::string& text) {
-  std::string code = text;
-  size_t i = 0;
-  while (i < code.size()) {
-    if (code[i] == '"' || code[i] == '\'') {
-      i = PastLiteral(code, i);
-    } else if (code.compare(i, 2, "//") == 0) {
-      while (i < code.size() && code[i] != '\n') code[i++] = ' ';
-    } else if (code.compare(i, 2, "/*") == 0) {
-      size_t end = code.find("*/", i + 2);
-      end = end == std::string::npos ? code.size() : end + 2;
-      for (; i < end; ++i) {
-        if (code[i] != '\n') code[i] = ' ';
-      }
-    } else {
-      ++i;
-    }
-  }
-  return code;
-}
 
 // Calls that evaluate script text or serve events; a name after a type is its declaration.
 const std::regex& EntryCall() {
@@ -103,7 +72,7 @@ std::string WithoutLiterals(const std::string& code) {
 
 // The lines (from 1) of entries outside exec_command_held.
 std::vector<int> Entries(const std::string& text) {
-  const std::string code = CodeOf(text);
+  const std::string code = CodeOfC(text);
   const std::string calls = WithoutLiterals(code);
   auto lineAt = [&](size_t at) {
     return 1 + static_cast<int>(std::count(code.begin(), code.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
@@ -149,24 +118,7 @@ std::vector<int> Entries(const std::string& text) {
 
 bool Marked(const std::vector<std::string>& lines, int line) {
   static const std::regex marker(R"(Unheld:\s*\S+\s+\S+\s+\S+)");
-  for (int n : {line - 1, line}) {
-    if (n >= 1 && n <= static_cast<int>(lines.size()) && std::regex_search(lines[n - 1], marker)) return true;
-  }
-  return false;
-}
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return ::Marked(lines, line, marker);
 }
 
 TEST(EventLoopEntryScan, TellsEntriesApart) {
@@ -223,11 +175,7 @@ TEST(EventLoopEntryScan, OnlyExecCommandHeldEntersTheEventLoop) {
   for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
     const fs::path& path = it->path();
     if (it->is_directory()) {
-      const std::string name = path.filename().string();
-      if (name.empty() || name[0] == '.' || name == "tests" || name == "bench" || name == "fuzz" ||
-          name == "samples" || fs::exists(path / "CMakeCache.txt")) {
-        it.disable_recursion_pending();
-      }
+      if (SkippedFolder(path)) it.disable_recursion_pending();
       continue;
     }
     const std::string ext = path.extension().string();
