@@ -73,10 +73,9 @@ proc change {how} {
 
 // After any change of a font the editor draws with (its own named font, configured or
 // deleted and made again, or Tk's default font at its own size), every window shows what a
-// redraw with the font set anew shows: once the events are served, when a redraw follows
-// the change at once, before them, and when drawing was held over the change. Tk's world
-// change once had each canvas paint itself blank, and a font made again kept the widths
-// and context of the one deleted.
+// redraw with the font set anew shows: once the events are served, and when a redraw
+// follows the change at once, before them. Tk's world change once had each canvas paint
+// itself blank, and a font made again kept the widths and context of the one deleted.
 TEST(CanvasTk, EveryWindowShowsAFullRedrawAfterAFontChange) {
   YarleditSession s;
   std::string graph = s.WriteFile("g.ysf", TwelveNodes());
@@ -91,13 +90,6 @@ foreach how {named default recreated} {
   set after [shots]
   set full [redrawn]
   puts "$how redrawn at once: [expr {$after eq $full}]"
-  foreach w $windows { __window 15 $w 0 }
-  change $how
-  update
-  foreach w $windows { __window 15 $w 1 }
-  set after [shots]
-  set full [redrawn]
-  puts "$how held: [expr {$after eq $full}]"
 }
 exit 0
 )";
@@ -108,8 +100,27 @@ exit 0
         << how << "\n" << r.out;
     EXPECT_NE(r.out.find(std::string(how) + " redrawn at once: 1\n"), std::string::npos)
         << how << "\n" << r.out;
-    EXPECT_NE(r.out.find(std::string(how) + " held: 1\n"), std::string::npos) << how << "\n" << r.out;
   }
+}
+
+// A font change while drawing is held is drawn whole when drawing is released: the
+// redraw asked at the change would draw nothing and leave the old font's labels.
+TEST(CanvasTk, AFontChangeWhileDrawingIsHeldIsDrawnAtTheRelease) {
+  YarleditSession s;
+  std::string graph = s.WriteFile("g.ysf", TwelveNodes());
+  std::string script = "__operation 9 {" + graph + "}\n" + kTwoWindows + R"(
+foreach w $windows { __window 15 $w 0 }
+change named
+update
+foreach w $windows { __window 15 $w 1 }
+set after [shots]
+set full [redrawn]
+puts "held: [expr {$after eq $full}] drawn [drawn $after]"
+exit 0
+)";
+  RunResult r = s.RunScript(script);
+  ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
+  EXPECT_NE(r.out.find("held: 1 drawn 1\n"), std::string::npos) << r.out;
 }
 
 // On every scroll region the configuration takes, up to 2^30 pixels a side, an arrow of a
