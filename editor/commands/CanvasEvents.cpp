@@ -453,10 +453,10 @@ int EventOp(int argc, const char** argv, CharType*) {
   int number = NumAtoi(argv[2]);
   YarlWindow* window = GetEditorState()->WindowById(number);
   int index = EventIndex(argv[1]);
-  // Events come from Tk on its own, so they never post. A window not listed is still
-  // being built (its close waits for the command building it) or gone already.
-  if (window == nullptr) {
-    if (index == kDestroyEvent && CommandHoldsObjects()) {
+  // The window being built gets Tk's events before the editor lists it: they are dropped,
+  // and its close waits for the command building it.
+  if (window == nullptr && YarlWindow::BeingBuilt(number)) {
+    if (index == kDestroyEvent) {
       RunWhenCommandReturns([number] {
         EditorState* state = GetEditorState();
         if (YarlWindow* built = state->WindowById(number)) Destroy(built);
@@ -464,6 +464,9 @@ int EventOp(int argc, const char** argv, CharType*) {
     }
     return 0;
   }
+  // A close put off until a command returned may find its window closed by another.
+  if (window == nullptr && index == kDestroyEvent) return 0;
+  if (window == nullptr) return YarlError(YARL_ERROR, "Incorrect window (%d) specified", number);
   if (index < 0) return YarlError(YARL_ERROR, "Invalid operation (%s)", argv[1]);
   if (!CheckArgCount(argc, kEvents[index].words)) return 0;
   int a = argc > 3 ? NumAtoi(argv[3]) : 0;

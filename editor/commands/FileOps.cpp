@@ -29,6 +29,7 @@
 namespace {
 
 void NewGraph(const char* domain) {
+  if (RefuseDomainChoice()) return;
   EditorState* state = GetEditorState();
   LogTrace("Closing windows");
   state->CloseAllButBase();
@@ -62,6 +63,7 @@ void NewGraph(const char* domain) {
 
 // The visitor's results are not used: none becomes the command's result, and none is made
 // into a text, which for a list the visitor grows at each call costs the list's length.
+// Unheld: the visitor runs commands on purpose.
 void Evaluate(const std::string& command) { exec_command_dropping_result(command.c_str()); }
 
 // Every node once in id order, each arc right after the first of its ends. The visitor may

@@ -370,7 +370,7 @@ int CreateArcByIds(int argc, const char** argv, CharType* result) {
     YarlError(YARL_ERROR, "Undefined arc type (%s)", argv[4]);
     return 0;
   }
-  if (RefuseLevelArcInto(source, destination, type)) return 0;
+  if (RefuseArcOfType(source, destination, type)) return 0;
   YarlNode* sourceView = window->GetYarlNode(source);
   YarlNode* destinationView = window->GetYarlNode(destination);
   if (sourceView != nullptr && destinationView != nullptr) {

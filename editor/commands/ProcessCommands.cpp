@@ -43,6 +43,7 @@ int RunExec(Tcl_Interp* interp, int argc, const char** argv, bool background, bo
   if (background) objv.push_back(Tcl_NewStringObj("&", -1));
   Tcl_Free(reinterpret_cast<char*>(words));
   for (Tcl_Obj* obj : objv) Tcl_IncrRefCount(obj);
+  // Unheld: execfg runs what the script names, on purpose.
   int status = Tcl_EvalObjv(interp, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL);
   for (Tcl_Obj* obj : objv) Tcl_DecrRefCount(obj);
   return status;

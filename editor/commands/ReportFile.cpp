@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandScope.h"
 #include "Config.h"
 #include "Diagnostics.h"
 #include "SafeFile.h"
@@ -179,5 +180,5 @@ void ReportShow() {
   char* word = Tcl_Merge(1, &path);
   std::string command = std::string("w_texteditor ") + word;
   Tcl_Free(word);
-  exec_command(command.c_str());
+  exec_command_held(command.c_str());
 }

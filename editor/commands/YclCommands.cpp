@@ -305,7 +305,7 @@ bool NodeByIdText(const char* text, GraphNode** node) {
 }
 
 bool RetypeArcOrSay(GraphArc* arc, int type) {
-  if (RefuseLevelArcInto(arc->GetSource(), arc->GetDestination(), type)) return false;
+  if (RefuseArcOfType(arc->GetSource(), arc->GetDestination(), type)) return false;
   if (WindowSetArcType(arc, type)) return true;
   YarlDomain* domain = YinitGetDomain();
   const char* name = domain != nullptr ? domain->ArcTypeName(type) : nullptr;

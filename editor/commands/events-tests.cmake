@@ -26,3 +26,8 @@ yarl_test(yarl_commands_canvas_tk_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/CanvasTkTest.cpp
   LIBS yarl_editor_testsupport yarl_testsupport)
 add_dependencies(yarl_commands_canvas_tk_tests yarledit ycl_library c_domain)
+# Commands asked from idle callbacks, timers and hooks while a command is inside the event loop.
+yarl_test(yarl_commands_held_span_tk_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/HeldSpanTkTest.cpp
+  LIBS yarl_editor_testsupport yarl_testsupport)
+add_dependencies(yarl_commands_held_span_tk_tests yarledit ycl_library c_domain)

@@ -5,20 +5,23 @@
 #include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Diagnostics.h"
 
 namespace {
 
 int depth = 0;
-int waiting = 0;
-std::deque<std::function<void()>> held;
+// Spans of the editor's code inside the event loop or a hook, and the dialogs among them.
+int spans = 0;
+int answers = 0;
+std::deque<std::function<void()>> deferred;
 
-void RunHeld() {
+void RunDeferred() {
   Tcl_Interp* interp = YclInterpreter();
-  while (!held.empty()) {
-    std::function<void()> action = std::move(held.front());
-    held.pop_front();
+  while (!deferred.empty()) {
+    std::function<void()> action = std::move(deferred.front());
+    deferred.pop_front();
     Tcl_InterpState saved = interp != nullptr ? Tcl_SaveInterpState(interp, TCL_OK) : nullptr;
     {
       CommandScope scope;
@@ -61,14 +64,28 @@ std::deque<Registered> registered;
 
 int RunCommand(ClientData data, Tcl_Interp* interp, int argc, const char** argv) {
   const Registered& command = *static_cast<const Registered*>(data);
-  if (waiting > 0 && DeclaredAccess(command.declaration, argc, argv) == CommandAccess::kChanging) {
-    std::string refusal = command.name + " refused: the editor is waiting for an answer";
+  const CommandAccess access = spans > 0 ? DeclaredAccess(command.declaration, argc, argv) : CommandAccess::kReading;
+  if (access == CommandAccess::kChanging) {
+    std::string refusal = command.name + (answers > 0 ? " refused: the editor is waiting for an answer"
+                                                      : " refused: another command is running");
     Tcl_SetObjResult(interp, Tcl_NewStringObj(refusal.c_str(), -1));
     return TCL_ERROR;
   }
+  // A close changes the selection, the filters and the active window as well: all of it
+  // waits, so the held command goes on with what it began with.
+  if (access == CommandAccess::kClosing) {
+    std::vector<std::string> words(argv, argv + argc);
+    RunWhenCommandReturns([&command, interp, words] {
+      std::vector<const char*> args;
+      for (const std::string& w : words) args.push_back(w.c_str());
+      args.push_back(nullptr);
+      command.proc(nullptr, interp, static_cast<int>(words.size()), args.data());
+    });
+    return TCL_OK;
+  }
   CommandScope scope;
-  if (waiting == 0) return command.proc(nullptr, interp, argc, argv);
-  // The answers the waiting command was given so far stay its own: its return clears them.
+  if (spans == 0) return command.proc(nullptr, interp, argc, argv);
+  // The answers the held command was given so far stay its own: its return clears them.
   int level = YarlErrorLevel();
   SetYarlErrorLevel(0);
   int status = command.proc(nullptr, interp, argc, argv);
@@ -86,27 +103,41 @@ CommandScope::CommandScope() : outer_(RegexSaveCommandBudget()) {
 CommandScope::~CommandScope() {
   RegexEndCommandBudget();
   RegexRestoreCommandBudget(outer_);
-  if (--depth == 0 && waiting == 0) RunHeld();
+  if (--depth == 0 && spans == 0) RunDeferred();
 }
 
-AnswerWait::AnswerWait() { ++waiting; }
-
-AnswerWait::~AnswerWait() {
-  if (--waiting == 0 && depth == 0) RunHeld();
+const char* exec_command_held(const char* command, HeldFor why) {
+  const int answer = why == HeldFor::kAnswer ? 1 : 0;
+  ++spans;
+  answers += answer;
+  // Unheld: the one place that marks the span.
+  const char* result = exec_command(command);
+  answers -= answer;
+  // What was put off meanwhile may evaluate again; the result is kept aside until then.
+  if (--spans == 0 && depth == 0 && !deferred.empty()) {
+    std::string kept = result != nullptr ? result : "";
+    RunDeferred();
+    static std::string answerText;
+    answerText = kept;
+    return result != nullptr ? answerText.c_str() : nullptr;
+  }
+  return result;
 }
 
-bool WaitingForAnswer() { return waiting > 0; }
+bool WaitingForAnswer() { return answers > 0; }
+
+bool InsideHeldSpan() { return spans > 0; }
 
 int CommandDepth() { return depth; }
 
-bool CommandHoldsObjects() { return depth > 1 || waiting > 0; }
+bool CommandHoldsObjects() { return depth > 1 || spans > 0; }
 
 void RunWhenCommandReturns(std::function<void()> action) {
-  if (depth == 0 && waiting == 0) {
+  if (depth == 0 && spans == 0) {
     action();
     return;
   }
-  held.push_back(std::move(action));
+  deferred.push_back(std::move(action));
 }
 
 CommandAccess DeclaredAccess(const CommandDeclaration& declaration, int argc, const char** argv) {

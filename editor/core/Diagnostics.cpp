@@ -137,11 +137,8 @@ int YarlErrorDialog(int level, char* text) {
   char* command = Tcl_Merge(4, words);
   // A dialog that cannot be shown counts as "no", so it never fails the next command.
   int answer = 1;
-  {
-    AnswerWait wait;
-    const char* result = exec_command(command);
-    if (result != nullptr) answer = result[0] == '0' || result[0] == '1' ? NumAtoi(result) : 2;
-  }
+  const char* result = exec_command_held(command, HeldFor::kAnswer);
+  if (result != nullptr) answer = result[0] == '0' || result[0] == '1' ? NumAtoi(result) : 2;
   Tcl_Free(command);
   return answer;
 }
@@ -182,6 +179,7 @@ const char* Evaluate(const char* command, bool keepAnswer, bool* succeeded) {
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   const char* out = nullptr;
   // Not Tcl_Eval, which makes a text of every result for callers older than objects.
+  // Unheld: exec_command itself; its callers choose.
   if (Tcl_EvalEx(interp, command, -1, 0) == TCL_OK) {
     *succeeded = true;
     if (keepAnswer) {
@@ -252,6 +250,7 @@ void SetScriptName(Tcl_Interp* interp, Tcl_Obj* name) {
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
   Tcl_Obj* words[2] = {Tcl_NewStringObj("::tcl::info::script", -1), name};
   Tcl_IncrRefCount(words[0]);
+  // Unheld: sets the name info script gives, nothing more.
   Tcl_EvalObjv(interp, 2, words, TCL_EVAL_GLOBAL);
   Tcl_DecrRefCount(words[0]);
   Tcl_RestoreInterpState(interp, saved);
@@ -260,9 +259,16 @@ void SetScriptName(Tcl_Interp* interp, Tcl_Obj* name) {
 }  // namespace
 
 int EvalScriptFile(Tcl_Interp* interp, const char* path) {
+  // A leading ~ names a home folder, as source reads it.
+  Tcl_DString native;
+  if (Tcl_TranslateFileName(interp, path, &native) == nullptr) return TCL_ERROR;
   Tcl_DString text;
   Tcl_DStringInit(&text);
-  if (!ScriptText(path, &text)) {
+  const bool read = ScriptText(Tcl_DStringValue(&native), &text);
+  const int error = errno;
+  Tcl_DStringFree(&native);
+  errno = error;
+  if (!read) {
     const char* reason = errno == EINVAL ? "not a regular file" : Tcl_ErrnoMsg(errno);
     Tcl_SetObjResult(interp, Tcl_ObjPrintf("couldn't read file \"%s\": %s", path, reason));
     Tcl_DStringFree(&text);
@@ -273,11 +279,13 @@ int EvalScriptFile(Tcl_Interp* interp, const char* path) {
   Tcl_IncrRefCount(script);
   Tcl_Obj* name = Tcl_NewStringObj(path, -1);
   Tcl_IncrRefCount(name);
+  // Unheld: reads the name info script gives, nothing more.
   Tcl_Eval(interp, "::tcl::info::script");
   Tcl_Obj* previous = Tcl_GetObjResult(interp);
   Tcl_IncrRefCount(previous);
   Tcl_ResetResult(interp);
   SetScriptName(interp, name);
+  // Unheld: a script file runs as source runs it; its callers choose.
   int code = Tcl_EvalObjEx(interp, script, 0);
   if (code == TCL_RETURN) {
     // A "return" at the script's top level ends the script, not its caller.

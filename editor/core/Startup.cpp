@@ -37,6 +37,7 @@ void StepLoadFirstDomain() { YinitCreateDomain(); }
 // Registers the 25 YCL commands. The command layer lies above this library, so it
 // offers them as the static package "Yarlcommands"; without it nothing is registered.
 void StepRegisterCommands(Tcl_Interp* interp) {
+  // Unheld: start-up, before any command runs.
   if (Tcl_Eval(interp, "load {} Yarlcommands") != TCL_OK) Tcl_ResetResult(interp);
 }
 // Creates the clipboard node; its window comes with the base window.
@@ -96,6 +97,7 @@ const unsigned char* IconBitmap() {
 // Evaluates a start-up script. The text is read where a regular file stands, so that a
 // pipe nobody writes cannot hold start-up; anything else fails as a file that cannot be read.
 void EvalStartupScript(Tcl_Interp* interp, const char* key, const std::string& path) {
+  // Unheld: start-up scripts run before any command.
   if (EvalScriptFile(interp, path.c_str()) != TCL_OK) {
     LogError("failure to evaluate %s", key);
     LogError("%s", Tcl_GetStringResult(interp));
@@ -134,7 +136,7 @@ int StartupMain(int argc, char** argv) {
   Tcl_Interp* interp = Tcl_CreateInterp();
   // Tk evaluates a script file named first after AppInit returns, then runs its main loop.
   // NamedRead: the script named on the command line may be a pipe, as in yarledit <(command).
-  Tk_MainEx(tkArgc, tkArgs, AppInit, interp);
+  Tk_MainEx(tkArgc, tkArgs, AppInit, interp);  // Unheld: the main loop, where no command runs.
   return 0;
 }
 
@@ -242,6 +244,7 @@ int AppInit(Tcl_Interp* interp) {
   LoadStyleScripts();
   Tk_UnmapWindow(Tk_MainWindow(interp));
   // Unmapping alone does not keep Tk from mapping "." again at the first idle pass.
+  // Unheld: start-up, before any command runs.
   Tcl_GlobalEval(interp, "wm withdraw .");
   StepCreateClipNode();
   StepCreateBaseWindow();
@@ -250,6 +253,7 @@ int AppInit(Tcl_Interp* interp) {
   StepInitEditor();
   if (options.pollFlag) PollLoop();
   if (!options.scriptFlag) {
+    // Unheld: the main loop, where no command runs.
     Tk_MainLoop();
     Tcl_Exit(0);
   }
@@ -298,11 +302,13 @@ void PollLoop() {
     std::time_t now;
     do {
       now = std::time(nullptr);
+      // Unheld: the poll loop is the main loop, where no command runs.
       Tcl_DoOneEvent(TCL_DONT_WAIT);
     } while (now <= lastPoll);
     lastPoll = now;
     Tcl_Interp* interp = YclInterpreter();
     if (interp != nullptr) {
+      // Unheld: the poll loop is the main loop, where no command runs.
       Tcl_GlobalEval(interp, "ycl_poll_proc");
       Tcl_ResetResult(interp);
     }

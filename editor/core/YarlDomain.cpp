@@ -20,6 +20,8 @@
 namespace {
 
 YarlDomain* globalDomain = nullptr;
+// The name of the domain being read, while one is.
+const std::string* domainRead = nullptr;
 bool domainExisted = false;
 
 void ReleaseObject(YarlObject* object) { delete object; }
@@ -75,6 +77,8 @@ YarlDomain::YarlDomain(const char* name)
     domainName = configured != nullptr ? configured : "";
   }
   ConfigSet("YARLDOMAIN", domainName.c_str());
+  const std::string* outer = domainRead;
+  domainRead = &domainName;
   const char* dir = ConfigDomainDir();
   dir_ = dir != nullptr ? dir : "";
 
@@ -107,6 +111,7 @@ YarlDomain::YarlDomain(const char* name)
   ReadAttrInfo();
   ReadColorInfo();
   LoadDomainScript();
+  domainRead = outer;
   for (int t = 0; t < numNodeTypes_; ++t) filedNodeTypes_.emplace_back(NodeTypeName(t) != nullptr ? NodeTypeName(t) : "");
   for (int t = 0; t < numArcTypes_; ++t) filedArcTypes_.emplace_back(ArcTypeName(t) != nullptr ? ArcTypeName(t) : "");
 }
@@ -395,7 +400,14 @@ int YarlDomain::WriteColors(FILE* file) const {
   return 1;
 }
 
+bool RefuseDomainChoice() {
+  if (domainRead == nullptr) return false;
+  YarlError(YARL_ERROR, "No other domain may be chosen while domain %s is read", domainRead->c_str());
+  return true;
+}
+
 void YinitCreateDomain() {
+  if (RefuseDomainChoice()) return;
   ArcTypeSet::SetArcTypeCount(ArcTypeCount);
   delete globalDomain;
   globalDomain = nullptr;
@@ -409,6 +421,7 @@ YarlDomain* YinitGetDomain() {
 }
 
 void YinitSetDomain(const char* name) {
+  if (RefuseDomainChoice()) return;
   ArcTypeSet::SetArcTypeCount(ArcTypeCount);
   delete globalDomain;
   globalDomain = nullptr;

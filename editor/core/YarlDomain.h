@@ -127,5 +127,11 @@ class YarlDomain : public YarlObject {
 void YinitCreateDomain();
 // Null, silently, before the first domain exists.
 YarlDomain* YinitGetDomain();
+// Refused while a domain is read (see RefuseDomainChoice).
 void YinitSetDomain(const char* name);
 void YinitSaveColors();
+
+// A script the domain runs while it is read may call commands, but it may not choose
+// another domain: the one read would be half made and the other left over. True, with the
+// refusal posted, while a domain is read.
+bool RefuseDomainChoice();

@@ -242,6 +242,7 @@ void YarlDomain::LoadDomainScript() {
   }
   // The editor evaluates on its own behalf: the running command's result stays.
   Tcl_InterpState saved = Tcl_SaveInterpState(interp, TCL_OK);
+  // Unheld: the domain runs its script on purpose; choosing another domain meanwhile is refused.
   if (EvalScriptFile(interp, path.c_str()) != TCL_OK) {
     LogError("failure to evaluate %s", path.c_str());
     LogError("%s", Tcl_GetStringResult(interp));

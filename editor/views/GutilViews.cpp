@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ClipBoard.h"
 #include "CommandScope.h"
 #include "Diagnostics.h"
 #include "EditorRoot.h"
@@ -85,10 +86,17 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
   return nullptr;
 }
 
-bool RefuseLevelArcInto(const GraphNode* source, const GraphNode* destination, int type) {
+bool RefuseArcOfType(const GraphNode* source, const GraphNode* destination, int type) {
   ArcTypeFault fault = ArcTypeFaultOf(source, destination, type);
-  if (fault == ArcTypeFault::kNone) return false;
-  YarlError(YARL_ERROR, "%s", ArcTypeFaultText(fault, source, destination, type).c_str());
+  if (fault != ArcTypeFault::kNone) {
+    YarlError(YARL_ERROR, "%s", ArcTypeFaultText(fault, source, destination, type).c_str());
+    return true;
+  }
+  const GraphNode* clip = PeekClipNode();
+  if (clip == nullptr || (destination != clip && (source != clip || type == GetEditorState()->GetLevelType()))) {
+    return false;
+  }
+  YarlError(YARL_ERROR, "The clipboard node takes no arcs but the level arcs to what it holds");
   return true;
 }
 

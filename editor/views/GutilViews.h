@@ -20,9 +20,11 @@ GraphArc* GutilNewArc(YarlWindow* window, int type, YarlNode* source, YarlNode* 
 // in an OVERVIEW window, the current arc type for -1, 0 (or 1 when the level type is 0)
 // for the any-type.
 int GutilSettleArcType(const YarlWindow* window, int type);
-// Whether GutilTypeArc would refuse to make the arc (ArcTypeFaultOf), with the error
-// posted when it would.
-bool RefuseLevelArcInto(const GraphNode* source, const GraphNode* destination, int type);
+// Whether a command must refuse to make the arc, or to give it the type, with the error
+// posted when it must: GutilTypeArc would refuse it (ArcTypeFaultOf), or the clipboard node
+// is an end of it other than as the parent of what the clipboard holds, which no save
+// writes.
+bool RefuseArcOfType(const GraphNode* source, const GraphNode* destination, int type);
 // Deletes the node from the roots, the selection, the registries and every window; its
 // arcs must be gone first. Root and the clipboard node are refused with an error line.
 void WindowDeleteNode(GraphNode* node);

@@ -296,7 +296,6 @@ void DrawChars(Drawable drawable, GC context, const char* text, int n, int x, in
   Tk_DrawChars(display, drawable, context, canvasFont.Use(), text, n, x, y);
 }
 
-void RunCommand(const std::string& command) { exec_command(command.c_str()); }
 
 Tk_Window MainWindow() {
   Tcl_Interp* interp = YclInterpreter();
@@ -430,13 +429,13 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
 
   std::snprintf(buffer, sizeof buffer, "canvas_build %s %d \"\" %d %d %d %d %d %d", path.c_str(),
                 GetId(), canvasWidth, canvasHeight, scrollWidth, scrollHeight, x, y);
-  exec_command(buffer);
+  exec_command_held(buffer);
   // The toplevel takes the size it records at once: left to the canvas it holds, it would
   // differ from the size a view saves, and offsets centred for its canvas would not fit the
   // window that view reads back.
   std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d+%d+%d", path.c_str(), width, height,
                 x, y);
-  exec_command(buffer);
+  exec_command_held(buffer);
 
   toplevel_ = LookUp(path);
   if (toplevel_ == nullptr) {
@@ -479,7 +478,7 @@ TKWindow::TKWindow(int width, int height, int scrollWidth, int scrollHeight, int
   if (!Tk_IsMapped(canvas)) LogTrace("canvas is not mapped");
   // A repaint the canvas scheduled before its handler went would paint over the first
   // drawing.
-  exec_command("update idletasks");
+  exec_command_held("update idletasks");
   if (canvas_ == nullptr) return;  // destroyed by a script meanwhile
   Tk_MakeWindowExist(canvas);
 
@@ -542,9 +541,9 @@ TKWindow::~TKWindow() {
   }
   if (toplevel_ != nullptr) {
     Tk_DeleteEventHandler(toplevel_, StructureNotifyMask, DestroyedProc, this);
-    RunCommand(std::string("bind ") + path_.Text() + " <Destroy> {}");
-    RunCommand(std::string("bind ") + path_.Text() + " <Expose> {}");
-    Tk_DestroyWindow(toplevel_);
+    exec_command_held(std::string("bind ") + path_.Text() + " <Destroy> {}");
+    exec_command_held(std::string("bind ") + path_.Text() + " <Expose> {}");
+    exec_command_held(std::string("destroy ") + path_.Text());
     toplevel_ = nullptr;
     canvas_ = nullptr;
   }
@@ -559,7 +558,15 @@ void TKWindow::DestroyedProc(void* data, XEvent* event) {
   self->canvas_ = nullptr;
 }
 
-void TKWindow::WorldChangedProc(void* data) { static_cast<TKWindow*>(data)->Lost(); }
+void TKWindow::WorldChangedProc(void* data) {
+  TKWindow* self = static_cast<TKWindow*>(data);
+  // A redraw now would draw nothing.
+  if (drawingCounter != 0) {
+    self->lostWhileHeld_ = true;
+    return;
+  }
+  self->Lost();
+}
 
 // A script may destroy the canvas (or its frame) and leave the toplevel: from then on the
 // window draws nothing and no operation reaches the freed widget.
@@ -588,7 +595,7 @@ void TKWindow::CutOffsetsToCanvas() {
   std::snprintf(buffer, sizeof buffer,
                 "event generate %s.frame.canvas <Expose> -x 0 -y 0 -width %d -height %d -when tail",
                 path_.Text(), Tk_Width(canvas_), Tk_Height(canvas_));
-  exec_command(buffer);
+  exec_command_held(buffer);
 }
 
 const char* TKWindow::GetTitle() const { return title_.Text() != nullptr ? title_.Text() : ""; }
@@ -596,7 +603,7 @@ const char* TKWindow::GetTitle() const { return title_.Text() != nullptr ? title
 void TKWindow::SetTitle(const char* text) {
   title_.Assign(text != nullptr ? text : "");
   if (!Usable()) return;
-  RunCommand(std::string("wm title ") + path_.Text() + " " + Word(text));
+  exec_command_held(std::string("wm title ") + path_.Text() + " " + Word(text));
 }
 
 void TKWindow::NormalCursor() {
@@ -609,7 +616,7 @@ void TKWindow::BusyCursor() {
 
 void TKWindow::ShowMessage(const char* text) {
   if (!Usable()) return;
-  RunCommand(std::string(path_.Text()) + ".frame.text configure -text " + Word(text));
+  exec_command_held(std::string(path_.Text()) + ".frame.text configure -text " + Word(text));
 }
 
 void TKWindow::ClearMessage() { ShowMessage(""); }
@@ -623,12 +630,12 @@ void TKWindow::Restack(int aboveOrBelow, BaseWindow* other) {
 
 void TKWindow::DestroyChildren() {
   if (!Usable()) return;
-  RunCommand(std::string("canvas_destroy_children ") + path_.Text());
+  exec_command_held(std::string("canvas_destroy_children ") + path_.Text());
 }
 
 void TKWindow::Hide() {
   if (!Usable()) return;
-  RunCommand(std::string("wm withdraw ") + path_.Text());
+  exec_command_held(std::string("wm withdraw ") + path_.Text());
 }
 
 void TKWindow::Show() {
@@ -636,8 +643,8 @@ void TKWindow::Show() {
   char buffer[160];
   std::snprintf(buffer, sizeof buffer, "wm geometry %s %dx%d+%d+%d", path_.Text(), width_,
                 height_, x_, y_);
-  exec_command(buffer);
-  if (!iconified_) RunCommand(std::string("wm deiconify ") + path_.Text());
+  exec_command_held(buffer);
+  if (!iconified_) exec_command_held(std::string("wm deiconify ") + path_.Text());
 }
 
 void TKWindow::GetPosition(int& x, int& y) {
@@ -675,7 +682,7 @@ void TKWindow::SetGeometry(int x, int y, int width, int height) {
   } else {
     return;
   }
-  exec_command(buffer);
+  exec_command_held(buffer);
   CutOffsetsToCanvas();
 }
 
@@ -706,7 +713,7 @@ void TKWindow::SetIconified(int flag) {
   if (value == iconified_) return;
   iconified_ = value;
   if (iconified_) {
-    RunCommand(std::string("wm iconify ") + path_.Text());
+    exec_command_held(std::string("wm iconify ") + path_.Text());
   } else {
     Show();
   }
@@ -731,7 +738,7 @@ void TKWindow::ScrollTo(int offset, bool horizontal) {
   char buffer[200];
   std::snprintf(buffer, sizeof buffer, "%s.frame.%cscroll set %.17g %.17g", path_.Text(),
                 horizontal ? 'x' : 'y', offset / total, (offset + visible) / total);
-  exec_command(buffer);
+  exec_command_held(buffer);
   (horizontal ? xOffset_ : yOffset_) = offset;
 }
 
@@ -767,7 +774,7 @@ void TKWindow::SettleSize() {
   if (!sizePending_ || settling_ || toplevel_ == nullptr || canvas_ == nullptr) return;
   if (!Tk_IsMapped(toplevel_)) return;
   settling_ = true;
-  exec_command("update idletasks");
+  exec_command_held("update idletasks");
   settling_ = false;
   sizePending_ = false;
 }
@@ -1108,6 +1115,12 @@ void TKWindow::Drawing(int flag) {
   } else if (--drawingCounter < 0) {
     LogAlert("unbalanced Drawing() commands");
     drawingCounter = 0;
+  }
+  if (drawingCounter != 0) return;
+  for (TKWindow* w : LiveWindows()) {
+    if (!w->lostWhileHeld_) continue;
+    w->lostWhileHeld_ = false;
+    w->Lost();
   }
 }
 

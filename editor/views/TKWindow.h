@@ -139,4 +139,6 @@ class TKWindow : public BaseWindow {
   int dirtyWidth_ = 0;
   int dirtyHeight_ = 0;
   bool listed_ = false;
+  // A world change came while drawing was held: drawn whole at the release.
+  bool lostWhileHeld_ = false;
 };

@@ -1,5 +1,6 @@
 #include "YarlWindow.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ArcViewList.h"
@@ -20,6 +21,7 @@ namespace {
 int windowCounter = 0;
 int instances = 0;
 int freedUnderCommand = 0;
+std::vector<YarlWindow*> alive;
 
 const YarlWindow* Self(const YarlWindow* w) { return w; }
 
@@ -83,6 +85,7 @@ void YarlWindow::Begin(int kind) {
   filterText_.clear();
   title_.clear();
   id_ = ++windowCounter;
+  alive.push_back(this);
   switch (kind) {
     case OVERVIEW: title_ = "Overview"; break;
     case SCRATCH: title_ = "Scratch"; break;
@@ -195,6 +198,7 @@ YarlWindow::~YarlWindow() {
   surface_ = nullptr;
   LogTrace("Done Destructor");
   --instances;
+  alive.erase(std::find(alive.begin(), alive.end(), this));
 }
 
 int YarlWindow::InstanceCount() { return instances; }
@@ -202,6 +206,13 @@ int YarlWindow::InstanceCount() { return instances; }
 int YarlWindow::FreedUnderCommand() { return freedUnderCommand; }
 
 int YarlWindow::LastNumber() { return windowCounter; }
+
+bool YarlWindow::BeingBuilt(int number) {
+  for (YarlWindow* w : alive) {
+    if (w->id_ == number) return !GetEditorState()->HasWindow(w);
+  }
+  return false;
+}
 
 void YarlWindow::InitState(int kind, int nNodeTypes, int nArcTypes) {
   kind_ = kind;

@@ -71,6 +71,9 @@ class YarlWindow {
   static int FreedUnderCommand();
   // The number the last window took; the next one takes one more.
   static int LastNumber();
+  // True while the window of that number is built: it exists, and the editor does not
+  // list it yet.
+  static bool BeingBuilt(int number);
 
   // --- kinds and construction ---
   void InitState(int kind, int nNodeTypes, int nArcTypes);

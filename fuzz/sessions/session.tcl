@@ -238,7 +238,9 @@ proc viewRoundTrip {n} {
     set model [yarltest model]
     catch {__file 0}
     set ::ycl::posted {}
+    set ::readingView 1
     catch {__view 1 $first}
+    set ::readingView 0
     set posted [ycl_test_posted]
     set ::ycl::posted {}
     # Windows made while reading alert when the configured geometry is out of range; what
@@ -745,8 +747,12 @@ proc waitEntry {} {
 set ::waitCalls(change) 0
 set ::waitCalls(close) 0
 set ::waitCalls(read) 0
+# A close asked while the view round trip reads its file back waits for the read, whole,
+# and would close the windows the read made: the round trip compares them, so it asks none.
+set ::readingView 0
 proc waitCall {how} {
     lassign [waitEntry] kind call
+    if {$::readingView && $kind eq "close"} return
     incr ::waitCalls($kind)
     set failed [catch {uplevel #0 $call} message]
     set refused [expr {$failed && [string match "* refused: the editor is waiting for an answer" $message]}]
@@ -1072,6 +1078,50 @@ n!id\t\"3000011!q\"\t\"1\"
 n!id\t\"3000010!p\"\t\"-2147483649\"
 n!id\t\"-5!r\"\t\"0\""
 close $f
+# Before every call, a command drawn from the whole pool is armed from an idle callback and
+# another from a timer, from a generator of its own; what the call does not serve is taken
+# back after it. Whatever the call enters the event loop for (a window's construction, a
+# posting, a hook) runs them: what would change the model, the windows or the selection is
+# refused there, closes wait for the call's return, reading runs. The model is checked after
+# each call that ran one. In one seed of three the script library's canvas_build serves the
+# event loop as well.
+set ::streams(armed) [expr {$seed * 104729 + 29}]
+interp alias {} armedPick {} streamPick armed
+set ::armedRan 0
+proc armedCall {} {
+    set entries {}
+    for {set i 0} {$i < [llength $::commands]} {incr i 2} { lappend entries $i }
+    set entry [armedPick $entries]
+    set command [lindex $::commands $entry]
+    set call [list $command [armedPick [lindex $::commands [expr {$entry + 1}]]]]
+    if {$command eq "__event"} { lappend call [armedPick [concat [lindex $::ids 2] 0]] }
+    if {$command in {__cursor __special __editor unlink}} { return [list $command] }
+    if {$call eq {__file 10}} { return $call }
+    for {set w [armedPick {0 1 2 3}]} {$w > 0} {incr w -1} {
+        lappend call [armedPick [concat [lindex $::ids 0] [lindex $::ids 0] [lindex $::ids 1] [lindex $::ids 2] 0 1 -1]]
+    }
+    return $call
+}
+set ::armedDone {}
+array set ::armedCalls {ran 0 refused 0}
+proc armedRun {call} {
+    set ::armedRan 1
+    incr ::armedCalls(ran)
+    if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} {
+        lappend ::armedDone $call
+    } elseif {[string match "* refused: *" $result]} {
+        incr ::armedCalls(refused)
+    }
+}
+if {$seed % 3 == 0} {
+    rename canvas_build session_canvas_build
+    proc canvas_build {args} {
+        set built [session_canvas_build {*}$args]
+        update
+        return $built
+    }
+}
+
 catch {__operation 9 $scratch/structured.ysf}
 catch {__operation 7 $scratch/payroll.ysf}
 catch {__operation 9 $scratch/ids.ysf}
@@ -1098,11 +1148,23 @@ for {set n 1} {$n <= $calls} {incr n} {
     if {$n % 50 == 15 && (![info exists extremes] || $extremes)} { set call [extremeCall] }
     if {$n % 50 == 45} { set call [list fontCheck $n] }
     if {$n % 50 == 5} { set call [list scrollCheck $n] }
-    puts "CALL $n: [string range $call 0 200]"
+    set idle [armedCall]
+    set timer [armedCall]
+    puts "CALL $n: [string range $call 0 200] (armed: $idle; $timer)"
     flush stdout
+    set armed [list [after idle [list armedRun $idle]] [after 0 [list armedRun $timer]]]
     if {![catch {uplevel #0 $call} result] && [string first "Error:" $result] < 0} {
         incr answered
         if {[lrange $call 0 1] in {{__edit 11} {__edit 12}}} { set detached detached }
+    }
+    foreach id $armed { after cancel $id }
+    if {$::armedRan} {
+        set ::armedRan 0
+        foreach c $::armedDone {
+            if {[lrange $c 0 1] in {{__edit 11} {__edit 12}}} { set detached detached }
+        }
+        set ::armedDone {}
+        check "armed at $n"
     }
     if {$::waitPosted} { set ::waitPosted 0; check "posting at $n" }
     # Dialog answers and postings of the test library would grow without end.
@@ -1123,5 +1185,6 @@ refreshIds
 puts "STATS saved views that no fill of their window shows now: $::unshownViews"
 puts "STATS answered=$answered nodes=[llength [lindex $::ids 0]] arcs=[llength [lindex $::ids 1]] windows=[llength [lindex $::ids 2]]"
 puts "STATS during postings: refused=$::waitCalls(change) closed=$::waitCalls(close) read=$::waitCalls(read)"
+puts "STATS armed: ran=$::armedCalls(ran) refused=$::armedCalls(refused)"
 puts "CLEAN $calls"
 exit 0

@@ -161,7 +161,8 @@ TEST(CommandReference, RowsAnswerAsTheEditorDoes) {
         "leads from source to destination, that arc's id, and no arc is made; a level arc there "
         "counts only when the type is the level type, else the new arc is made beside it. When the "
         "window does not show both, only an arc of the same type counts: one of another type gets "
-        "the new arc beside it |",
+        "the new arc beside it. The clipboard node takes no arc but the level arcs to what it holds: "
+        "any other arc into or out of it is refused, as a save would leave it out |",
         "| 6 | name add | selects the node with exactly this name: 1 when the active window "
         "shows it, else 0",
         "| 11 | none | number of filtered nodes in every window, counted once each time a node was "

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "SourceScan.h"
+
 // A path that a user or the data names is opened for reading through common/OpenForReading,
 // which never waits on a pipe that nobody writes and takes only a regular file. Any other
 // read of a named path hangs on a FIFO, waits for a terminal or grows on /dev/zero one path
@@ -20,40 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Where a literal that starts at from ends (past its closing quote, or at the line end).
-size_t PastLiteral(const std::string& code, size_t from) {
-  const char quote = code[from];
-  size_t i = from + 1;
-  while (i < code.size() && code[i] != quote && code[i] != '\n') {
-    if (code[i] == '\\') ++i;
-    ++i;
-  }
-  return i < code.size() && code[i] == quote ? i + 1 : i;
-}
-
-// C and C++ with comments blanked and line ends kept, so that calls keep their lines and a
-// word in a comment is no call. Literals stay: modes and script commands are read in them.
-std::string CodeOfC(const std::string& text) {
-  std::string code = text;
-  size_t i = 0;
-  while (i < code.size()) {
-    if (code[i] == '"' || code[i] == '\'') {
-      i = PastLiteral(code, i);
-    } else if (code.compare(i, 2, "//") == 0) {
-      while (i < code.size() && code[i] != '\n') code[i++] = ' ';
-    } else if (code.compare(i, 2, "/*") == 0) {
-      size_t end = code.find("*/", i + 2);
-      end = end == std::string::npos ? code.size() : end + 2;
-      for (; i < end; ++i) {
-        if (code[i] != '\n') code[i] = ' ';
-      }
-    } else {
-      ++i;
-    }
-  }
-  return code;
-}
 
 // The arguments of the call whose parenthesis stands at open, split at its own commas.
 std::vector<std::string> Arguments(const std::string& code, size_t open) {
@@ -229,12 +197,7 @@ std::vector<int> CReads(const std::string& text) {
 // A site kept on purpose says why on its line or the line before, in a few words.
 bool Marked(const std::vector<std::string>& lines, int line) {
   static const std::regex marker(R"(NamedRead:\s*\S+\s+\S+\s+\S+)");
-  for (int n : {line - 1, line}) {
-    if (n >= 1 && n <= static_cast<int>(lines.size()) && std::regex_search(lines[n - 1], marker)) {
-      return true;
-    }
-  }
-  return false;
+  return ::Marked(lines, line, marker);
 }
 
 bool Extension(const fs::path& path, std::initializer_list<const char*> kinds) {
@@ -249,28 +212,6 @@ bool CSource(const fs::path& path) {
 }
 
 bool TclScript(const fs::path& path) { return Extension(path, {".tcl", ".tk", ".ycl"}); }
-
-// Tests, benchmarks, fuzzers, the sample inputs of the extractors and build trees are
-// not the programs.
-bool SkippedFolder(const fs::path& path) {
-  const std::string name = path.filename().string();
-  return name.empty() || name[0] == '.' || name == "tests" || name == "bench" || name == "fuzz" ||
-         name == "samples" || fs::exists(path / "CMakeCache.txt");
-}
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(NamedReadScan, TellsReadsByNameApart) {
   const char* reads[] = {

@@ -81,8 +81,8 @@ TEST_F(CanvasEvents, OperationChecksComeInOrder) {
   EXPECT_NE(Event({"press_select"}, &result).find("error: Wrong number of arguments (2)"),
             std::string::npos);
   EXPECT_EQ(result, 0);
-  // Events never post: one for a window the editor does not list is passed over.
-  EXPECT_EQ(Event({"bogus", "77", "1"}, &result), "");
+  // A window the editor does not list, and is not building, is named in an error.
+  EXPECT_NE(Event({"bogus", "77", "1"}, &result).find("error: Incorrect window (77) specified"), std::string::npos);
   EXPECT_EQ(result, 0);
   EXPECT_NE(Event({"bogus", Id(), "1"}).find("error: Invalid operation (bogus)"),
             std::string::npos);

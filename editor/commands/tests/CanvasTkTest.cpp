@@ -103,6 +103,26 @@ exit 0
   }
 }
 
+// A font change while drawing is held is drawn whole when drawing is released: the
+// redraw asked at the change would draw nothing and leave the old font's labels.
+TEST(CanvasTk, AFontChangeWhileDrawingIsHeldIsDrawnAtTheRelease) {
+  YarleditSession s;
+  std::string graph = s.WriteFile("g.ysf", TwelveNodes());
+  std::string script = "__operation 9 {" + graph + "}\n" + kTwoWindows + R"(
+foreach w $windows { __window 15 $w 0 }
+change named
+update
+foreach w $windows { __window 15 $w 1 }
+set after [shots]
+set full [redrawn]
+puts "held: [expr {$after eq $full}] drawn [drawn $after]"
+exit 0
+)";
+  RunResult r = s.RunScript(script);
+  ASSERT_EQ(r.status, 0) << r.err.substr(0, 3000);
+  EXPECT_NE(r.out.find("held: 1 drawn 1\n"), std::string::npos) << r.out;
+}
+
 // On every scroll region the configuration takes, up to 2^30 pixels a side, an arrow of a
 // scroll bar moves the offset by one step of 10 pixels and a page by what the canvas shows,
 // wherever the offset stands: the bar's fraction once came with six decimals, and a

@@ -462,6 +462,23 @@ TEST_F(Commands, NoLevelArcEntersRootOrTheClipNode) {
   EXPECT_EQ(GetClipNode()->AnyAdj(2), nullptr);
 }
 
+// No save writes an arc of the clipboard node but its level arcs to what it holds: the
+// commands that make an arc or give it a type refuse any other where it is asked.
+TEST_F(Commands, TheClipNodeTakesOnlyTheLevelArcsToWhatItHolds) {
+  std::string clip = std::to_string(GetClipNode()->GetId());
+  int arcs = state->ArcCount();
+  for (const std::string& script : {"__edit 10 " + Id(c) + " " + clip + " call", "__edit 10 " + clip + " " + Id(c) + " call"}) {
+    Run(script);
+    EXPECT_EQ(posted, "The clipboard node takes no arcs but the level arcs to what it holds") << script;
+  }
+  EXPECT_EQ(state->ArcCount(), arcs);
+  GraphArc* held = GutilCreate_arc(GetClipNode(), c, state->GetLevelType());
+  ASSERT_NE(held, nullptr);
+  Run("__info 28 " + std::to_string(held->GetId()) + " call");
+  EXPECT_EQ(posted, "The clipboard node takes no arcs but the level arcs to what it holds");
+  EXPECT_EQ(held->GetType(), state->GetLevelType());
+}
+
 // No type is cut to fit a field: a number past what a node's or an arc's type holds is
 // refused where types are made and where commands name them, never stored as another type.
 TEST_F(Commands, TypeNumbersPastTheFieldsAreRefused) {

@@ -121,10 +121,10 @@ TEST_F(GesturesOnTk, ScrollAndDestroyEvents) {
   Eval(path + ".frame.xscroll set 0 0.5");
   ASSERT_EQ(Eval("__event xscroll " + std::to_string(window->GetId()) + " 40"), "");
   EXPECT_EQ(window->GetSurface()->GetXOffset(), 40);
-  // Events never post: one for a window the editor does not list is passed over.
+  // An event for a window the editor does not list, and is not building, is an error.
   Eval("set ::ycl::posted {}");
-  EXPECT_EQ(Eval("__event press_select 999 1 1"), "");
-  EXPECT_EQ(Eval("llength [ycl_test_posted]"), "0");
+  EXPECT_EQ(Eval("__event press_select 999 1 1"), "\nError: Incorrect window (999) specified");
+  EXPECT_EQ(Eval("llength [ycl_test_posted]"), "1");
   int count = YarlWindow::InstanceCount();
   Eval("destroy " + path);
   EXPECT_EQ(YarlWindow::InstanceCount(), count - 1);
@@ -145,7 +145,7 @@ TEST_F(GesturesOnTk, DestroyedCanvasOrFrameClosesTheWindow) {
     Eval("update");
     std::string answer = Eval("destroy " + top + part + "; __window 26 " + id + " 0 0 fixed");
     EXPECT_NE(answer.find("Window " + id + " not found"), std::string::npos) << part << answer;
-    EXPECT_EQ(Eval("__event expose " + id + " 0 0 1 1"), "") << part;
+    EXPECT_EQ(Eval("__event expose " + id + " 0 0 1 1"), "\nError: Incorrect window (" + id + ") specified") << part;
     EXPECT_FALSE(state->HasWindow(w)) << part;
     Eval("update");
     EXPECT_EQ(Eval("winfo exists " + top), "0") << part;

@@ -178,6 +178,21 @@ TEST(Yarledit, StartUpScriptsAreWhatTheirFilesHeld) {
   EXPECT_EQ(r.err, "");
 }
 
+// The user's start-up scripts are read as source reads them: a leading ~ is the home folder.
+TEST(Yarledit, UserStartUpScriptsNamedFromHomeRun) {
+  YarleditSession s;
+  s.WriteFile("home/u.ycl", "puts uycl\n");
+  s.WriteFile("home/s.ycl", "puts usty\n");
+  s.SetConfig("YARLUYCL", "~/u.ycl");
+  s.SetConfig("YARLUSTY", "~/s.ycl");
+  RunOptions home;
+  home.env["HOME"] = s.Root() + "/home";
+  RunResult r = s.RunScript("puts after\nexit 0\n", {}, home);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Banner(s.ConfigPath()) + "uycl\nusty\nafter\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(Yarledit, FailingStyleScriptIsReported) {
   YarleditSession s;
   s.SetConfig("YARLSTY", s.WriteFile("sty.ycl", "set x [\n"));
