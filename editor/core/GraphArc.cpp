@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "Diagnostics.h"
 #include "EditorState.h"
 #include "GraphNode.h"
-#include "NodeIndex.h"
 #include "NumText.h"
 
 namespace {
@@ -64,30 +62,47 @@ namespace {
 
 bool Walked(const GraphNode* node);
 
+// Nodes to the numbers 0, 1, ... in the order entered, for one walk at a time: the number
+// is kept in the node and checked against the walk's own list, so that nothing is cleared
+// or hashed between walks and a lookup reads only the node the walk reads anyway. A walk
+// starts with Clear and is over before another starts.
+class WalkIndex {
+ public:
+  void Clear() { nodes_.clear(); }
+  // The node's number, entering it with the next one when it is new.
+  std::pair<int, bool> Emplace(GraphNode* node) {
+    int at = Find(node);
+    if (at >= 0) return {at, false};
+    at = static_cast<int>(nodes_.size());
+    node->SetContribSlot(at);
+    nodes_.push_back(node);
+    return {at, true};
+  }
+  // -1 when absent.
+  int Find(const GraphNode* node) const {
+    int32_t slot = node->ContribSlot();
+    return slot >= 0 && static_cast<size_t>(slot) < nodes_.size() && nodes_[slot] == node ? slot : -1;
+  }
+
+ private:
+  std::vector<const GraphNode*> nodes_;
+};
+
 // The node and every node above it through the entering level arcs, each once, or only
 // those up to nodes walked up from (whose composite arcs and those above are marked
-// already); false when there are more than the limit. Past a few nodes, those seen are
-// looked up in an open table, not the list: a chain may be thousands deep.
+// already); false when there are more than the limit.
 bool NodesAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit = SIZE_MAX, bool unwalked = false) {
-  constexpr size_t kListed = 32;
+  static WalkIndex& seen = *new WalkIndex;
+  seen.Clear();
+  seen.Emplace(node);
   out.assign(1, node);
-  std::unique_ptr<NodeIndex> seen;
   for (size_t i = 0; i < out.size(); ++i) {
     if (out.size() > limit) return false;
     AvlIter it = nullptr;
     for (GraphArc* arc = out[i]->FirstAdj(it, 2); arc != nullptr; arc = out[i]->NextAdj(it, 2)) {
       GraphNode* parent = arc->GetSource();
       if (parent == nullptr || (unwalked && Walked(parent))) continue;
-      if (seen == nullptr && out.size() < kListed) {
-        if (std::find(out.begin(), out.end(), parent) != out.end()) continue;
-      } else {
-        if (seen == nullptr) {
-          seen = std::make_unique<NodeIndex>();
-          for (GraphNode* n : out) seen->Emplace(n, 0);
-        }
-        if (!seen->Emplace(parent, 0).second) continue;
-      }
-      out.push_back(parent);
+      if (seen.Emplace(parent).second) out.push_back(parent);
     }
   }
   return true;
@@ -163,7 +178,11 @@ struct ContribFiling {
   // The number of the walks up since the last recomputation: a node that holds it was
   // walked up from, so every composite arc at it and above it is marked.
   uint32_t walk = 1;
+  // Every composite arc was marked, and since then only the few lists in settled were
+  // recomputed: marking those again marks every list. A read after each edit below
+  // thousands of nested composite arcs then marks one list again, not thousands.
   bool everyMarked = false;
+  std::vector<GraphArc*> settled;
   // Changes that may mark a list so far, and that count when a list was last recomputed
   // alone.
   uint64_t changes = 0;
@@ -229,11 +248,27 @@ void ForEachNamed(AttrPairSet* attrs, Visit visit) {
 
 bool Walked(const GraphNode* node) { return node->ContribMark() == Filing().walk; }
 
-// After any list is recomputed, the walks made before no longer say what is marked.
-void ForgetWalks() {
+// After any list is recomputed, the walks made before no longer say what is marked; nor
+// does everyMarked once more than a few lists were recomputed since it was set.
+void ForgetWalks(GraphArc* recomputed = nullptr) {
+  constexpr size_t kSettled = 8;
   ContribFiling& filing = Filing();
   if (++filing.walk == 0) filing.walk = 1;
+  if (filing.everyMarked && recomputed != nullptr && filing.settled.size() < kSettled) {
+    filing.settled.push_back(recomputed);
+    return;
+  }
   filing.everyMarked = false;
+  filing.settled.clear();
+}
+
+// Whether every composite arc is marked, once the few recomputed since are marked again.
+bool EveryMarked() {
+  ContribFiling& filing = Filing();
+  if (!filing.everyMarked) return false;
+  for (GraphArc* arc : filing.settled) arc->MarkStale();
+  filing.settled.clear();
+  return true;
 }
 
 }  // namespace
@@ -259,6 +294,8 @@ GraphArc::~GraphArc() {
   Filing().composites.erase(this);
   Filing().types.erase(this);
   if ((packed_ & kStale) != 0) Filing().stale.erase(this);
+  std::vector<GraphArc*>& settled = Filing().settled;
+  settled.erase(std::remove(settled.begin(), settled.end(), this), settled.end());
 }
 
 int GraphArc::NumInstances() { return numInstances; }
@@ -414,7 +451,7 @@ void GraphArc::Unmark() {
   if ((packed_ & kStale) == 0) return;
   packed_ &= ~kStale;
   Filing().stale.erase(this);
-  ForgetWalks();
+  ForgetWalks(this);
 }
 
 void GraphArc::ClearContribs() {
@@ -518,6 +555,7 @@ size_t WalkLimit() { return std::max<size_t>(Filing().composites.size(), 16); }
 void MarkEveryComposite() {
   for (GraphArc* c : Filing().composites) c->MarkStale();
   Filing().everyMarked = true;
+  Filing().settled.clear();
 }
 
 // Every node above the given one has its composite arcs marked, both ways. The walk stops
@@ -525,7 +563,7 @@ void MarkEveryComposite() {
 // so that the arcs of a collapse mark each list once, not once per arc.
 void MarkAbove(GraphNode* node, int composite) {
   ContribFiling& filing = Filing();
-  if (filing.everyMarked || Walked(node)) return;
+  if (EveryMarked() || Walked(node)) return;
   static std::vector<GraphNode*> todo;
   todo.assign(1, node);
   node->SetContribMark(filing.walk);
@@ -584,7 +622,7 @@ void MarkBetween(const std::vector<GraphNode*>& sources, const std::vector<Graph
 // its source to a node above its destination. Every arc made or deleted passes here: the
 // lists are kept for the next call.
 void MarkBetweenLeaves(GraphNode* source, GraphNode* destination, int composite) {
-  if (Filing().everyMarked || Walked(source)) return;
+  if (EveryMarked() || Walked(source)) return;
   static std::vector<GraphNode*> above, ends;
   if (!NodesAbove(destination, ends, WalkLimit()) || !UnwalkedAbove(source, above, WalkLimit())) {
     MarkEveryComposite();
@@ -675,7 +713,7 @@ void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
   GraphNode* destination = arc->GetDestination();
   if (source == nullptr || destination == nullptr) return;
   if (level) {
-    if (filing.everyMarked || Walked(source)) return;
+    if (EveryMarked() || Walked(source)) return;
     if (!MarkLeafMoved(source, destination, composite)) MarkAbove(source, composite);
     return;
   }
@@ -799,6 +837,25 @@ struct SharedLists {
   }
 };
 
+// The arrays of RecomputeLists, by the names it gives them there.
+struct ListScratch {
+  std::vector<GraphArc*> composites;
+  std::unordered_set<const GraphArc*> taken;
+  WalkIndex index;
+  std::vector<GraphNode*> nodes;
+  std::unordered_map<int, std::vector<std::pair<int, size_t>>> leaving;
+  std::unordered_map<uint64_t, std::vector<size_t>> byPair;
+  std::vector<char> isSource, isDestination, hasChildren;
+  std::vector<std::pair<int, int>> edges, byChild;
+  std::vector<GraphArc*> ordinary;
+  std::vector<size_t> ordinaryEnd, childrenFrom, parentsFrom, at;
+  std::vector<int> childList, sourcesAbove, destinationsAbove, pending, sourceStamp, destinationStamp, outside, order;
+  SharedLists lists;
+  // For level cycles.
+  std::vector<int> component, low, number, stack, members;
+  std::vector<std::pair<int, size_t>> calls;
+};
+
 }  // namespace
 
 // The contributors of a composite arc S -> D are the ordinary arcs from a leaf below S to
@@ -810,8 +867,13 @@ struct SharedLists {
 // the sources, and the contributors handed.
 void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   const std::unordered_set<const GraphArc*>& departed = Filing().departed;
-  std::vector<GraphArc*> composites;
-  std::unordered_set<const GraphArc*> taken;
+  // Kept from call to call: a read after each edit walks the same large subsystem, and
+  // fresh arrays of its size cost more in new pages than the walk itself.
+  static ListScratch& scratch = *new ListScratch;
+  std::vector<GraphArc*>& composites = scratch.composites;
+  std::unordered_set<const GraphArc*>& taken = scratch.taken;
+  composites.clear();
+  taken.clear();
   for (GraphArc* arc : arcs) {
     if (arc == nullptr || !taken.insert(arc).second) continue;
     if (arc->source_ == nullptr || arc->destination_ == nullptr) {
@@ -822,16 +884,20 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   }
   if (composites.empty()) return;
 
-  NodeIndex index;
-  std::vector<GraphNode*> nodes;
+  WalkIndex& index = scratch.index;
+  std::vector<GraphNode*>& nodes = scratch.nodes;
+  index.Clear();
+  nodes.clear();
   auto indexOf = [&](GraphNode* n) {
-    auto [at, fresh] = index.Emplace(n, static_cast<int>(nodes.size()));
+    auto [at, fresh] = index.Emplace(n);
     if (fresh) nodes.push_back(n);
     return at;
   };
   // The composite arcs leaving each source, with the destination's index, and by pair.
-  std::unordered_map<int, std::vector<std::pair<int, size_t>>> leaving;
-  std::unordered_map<uint64_t, std::vector<size_t>> byPair;
+  auto& leaving = scratch.leaving;
+  auto& byPair = scratch.byPair;
+  leaving.clear();
+  byPair.clear();
   auto pairKey = [](int s, int d) { return (static_cast<uint64_t>(static_cast<uint32_t>(s)) << 32) | static_cast<uint32_t>(d); };
   for (size_t c = 0; c < composites.size(); ++c) {
     int s = indexOf(composites[c]->source_);
@@ -839,7 +905,10 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
     leaving[s].emplace_back(d, c);
     byPair[pairKey(s, d)].push_back(c);
   }
-  std::vector<char> isSource(nodes.size(), 0), isDestination(nodes.size(), 0);
+  std::vector<char>& isSource = scratch.isSource;
+  std::vector<char>& isDestination = scratch.isDestination;
+  isSource.assign(nodes.size(), 0);
+  isDestination.assign(nodes.size(), 0);
   for (const auto& [s, out] : leaving) {
     isSource[s] = 1;
     for (const auto& [d, c] : out) isDestination[d] = 1;
@@ -848,12 +917,17 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   // The walk down the level arcs, one pass over each node's set: its children, and its
   // other arcs in set order for when it is a leaf.
   int level = GetEditorState()->GetLevelType();
-  std::vector<std::pair<int, int>> edges;
-  std::vector<char> hasChildren;
-  std::vector<GraphArc*> ordinary;
-  std::vector<size_t> ordinaryEnd;
+  std::vector<std::pair<int, int>>& edges = scratch.edges;
+  std::vector<char>& hasChildren = scratch.hasChildren;
+  std::vector<GraphArc*>& ordinary = scratch.ordinary;
+  std::vector<size_t>& ordinaryEnd = scratch.ordinaryEnd;
   // The children of node i are edges childrenFrom[i] to childrenFrom[i + 1] as found.
-  std::vector<size_t> childrenFrom{0};
+  std::vector<size_t>& childrenFrom = scratch.childrenFrom;
+  edges.clear();
+  hasChildren.clear();
+  ordinary.clear();
+  ordinaryEnd.clear();
+  childrenFrom.assign(1, 0);
   for (size_t i = 0; i < nodes.size(); ++i) {
     bool children = false;
     size_t own = ordinary.size();
@@ -878,28 +952,40 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   isDestination.resize(count, 0);
   // A set holds one level arc from a parent to a child, so each pair is found once. The
   // parents by child, in a counting sort that keeps the order found.
-  std::vector<size_t> parentsFrom(count + 1, 0);
+  std::vector<size_t>& parentsFrom = scratch.parentsFrom;
+  parentsFrom.assign(count + 1, 0);
   for (const auto& edge : edges) ++parentsFrom[edge.first + 1];
   for (size_t i = 0; i < count; ++i) parentsFrom[i + 1] += parentsFrom[i];
-  std::vector<std::pair<int, int>> byChild(edges.size());
+  std::vector<std::pair<int, int>>& byChild = scratch.byChild;
+  byChild.resize(edges.size());
   {
-    std::vector<size_t> at(parentsFrom.begin(), parentsFrom.end() - 1);
+    std::vector<size_t>& at = scratch.at;
+    at.assign(parentsFrom.begin(), parentsFrom.end() - 1);
     for (const auto& edge : edges) byChild[at[edge.first]++] = edge;
   }
-  std::vector<int> childList(edges.size());
+  std::vector<int>& childList = scratch.childList;
+  childList.resize(edges.size());
   for (size_t e = 0; e < edges.size(); ++e) childList[e] = edges[e].first;
   edges.swap(byChild);
 
-  SharedLists lists;
-  std::vector<int> sourcesAbove(count, -1), destinationsAbove(count, -1);
-  std::vector<int> pending(count, 0);
+  SharedLists& lists = scratch.lists;
+  lists.cells.clear();
+  std::vector<int>& sourcesAbove = scratch.sourcesAbove;
+  std::vector<int>& destinationsAbove = scratch.destinationsAbove;
+  std::vector<int>& pending = scratch.pending;
+  std::vector<int>& sourceStamp = scratch.sourceStamp;
+  std::vector<int>& destinationStamp = scratch.destinationStamp;
+  sourcesAbove.assign(count, -1);
+  destinationsAbove.assign(count, -1);
+  pending.resize(count);
   for (size_t i = 0; i < count; ++i) pending[i] = static_cast<int>(parentsFrom[i + 1] - parentsFrom[i]);
-  std::vector<int> sourceStamp(count, -1), destinationStamp(count, -1);
+  sourceStamp.assign(count, -1);
+  destinationStamp.assign(count, -1);
   // The union of the lists above the given members' parents outside them, each entry once,
   // with the members that count in front. Where one parent's list holds every other
   // parent's as a tail (a second parent further up the same chain) it is shared, not
   // copied. The stamp is the first member's.
-  std::vector<int> outside;
+  std::vector<int>& outside = scratch.outside;
   auto gather = [&](const int* members, size_t size, const std::vector<int>& above, const std::vector<char>& counts,
                     std::vector<int>& stamp, const std::vector<int>* component) {
     outside.clear();
@@ -928,7 +1014,8 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
       if (counts[members[m]]) list = lists.Push(members[m], list);
     return list;
   };
-  std::vector<int> order;
+  std::vector<int>& order = scratch.order;
+  order.clear();
   for (size_t i = 0; i < count; ++i)
     if (pending[i] == 0) order.push_back(static_cast<int>(i));
   for (size_t k = 0; k < order.size(); ++k) {
@@ -943,10 +1030,19 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   // are found as strongly connected components of the parent arcs, which come out parents
   // first.
   if (order.size() < count) {
-    std::vector<int> component(count, -1), low(count, 0), number(count, -1), stack;
-    std::vector<std::pair<int, size_t>> calls;
+    std::vector<int>& component = scratch.component;
+    std::vector<int>& low = scratch.low;
+    std::vector<int>& number = scratch.number;
+    std::vector<int>& stack = scratch.stack;
+    std::vector<int>& members = scratch.members;
+    std::vector<std::pair<int, size_t>>& calls = scratch.calls;
+    component.assign(count, -1);
+    low.assign(count, 0);
+    number.assign(count, -1);
+    stack.clear();
+    members.clear();
+    calls.clear();
     int numbered = 0, components = 0;
-    std::vector<int> members;
     for (size_t u = 0; u < count; ++u) {
       if (pending[u] == 0 || number[u] >= 0) continue;
       calls.emplace_back(static_cast<int>(u), parentsFrom[u]);

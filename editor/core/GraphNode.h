@@ -123,6 +123,10 @@ class GraphNode : public YarlObject {
   // the lists compare with their own; 0 when never walked).
   uint32_t ContribMark() const { return contribMark_; }
   void SetContribMark(uint32_t mark) { contribMark_ = mark; }
+  // The node's place in the one walk of the contributor lists under way; meaningless
+  // outside it (the walk checks its own record of the place).
+  int32_t ContribSlot() const { return contribSlot_; }
+  void SetContribSlot(int32_t slot) { contribSlot_ = slot; }
 
   static int NumInstances();
   // The shared probe arc of the adjacency searches; made on first use.
@@ -135,6 +139,8 @@ class GraphNode : public YarlObject {
   // Level in bits 1..15, the flag in bit 0.
   uint16_t level_;
   uint16_t type_;
+  // In the padding before the pointers: the node grows by nothing.
+  int32_t contribSlot_ = 0;
   NodeViewList* views_;
   AttrPairSet* attrs_;
   float x_;
