@@ -14,14 +14,19 @@
 //    their save with the recomputation after it (n = 8000);
 //  deep: a file of n subsystems C0..Cn-1 each inside the last, X inside the deepest
 //    calling E below D, and a composite arc from every Ci to D; its load with the
-//    recomputation, then a call from X to E2 beside E made, read and deleted (an edit);
+//    recomputation, then a call from X to E2 beside E made, read and deleted (an edit),
+//    the same edit through the commands __edit 10 and __edit 11 with the base window
+//    showing C0 and D, and 1, 2, 8 and every list read after one edit beside all of them
+//    recomputed in one pass;
 //  cycle: the same with a level arc C1 -> C0 closing a cycle above the chain;
 //  parents: the same with every Ci also a child of Ci-2, and the peak memory so far;
+//  few: the deep shape with composite arcs from C0..C7 only, so that few lists are marked;
 //  wide: n nested Ci, each with a composite arc to a Di of its own under Root holding Ei,
 //    and n leaves inside the deepest Ci calling E0;
 //  spread: the same with leaf j calling Ej (n = 8000 for each).
 // Usage: contribcost_measure [shape [factor...]] (default every shape at 0.5 1 2)
 #include <sys/resource.h>
+#include <tcl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -42,6 +47,7 @@
 #include "Gutil.h"
 #include "YarlNode.h"
 #include "YarlWindow.h"
+#include "YclCommands.h"
 #include "YsfLoad.h"
 #include "YsfSave.h"
 
@@ -51,6 +57,7 @@ enum { kCall = 0, kLevel = 1, kComposite = 2 };
 enum { kModule = 1, kFunction = 2, kCollapse = 3 };
 
 std::string dir;
+Tcl_Interp* interp = nullptr;
 
 using Clock = std::chrono::steady_clock;
 
@@ -231,7 +238,8 @@ std::string DeepFile(int n, const char* variant) {
   arc("level", d, e);
   arc("level", d, e2);
   arc("call", x, e);
-  for (int i = 0; i < n; ++i) arc("composite", c(i), d);
+  int composites = std::strcmp(variant, "few") == 0 ? 8 : n;
+  for (int i = 0; i < composites; ++i) arc("composite", c(i), d);
   return text;
 }
 
@@ -265,8 +273,9 @@ void DeepShape(const char* variant, int n) {
   if (std::strcmp(variant, "wide") != 0 && std::strcmp(variant, "spread") != 0) {
     GraphNode* x = state->NodeById(13 + n);
     GraphNode* e2 = state->NodeById(12 + n);
-    GraphArc* top = state->NodeById(10)->FindArc(state->NodeById(10 + n), 1);
-    constexpr int kEdits = 10;
+    GraphNode* d = state->NodeById(10 + n);
+    GraphArc* top = state->NodeById(10)->FindArc(d, 1);
+    const int kEdits = std::getenv("EDITS") != nullptr ? std::atoi(std::getenv("EDITS")) : 40;
     start = Clock::now();
     // The processor's time beside the clock's: on a loaded machine the clock's varies most.
     std::clock_t cpu = std::clock();
@@ -281,6 +290,40 @@ void DeepShape(const char* variant, int n) {
     std::printf("; an edit (a call made and read, deleted and read) %.3f ms, %.3f ms of processor time (%ld read)",
                 seconds * 1e3 / kEdits, static_cast<double>(std::clock() - cpu) * 1e3 / CLOCKS_PER_SEC / kEdits,
                 read);
+    YarlWindow* base = GetBaseWindow();
+    base->Rebuild();
+    WindowSetActive(base);
+    std::string make = "__edit 10 " + std::to_string(x->GetId()) + " " + std::to_string(e2->GetId()) + " call";
+    std::string remove = "__edit 11 " + std::to_string(base->GetId()) + " ";
+    start = Clock::now();
+    for (int k = 0; k < kEdits; ++k) {
+      if (Tcl_Eval(interp, make.c_str()) != TCL_OK) std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
+      read += top->GetNumContribs();
+      if (Tcl_Eval(interp, (remove + Tcl_GetStringResult(interp)).c_str()) != TCL_OK)
+        std::fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
+      read += top->GetNumContribs();
+    }
+    std::printf("; through __edit %.3f ms", SecondsSince(start) * 1e3 / kEdits);
+    // Lists from the top down, as a window showing the chain reads them.
+    std::vector<GraphArc*> lists;
+    for (int i = 0; i < n; ++i)
+      if (GraphArc* list = state->NodeById(10 + i)->FindArc(d, 1)) lists.push_back(list);
+    std::printf("; after an edit lists read");
+    std::vector<size_t> counts{1, 2, 8};
+    if (lists.size() > 8) counts.push_back(lists.size());
+    for (size_t k : counts) {
+      for (GraphArc* list : lists) read += list->GetNumContribs();
+      GraphArc* call = new_grapharc(kCall, x, e2, 0);
+      start = Clock::now();
+      for (size_t i = 0; i < k; ++i) read += lists[i]->GetNumContribs();
+      std::printf(" %zu %.3f ms,", k, SecondsSince(start) * 1e3);
+      WindowDeleteArc(call);
+    }
+    GraphArc* call = new_grapharc(kCall, x, e2, 0);
+    start = Clock::now();
+    GraphArc::RecomputeLists(lists);
+    std::printf(" one pass over every list %.3f ms", SecondsSince(start) * 1e3);
+    WindowDeleteArc(call);
   }
   std::printf("; peak %ld MB\n", PeakMegabytes());
   Clear();
@@ -289,6 +332,7 @@ void DeepShape(const char* variant, int n) {
 void Deep(int n) { DeepShape("deep", n); }
 void Cycle(int n) { DeepShape("cycle", n); }
 void Parents(int n) { DeepShape("parents", n); }
+void Few(int n) { DeepShape("few", n); }
 void Wide(int n) { DeepShape("wide", n); }
 void Spread(int n) { DeepShape("spread", n); }
 
@@ -305,6 +349,7 @@ const Shape kShapes[] = {{"collapse", CollapseShape, 8000},
                          {"deep", Deep, 8000},
                          {"cycle", Cycle, 8000},
                          {"parents", Parents, 8000},
+                         {"few", Few, 8000},
                          {"wide", Wide, 8000},
                          {"spread", Spread, 8000}};
 
@@ -312,6 +357,10 @@ const Shape kShapes[] = {{"collapse", CollapseShape, 8000},
 
 int main(int argc, char** argv) {
   dir = SetUpBenchEditor("contribcost");
+  interp = Tcl_CreateInterp();
+  SetYclInterpreter(interp);
+  ycl_register_commands(interp);
+  Tcl_Eval(interp, "proc w_yarlerr {path text kind} { return 0 }");
   GetBaseWindow()->SetRootNode(EnsureRootNode());
   std::vector<double> factors;
   for (int i = 2; i < argc; ++i) factors.push_back(std::atof(argv[i]));
@@ -323,6 +372,8 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  SetYclInterpreter(nullptr);
+  Tcl_DeleteInterp(interp);
   std::filesystem::remove_all(dir);
   return 0;
 }

@@ -493,13 +493,13 @@ void GraphArc::FileContribs(bool file) const {
 // file's own list tuples.
 // A marked list is recomputed alone as it is read: edits below a handful of large
 // subsystems, or one call below thousands of nested composite arcs, mark lists that may
-// be marked again before anyone reads them. Many are recomputed together when a second
-// one is read with nothing changed since the first, as a redraw reads them all.
+// be marked again before anyone reads them. The others are recomputed together when a
+// second one is read with nothing changed since the first, as a redraw reads them all:
+// however many are read then, the walk below their ends is made twice at most.
 void GraphArc::Settle() {
   ContribFiling& filing = Filing();
   if ((packed_ & kStale) == 0 || filing.bulk > 0) return;
-  constexpr size_t kAlone = 8;
-  if (filing.stale.size() > kAlone && filing.aloneAt == filing.changes) {
+  if (filing.aloneAt == filing.changes) {
     SettleMarked();
   } else if (GetType() == GetEditorState()->GetCompositeType()) {
     RecomputeLists({this});

@@ -508,6 +508,93 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CollapseDeep,
                            return name;
                          });
 
+// A chain deeper than it has composite arcs, as the nested edits meet it: a call at the
+// bottom marks every list at once, and the lists read since are the few marked again by
+// the next edit. Calls made and deleted, leaves moved and renumbered, lists read one or
+// several at a time, and a list just read deleted and another made: every list read is
+// what the model check's own walk gives, on the plain chain, with a level cycle above it
+// and with second parents along it.
+class CollapseNested : public Collapse, public testing::WithParamInterface<const char*> {};
+
+TEST_P(CollapseNested, EveryListReadAfterEachEditIsWhatTheModelsWalkGives) {
+  const std::string shape = GetParam();
+  std::mt19937 random(7);
+  CaptureStderr();
+  constexpr int kDepth = 60;
+  std::vector<GraphNode*> chain;
+  for (GraphNode* up = root; chain.size() < kDepth;) chain.push_back(up = GutilCreateNode(up, "c", kModule));
+  if (shape == "cycle") Arc(kLevel, chain[1], chain[0]);
+  if (shape == "parents")
+    for (int i = 2; i < kDepth; ++i) Arc(kLevel, chain[i - 2], chain[i]);
+  GraphNode* d = GutilCreateNode(root, "d", kModule);
+  std::vector<GraphNode*> ends, leaves{GutilCreateNode(chain.back(), "x", kFunction)};
+  for (int i = 0; i < 4; ++i) ends.push_back(GutilCreateNode(d, "e", kFunction));
+  for (int i = 0; i < 6; ++i) leaves.push_back(GutilCreateNode(chain[random() % kDepth], "l", kFunction));
+  std::vector<GraphArc*> composites, calls;
+  for (int i = 0; i < kDepth; i += 2) composites.push_back(Arc(kComposite, chain[i], d));
+  // An arc made twice is the one already there.
+  auto call = [&](GraphNode* from) {
+    GraphArc* arc = Arc(kCall, from, ends[random() % ends.size()]);
+    if (arc != nullptr && std::find(calls.begin(), calls.end(), arc) == calls.end()) calls.push_back(arc);
+  };
+  for (int i = 0; i < 8; ++i) call(leaves[random() % leaves.size()]);
+  reset_composite_arcs(root);
+  auto read = [&](size_t at, int e) {
+    composites[at]->GetNumContribs();
+    ASSERT_TRUE(composites[at]->ContribsCurrent()) << shape << " edit " << e << " list " << at;
+  };
+  for (int e = 0; e < 400; ++e) {
+    GraphNode* leaf = leaves[random() % leaves.size()];
+    switch (random() % 6) {
+      case 0:
+        call(leaf);
+        break;
+      case 1:
+        if (!calls.empty()) {
+          size_t at = random() % calls.size();
+          WindowDeleteArc(calls[at]);
+          calls.erase(calls.begin() + static_cast<long>(at));
+        }
+        break;
+      case 2: {
+        GraphNode* to = chain[random() % kDepth];
+        GraphArc* up = leaf->AnyAdj(2);
+        if (up != nullptr && leaf->FindArc(to, 2) == nullptr) {
+          WindowDeleteArc(up);
+          Arc(kLevel, to, leaf);
+        }
+        break;
+      }
+      case 3:
+        leaf->SetId(state->NewId());
+        break;
+      case 4: {
+        size_t at = random() % composites.size();
+        read(at, e);
+        WindowDeleteArc(composites[at]);
+        GraphArc* made = nullptr;
+        while (made == nullptr) {
+          GraphNode* from = chain[random() % kDepth];
+          if (from->FindArc(d, 1) == nullptr) made = Arc(kComposite, from, d);
+        }
+        composites[at] = made;
+        break;
+      }
+      case 5:
+        break;
+    }
+    // The top list first, as a window showing the chain's top reads it; then a few more.
+    size_t reads = random() % 4;
+    read(0, e);
+    for (size_t k = 0; k < reads; ++k) read(random() % composites.size(), e);
+    if (HasFatalFailure()) break;
+  }
+  for (size_t at = 0; at < composites.size(); ++at) read(at, -1);
+  GetCapturedStderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CollapseNested, testing::Values("chain", "cycle", "parents"));
+
 // Leaves moved, given second parents and cut from them, renumbered, arcs made and deleted, between
 // reads of one list at a time, so that what one edit marked meets what the next one
 // walks; every list is read against the model's own walk at the end.
