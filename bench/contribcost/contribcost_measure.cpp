@@ -275,7 +275,7 @@ void DeepShape(const char* variant, int n) {
     GraphNode* e2 = state->NodeById(12 + n);
     GraphNode* d = state->NodeById(10 + n);
     GraphArc* top = state->NodeById(10)->FindArc(d, 1);
-    const int kEdits = std::getenv("EDITS") != nullptr ? std::atoi(std::getenv("EDITS")) : 40;
+    constexpr int kEdits = 40;
     start = Clock::now();
     // The processor's time beside the clock's: on a loaded machine the clock's varies most.
     std::clock_t cpu = std::clock();
