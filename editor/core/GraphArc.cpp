@@ -470,19 +470,68 @@ void GraphArc::ClearContribs() {
   FileContribs(true);
 }
 
+namespace {
+
+void Unfile(const GraphArc* list, int id) {
+  ContribFiling& filing = Filing();
+  auto found = filing.namers.find(id);
+  if (found == filing.namers.end()) return;
+  found->second.Remove(list);
+  if (found->second.Empty()) filing.namers.erase(found);
+}
+
+}  // namespace
+
 void GraphArc::FileContribs(bool file) const {
   ContribFiling& filing = Filing();
   ForEachNamed(attrs_, [&](int, int id) {
     if (file) {
       filing.namers[id].Add(this);
-      return true;
+    } else {
+      Unfile(this, id);
     }
-    auto found = filing.namers.find(id);
-    if (found == filing.namers.end()) return true;
-    found->second.Remove(this);
-    if (found->second.Empty()) filing.namers.erase(found);
     return true;
   });
+}
+
+// A recomputed list is written over the one held, keeping the entries the two share in
+// front: each list above a call made or deleted gains or loses one entry at most, and a
+// pass over thousands of them rewrites that entry, not every list whole with its filing.
+// Long lists, and lists held without a count, are written whole.
+void GraphArc::SetContribs(const std::vector<int>& ids) {
+  constexpr size_t kInPlace = 16;
+  size_t held = AttrValue(attrs_, "NumContribs") != nullptr ? static_cast<size_t>(ContribCount(attrs_)) : 0;
+  if (held == 0 || ids.empty() || held > kInPlace || ids.size() > kInPlace) {
+    ClearContribs();
+    for (int id : ids) AddContrib(id);
+    return;
+  }
+  Unmark();
+  Filing().types.erase(this);
+  char name[24], value[24];
+  auto entry = [&](size_t i) {
+    ContribName(name, sizeof name, static_cast<int>(i));
+    return AttrValue(attrs_, name);
+  };
+  size_t same = 0;
+  for (const char* v = nullptr; same < held && same < ids.size(); ++same)
+    if ((v = entry(same)) == nullptr || EditorState::IdOfText(v) != ids[same]) break;
+  if (same == held && same == ids.size()) return;
+  // An entry without its attribute names the arc itself and was never filed.
+  for (size_t i = same; i < held; ++i) {
+    const char* old = entry(i);
+    if (old != nullptr && std::find(ids.begin(), ids.end(), EditorState::IdOfText(old)) == ids.end())
+      Unfile(this, EditorState::IdOfText(old));
+    if (i >= ids.size()) AttrDelete(attrs_, name);
+  }
+  for (size_t i = same; i < ids.size(); ++i) {
+    ContribName(name, sizeof name, static_cast<int>(i));
+    std::snprintf(value, sizeof value, "%d", ids[i]);
+    AttrStore(attrs_, name, value);
+    Filing().namers[ids[i]].Add(this);
+  }
+  std::snprintf(value, sizeof value, "%zu", ids.size());
+  if (ids.size() != held) AttrStore(attrs_, "NumContribs", value);
 }
 
 // A marked list is recomputed as a load recomputes it, so that every read gives what a
@@ -1182,10 +1231,7 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
       }
     }
   }
-  for (size_t c = 0; c < composites.size(); ++c) {
-    composites[c]->ClearContribs();
-    for (int id : contribs[c]) composites[c]->AddContrib(id);
-  }
+  for (size_t c = 0; c < composites.size(); ++c) composites[c]->SetContribs(contribs[c]);
 }
 
 int compare_arcs(const void* key, const void* element) {

@@ -123,6 +123,7 @@ class GraphArc {
   void SetType(int type);
 
   void FileContribs(bool file) const;
+  void SetContribs(const std::vector<int>& ids);
   void Settle();
   static void SettleMarked();
   void Unmark();
