@@ -886,14 +886,12 @@ struct SharedLists {
   }
 };
 
-// The arrays of RecomputeLists, by the names it gives them there.
+// The arrays of RecomputeLists, by the names it gives them there. Not its hash tables:
+// they keep every bucket they once had, and a clear costs them all.
 struct ListScratch {
   std::vector<GraphArc*> composites;
-  std::unordered_set<const GraphArc*> taken;
   WalkIndex index;
   std::vector<GraphNode*> nodes;
-  std::unordered_map<int, std::vector<std::pair<int, size_t>>> leaving;
-  std::unordered_map<uint64_t, std::vector<size_t>> byPair;
   std::vector<char> isSource, isDestination, hasChildren;
   std::vector<std::pair<int, int>> edges, byChild;
   std::vector<GraphArc*> ordinary;
@@ -920,9 +918,8 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   // fresh arrays of its size cost more in new pages than the walk itself.
   static ListScratch& scratch = *new ListScratch;
   std::vector<GraphArc*>& composites = scratch.composites;
-  std::unordered_set<const GraphArc*>& taken = scratch.taken;
   composites.clear();
-  taken.clear();
+  std::unordered_set<const GraphArc*> taken;
   for (GraphArc* arc : arcs) {
     if (arc == nullptr || !taken.insert(arc).second) continue;
     if (arc->source_ == nullptr || arc->destination_ == nullptr) {
@@ -943,10 +940,8 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
     return at;
   };
   // The composite arcs leaving each source, with the destination's index, and by pair.
-  auto& leaving = scratch.leaving;
-  auto& byPair = scratch.byPair;
-  leaving.clear();
-  byPair.clear();
+  std::unordered_map<int, std::vector<std::pair<int, size_t>>> leaving;
+  std::unordered_map<uint64_t, std::vector<size_t>> byPair;
   auto pairKey = [](int s, int d) { return (static_cast<uint64_t>(static_cast<uint32_t>(s)) << 32) | static_cast<uint32_t>(d); };
   for (size_t c = 0; c < composites.size(); ++c) {
     int s = indexOf(composites[c]->source_);
