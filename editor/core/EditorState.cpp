@@ -304,6 +304,8 @@ GraphArc* EditorState::ArcById(int id) const {
 
 int EditorState::DeleteAllArcs() {
   int removed = 0;
+  // The registry keeps the arcs already deleted until it is cleared: no list may ask it.
+  GraphArc::BulkChange bulk;
   AvlIter it = nullptr;
   for (void* e = arcsById_->First(it); e != nullptr; e = AvlSet::Next(it)) {
     GraphArc* arc = static_cast<GraphArc*>(e);

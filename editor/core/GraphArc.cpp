@@ -801,7 +801,9 @@ void GraphArc::ContributorGone(GraphArc* gone) {
   GraphNode* source = gone->GetSource();
   GraphNode* destination = gone->GetDestination();
   int composite = GetEditorState()->GetCompositeType();
-  if (!filing.composites.empty() && filing.bulk == 0 && source != nullptr && destination != nullptr &&
+  // Without kept types its leaving the sets marks these lists, as for any arc.
+  if (!filing.types.empty() && !filing.composites.empty() && filing.bulk == 0 && source != nullptr &&
+      destination != nullptr &&
       gone->GetType() != GetEditorState()->GetLevelType() && source->OutArcs().Find(gone, compare_arcs) == gone &&
       IsLeaf(source) && IsLeaf(destination)) {
     Recount change{gone, -1, gone->GetType(), &met};
@@ -811,8 +813,10 @@ void GraphArc::ContributorGone(GraphArc* gone) {
   auto found = filing.namers.find(gone->GetId());
   if (found == filing.namers.end()) return;
   std::vector<const GraphArc*> namers = found->second.Arcs();
+  // Below thousands of nested composite arcs both are thousands long.
+  std::sort(met.begin(), met.end());
   for (const GraphArc* namer : namers)
-    if (std::find(met.begin(), met.end(), namer) == met.end()) const_cast<GraphArc*>(namer)->MarkStale();
+    if (!std::binary_search(met.begin(), met.end(), namer)) const_cast<GraphArc*>(namer)->MarkStale();
 }
 
 bool GraphArc::ContribsFiled() const {

@@ -715,6 +715,31 @@ TEST_F(Collapse, ContributorTypesAreWhatTheModelGivesAfterEveryEdit) {
   GetCapturedStderr();
 }
 
+// Deleting every registered arc at once, in id order, while a composite arc keeps the types
+// of calls between leaves below its ends: unrelated calls (ids 100 on) and the composite
+// arc's calls (200 and 201) go before the level arcs that make the leaves (900 on), and
+// the registry is never asked about an arc already gone.
+TEST_F(Collapse, DeletingEveryArcWhileTypesAreKeptAsksNoGoneArc) {
+  CaptureStderr();
+  GraphNode* from = GutilCreateNode(nullptr, "from", kModule);
+  GraphNode* to = GutilCreateNode(nullptr, "to", kModule);
+  std::vector<GraphNode*> leaves;
+  for (int i = 0; i < 4; ++i) {
+    leaves.push_back(GutilCreateNode(nullptr, "f", kFunction));
+    new_grapharc(kLevel, i % 2 == 0 ? from : to, leaves.back(), 900 + i);
+  }
+  for (int i = 0; i < 32; ++i) new_grapharc(kCall, GutilCreateNode(nullptr, "u", kFunction), x, 100 + i);
+  new_grapharc(kCall, leaves[0], leaves[1], 200);
+  new_grapharc(kRef, leaves[2], leaves[3], 201);
+  GraphArc* composite = new_grapharc(kComposite, from, to, 800);
+  GraphArc::TypeBits both;
+  both.set(kCall).set(kRef);
+  EXPECT_EQ(composite->ContributorTypes(), both);
+  GetCapturedStderr();
+  EXPECT_GT(state->DeleteAllArcs(), 38);
+  state->Reset();
+}
+
 // A file with the level cycle A > B > A below S, and leaf L below B calling X below P.
 // Composite arcs above the cycle (from S), on it (from A) and below it (from L) each
 // stand for L's call, as the walk with a visited set finds it; so do they when a level
