@@ -715,6 +715,40 @@ TEST_F(Collapse, ContributorTypesAreWhatTheModelGivesAfterEveryEdit) {
   GetCapturedStderr();
 }
 
+// An arc registered under the id of one in the lists pushes that one out of the registry,
+// so that a list naming the id counts the newcomer's type; retyping the newcomer changes
+// that count though no list it is in changes.
+TEST_F(Collapse, AnArcPushedOutOfTheRegistryCountsUnderTheTypeOfTheOneHoldingItsId) {
+  CaptureStderr();
+  GraphNode* from = GutilCreateNode(root, "from", kModule);
+  GraphNode* to = GutilCreateNode(root, "to", kModule);
+  GraphNode* other = GutilCreateNode(root, "other", kModule);
+  GraphNode* l0 = GutilCreateNode(from, "l0", kFunction);
+  GraphNode* l1 = GutilCreateNode(to, "l1", kFunction);
+  GraphNode* l2 = GutilCreateNode(other, "l2", kFunction);
+  GraphArc* held = Arc(kCall, l0, l1);
+  GraphArc* composite = Arc(kComposite, from, to);
+  ASSERT_EQ(composite->ContributorTypes(), WalkedTypes(composite));
+  GraphArc* newcomer = TestArcPastTheRules(l2, l1, kRef);
+  newcomer->SetId(held->GetId());
+  l2->AddArc(newcomer);
+  l1->AddArc(newcomer);
+  GutilCreateArc(newcomer);
+  ASSERT_EQ(state->ArcById(held->GetId()), newcomer);
+  EXPECT_EQ(composite->ContributorTypes(), WalkedTypes(composite));
+  EXPECT_TRUE(composite->ContributorTypes().test(kRef));
+  WindowSetArcType(newcomer, kCall);
+  EXPECT_EQ(composite->ContributorTypes(), WalkedTypes(composite));
+  GutilCreateArc(held);
+  WindowSetArcType(held, kRef);
+  EXPECT_EQ(composite->ContributorTypes(), WalkedTypes(composite));
+  WindowDeleteArc(held);
+  WindowDeleteArc(newcomer);
+  EXPECT_EQ(composite->ContributorTypes(), WalkedTypes(composite));
+  EXPECT_TRUE(composite->ContributorTypes().none());
+  GetCapturedStderr();
+}
+
 // Deleting every registered arc at once, in id order, while a composite arc keeps the types
 // of calls between leaves below its ends: unrelated calls (ids 100 on) and the composite
 // arc's calls (200 and 201) go before the level arcs that make the leaves (900 on), and
