@@ -428,7 +428,8 @@ const GraphArc::TypeBits& GraphArc::ContributorTypes() const {
     for (int i = 0; i < n; ++i)
       if (const GraphArc* c = state->ArcById(ContribAt(i))) counted.Add(c->GetType(), 1);
   }
-  // A list still marked (while a bulk change is open) is not yet the model's: not kept.
+  // A list still marked (while a bulk change is open) is not yet the model's, and while an
+  // arc pushed out of the registry is left no change reaches every count: not kept.
   if ((packed_ & kStale) != 0 || !filing.pushedOut.empty()) {
     static KeptTypes passing;
     passing = counted;

@@ -92,7 +92,8 @@ class GraphArc {
   // Without a recount the kept types go.
   struct Recount;
   void MarkStale(Recount* recount = nullptr);
-  // A renumbered arc is counted again from its list.
+  // Without a recount (a renumbered arc: the lists name its old id) the lists it is in
+  // drop their kept types.
   static void ArcSetsChanged(GraphArc* arc, bool entering, bool recount = true);
   // The registry took the arc, pushing out the one that held its id, if any: from then on
   // its id names it.
