@@ -266,7 +266,9 @@ void EditorState::DumpNames(const char* first) const {
 int EditorState::AddArc(GraphArc* arc) {
   ++arcCount_;
   int id = arc->GetId();
-  return arcsById_->Store(&id, arc, compare_arc_id) == arc ? 0 : 1;
+  GraphArc* held = static_cast<GraphArc*>(arcsById_->Store(&id, arc, compare_arc_id));
+  if (held != arc) GraphArc::Registered(arc, held);
+  return held == arc ? 0 : 1;
 }
 
 void EditorState::RemoveArc(int id) {
@@ -302,6 +304,8 @@ GraphArc* EditorState::ArcById(int id) const {
 
 int EditorState::DeleteAllArcs() {
   int removed = 0;
+  // The registry keeps the arcs already deleted until it is cleared: no list may ask it.
+  GraphArc::BulkChange bulk;
   AvlIter it = nullptr;
   for (void* e = arcsById_->First(it); e != nullptr; e = AvlSet::Next(it)) {
     GraphArc* arc = static_cast<GraphArc*>(e);

@@ -162,6 +162,30 @@ class Namers {
   bool indexed_ = false;
 };
 
+// The contributor types of a list, as how many contributors have each type.
+class KeptTypes {
+ public:
+  const GraphArc::TypeBits& Bits() const { return bits_; }
+  // False when a type leaves that was not counted: the counts no longer say the list.
+  bool Add(int type, int delta) {
+    auto at = std::find_if(counts_.begin(), counts_.end(), [&](const auto& c) { return c.first == type; });
+    if (at == counts_.end()) {
+      if (delta < 0) return false;
+      counts_.emplace_back(type, 0);
+      at = counts_.end() - 1;
+    }
+    at->second += delta;
+    if (at->second < 0) return false;
+    bits_.set(static_cast<size_t>(type), at->second > 0);
+    if (at->second == 0) counts_.erase(at);
+    return true;
+  }
+
+ private:
+  GraphArc::TypeBits bits_;
+  std::vector<std::pair<int, int>> counts_;
+};
+
 // The composite arcs each contributor id is named by, and the arcs whose lists named an
 // arc since gone.
 struct ContribFiling {
@@ -171,8 +195,12 @@ struct ContribFiling {
   std::unordered_set<const GraphArc*> departed;
   // The arcs of the composite type in their ends' sets.
   std::unordered_set<GraphArc*> composites;
-  // The contributor types of the lists read since they last changed.
-  std::unordered_map<const GraphArc*, GraphArc::TypeBits> types;
+  // The contributor types of the lists read since then, kept as they change.
+  std::unordered_map<const GraphArc*, KeptTypes> types;
+  // Arcs pushed out of the registry by another arc with their id: a list naming one counts
+  // the other's type, and no change of that arc reaches the list, so no types are kept
+  // while one is left.
+  std::unordered_set<const GraphArc*> pushedOut;
   // Bulk changes open.
   int bulk = 0;
   // The number of the walks up since the last recomputation: a node that holds it was
@@ -293,6 +321,7 @@ GraphArc::~GraphArc() {
   Filing().departed.erase(this);
   Filing().composites.erase(this);
   Filing().types.erase(this);
+  Filing().pushedOut.erase(this);
   if ((packed_ & kStale) != 0) Filing().stale.erase(this);
   std::vector<GraphArc*>& settled = Filing().settled;
   settled.erase(std::remove(settled.begin(), settled.end(), this), settled.end());
@@ -309,7 +338,7 @@ void GraphArc::SetId(int id) {
   id_ = id;
   GetEditorState()->RaiseIdCounter(id);
   // The lists naming it name its old id.
-  if (renumbered) ArcSetsChanged(this, true);
+  if (renumbered) ArcSetsChanged(this, true, false);
 }
 
 // A type past the field is refused whole: cut, it would be another type.
@@ -425,16 +454,25 @@ int GraphArc::ContribAt(int index) const {
 }
 
 const GraphArc::TypeBits& GraphArc::ContributorTypes() const {
+  ContribFiling& filing = Filing();
+  auto kept = filing.types.find(this);
+  if (kept != filing.types.end()) return kept->second.Bits();
   const_cast<GraphArc*>(this)->Settle();
-  auto [at, fresh] = Filing().types.try_emplace(this);
-  if (!fresh) return at->second;
+  KeptTypes counted;
   EditorState* state = GetEditorState();
   if (AttrValue(attrs_, "NumContribs") != nullptr) {
     int n = CountContribs();
     for (int i = 0; i < n; ++i)
-      if (const GraphArc* c = state->ArcById(ContribAt(i))) at->second.set(static_cast<size_t>(c->GetType()));
+      if (const GraphArc* c = state->ArcById(ContribAt(i))) counted.Add(c->GetType(), 1);
   }
-  return at->second;
+  // A list still marked (while a bulk change is open) is not yet the model's, and while an
+  // arc pushed out of the registry is left no change reaches every count: not kept.
+  if ((packed_ & kStale) != 0 || !filing.pushedOut.empty()) {
+    static KeptTypes passing;
+    passing = counted;
+    return passing.Bits();
+  }
+  return filing.types.emplace(this, std::move(counted)).first->second.Bits();
 }
 
 int GraphArc::GetNumContribs() const {
@@ -573,12 +611,38 @@ void GraphArc::SettleMarked() {
   RecomputeLists(composites);
 }
 
-void GraphArc::MarkStale() {
+// An arc entering (delta 1) or leaving (-1) the lists of the composite arcs it contributes
+// to, or coming to count under its type there or ceasing to. The type is asked once, when
+// a list with kept types is met.
+struct GraphArc::Recount {
+  static constexpr int kUnasked = -2;
+  const GraphArc* arc;
+  int delta;
+  int type = kUnasked;
+  // The lists met, when asked for.
+  std::vector<GraphArc*>* met = nullptr;
+  // The type a list names the arc under: its id's in the registry; none once it left.
+  int Type() {
+    if (type == kUnasked) {
+      const GraphArc* held = Filing().departed.count(arc) != 0 ? nullptr : GetEditorState()->ArcById(arc->GetId());
+      type = held != nullptr ? held->GetType() : -1;
+    }
+    return type;
+  }
+};
+
+void GraphArc::MarkStale(Recount* recount) {
+  ContribFiling& filing = Filing();
+  auto kept = filing.types.find(this);
+  if (kept != filing.types.end()) {
+    int type = recount != nullptr ? recount->Type() : -1;
+    if (recount == nullptr || (type >= 0 && !kept->second.Add(type, recount->delta))) filing.types.erase(kept);
+  }
+  if (recount != nullptr && recount->met != nullptr) recount->met->push_back(this);
   if ((packed_ & kStale) != 0) return;
   packed_ |= kStale;
-  Filing().types.erase(this);
-  Filing().stale.insert(this);
-  ++Filing().changes;
+  filing.stale.insert(this);
+  ++filing.changes;
 }
 
 namespace {
@@ -586,14 +650,14 @@ namespace {
 // Marks the composite arcs of the node in the given direction (1 leaving, 0 entering);
 // with a set of destinations, only leaving arcs that enter one of them.
 void MarkComposites(GraphNode* node, int direction, int composite,
-                    const std::vector<GraphNode*>* destinations) {
+                    const std::vector<GraphNode*>* destinations, GraphArc::Recount* recount = nullptr) {
   int dir = direction;
   AvlIter it = nullptr;
   for (GraphArc* c = node->FirstArc(it, composite, dir); c != nullptr; c = node->NextArc(it, composite, dir)) {
     if (destinations != nullptr &&
         std::find(destinations->begin(), destinations->end(), c->GetDestination()) == destinations->end())
       continue;
-    c->MarkStale();
+    c->MarkStale(recount);
   }
 }
 
@@ -656,28 +720,30 @@ bool UnwalkedAbove(GraphNode* node, std::vector<GraphNode*>& out, size_t limit) 
 constexpr size_t kLookups = 16;
 
 // Marks the composite arcs from one of the sources to one of the ends.
-void MarkBetween(const std::vector<GraphNode*>& sources, const std::vector<GraphNode*>& ends, int composite) {
+void MarkBetween(const std::vector<GraphNode*>& sources, const std::vector<GraphNode*>& ends, int composite,
+                 GraphArc::Recount* recount = nullptr) {
   for (GraphNode* node : sources) {
     if (ends.size() > kLookups) {
-      MarkComposites(node, 1, composite, &ends);
+      MarkComposites(node, 1, composite, &ends, recount);
       continue;
     }
     for (GraphNode* end : ends)
-      if (GraphArc* c = CompositeBetween(node, end, composite)) c->MarkStale();
+      if (GraphArc* c = CompositeBetween(node, end, composite)) c->MarkStale(recount);
   }
 }
 
 // An ordinary arc between two leaves contributes to the composite arcs from a node above
-// its source to a node above its destination. Every arc made or deleted passes here: the
-// lists are kept for the next call.
-void MarkBetweenLeaves(GraphNode* source, GraphNode* destination, int composite) {
+// its source to a node above its destination, exactly those: so these lists keep their
+// types recounted. Every arc made or deleted passes here: the lists are kept for the next
+// call. Lists skipped, as marked already, kept no types.
+void MarkBetweenLeaves(GraphNode* source, GraphNode* destination, int composite, GraphArc::Recount* recount) {
   if (EveryMarked() || Walked(source)) return;
   static std::vector<GraphNode*> above, ends;
   if (!NodesAbove(destination, ends, WalkLimit()) || !UnwalkedAbove(source, above, WalkLimit())) {
     MarkEveryComposite();
     return;
   }
-  MarkBetween(above, ends, composite);
+  MarkBetween(above, ends, composite, recount);
 }
 
 bool IsLeaf(GraphNode* node) { return node->AnyAdj(3) == nullptr; }
@@ -740,7 +806,7 @@ bool MarkLeafMoved(GraphNode* parent, GraphNode* leaf, int composite) {
 // when c is a leaf and p stays a parent; an ordinary arc between two leaves contributes to
 // the composite arcs from a node above its source to a node above its destination. The
 // arc's own list goes with its type.
-void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
+void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering, bool recount) {
   if (arc == nullptr) return;
   EditorState* state = GetEditorState();
   int composite = state->GetCompositeType();
@@ -767,7 +833,28 @@ void GraphArc::ArcSetsChanged(GraphArc* arc, bool entering) {
     return;
   }
   if (!IsLeaf(source) || !IsLeaf(destination)) return;
-  MarkBetweenLeaves(source, destination, composite);
+  Recount change{arc, entering ? 1 : -1};
+  MarkBetweenLeaves(source, destination, composite, recount && filing.pushedOut.empty() ? &change : nullptr);
+}
+
+// A new arc enters its ends' sets before the registry takes it: only then does its id name
+// it, and the lists it is in count it under its type.
+void GraphArc::Registered(GraphArc* arc, GraphArc* pushedOut) {
+  ContribFiling& filing = Filing();
+  filing.pushedOut.erase(arc);
+  if (pushedOut != nullptr) {
+    filing.pushedOut.insert(pushedOut);
+    filing.types.clear();
+    return;
+  }
+  if (filing.composites.empty() || filing.bulk > 0 || filing.types.empty()) return;
+  GraphNode* source = arc->GetSource();
+  GraphNode* destination = arc->GetDestination();
+  if (source == nullptr || destination == nullptr || arc->GetType() == GetEditorState()->GetLevelType()) return;
+  if (source->OutArcs().Find(arc, compare_arcs) != arc || !IsLeaf(source) || !IsLeaf(destination)) return;
+  Recount change{arc, 1};
+  MarkBetweenLeaves(source, destination, GetEditorState()->GetCompositeType(),
+                    filing.pushedOut.empty() ? &change : nullptr);
 }
 
 GraphArc::BulkChange::BulkChange() { ++Filing().bulk; }
@@ -793,14 +880,31 @@ void GraphArc::Enrol() {
   if (GetType() == GetEditorState()->GetCompositeType()) Filing().composites.insert(this);
 }
 
+// The lists it is in stop counting it; any other list naming its id is marked.
 void GraphArc::ContributorGone(GraphArc* gone) {
   if (gone == nullptr) return;
   ContribFiling& filing = Filing();
+  static std::vector<GraphArc*> met;
+  met.clear();
+  GraphNode* source = gone->GetSource();
+  GraphNode* destination = gone->GetDestination();
+  int composite = GetEditorState()->GetCompositeType();
+  // Without kept types its leaving the sets marks these lists, as for any arc.
+  if (!filing.types.empty() && !filing.composites.empty() && filing.bulk == 0 && source != nullptr &&
+      destination != nullptr &&
+      gone->GetType() != GetEditorState()->GetLevelType() && source->OutArcs().Find(gone, compare_arcs) == gone &&
+      IsLeaf(source) && IsLeaf(destination)) {
+    Recount change{gone, -1, gone->GetType(), &met};
+    MarkBetweenLeaves(source, destination, composite, filing.pushedOut.empty() ? &change : nullptr);
+  }
   filing.departed.insert(gone);
   auto found = filing.namers.find(gone->GetId());
   if (found == filing.namers.end()) return;
   std::vector<const GraphArc*> namers = found->second.Arcs();
-  for (const GraphArc* namer : namers) const_cast<GraphArc*>(namer)->MarkStale();
+  // Below thousands of nested composite arcs both are thousands long.
+  std::sort(met.begin(), met.end());
+  for (const GraphArc* namer : namers)
+    if (!std::binary_search(met.begin(), met.end(), namer)) const_cast<GraphArc*>(namer)->MarkStale();
 }
 
 bool GraphArc::ContribsFiled() const {

@@ -62,8 +62,10 @@ class GraphArc {
 
   // The types of the registered arcs a list names; none when it names no registered arc
   // (the arc stands for itself). What a window shows and colours a composite arc by: kept
-  // beside the list from its first read until the list changes or is marked, so that a
-  // redraw looks up no contributor.
+  // beside the list from its first read, as a count per type, so that a redraw looks up no
+  // contributor. An arc between two leaves entering or leaving the lists, or registered or
+  // unregistered while in them, changes the counts of the lists it is in and marks them
+  // without dropping the counts; every other mark drops them.
   using TypeBits = std::bitset<kMaxType + 1>;
   const TypeBits& ContributorTypes() const;
 
@@ -87,8 +89,15 @@ class GraphArc {
   // reads, and any read while a bulk change is open, recompute nothing. The marks come from one place: an arc
   // entering or leaving its source's sets (new, deleted, retyped arcs, level arcs made
   // or cut), plus renumbered nodes and arcs and a new level or composite type.
-  void MarkStale();
-  static void ArcSetsChanged(GraphArc* arc, bool entering);
+  // Without a recount the kept types go.
+  struct Recount;
+  void MarkStale(Recount* recount = nullptr);
+  // Without a recount (a renumbered arc: the lists name its old id) the lists it is in
+  // drop their kept types.
+  static void ArcSetsChanged(GraphArc* arc, bool entering, bool recount = true);
+  // The registry took the arc, pushing out the one that held its id, if any: from then on
+  // its id names it.
+  static void Registered(GraphArc* arc, GraphArc* pushedOut);
   // While one lives, arcs entering and leaving sets mark no list but their own and no list
   // is recomputed; when the last ends, every composite arc is marked. For changes of a
   // whole graph at once, such as a load.

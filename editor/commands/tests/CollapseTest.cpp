@@ -664,6 +664,203 @@ TEST_F(Collapse, EditsBetweenSingleReadsKeepEveryListCurrent) {
   GetCapturedStderr();
 }
 
+// The types a window shows a composite arc by, from the registry's arcs that the model's
+// own walk finds between the leaves below its ends: no list is read.
+GraphArc::TypeBits WalkedTypes(const GraphArc* arc) {
+  GraphArc::TypeBits types;
+  std::set<int> ends;
+  for (GraphNode* leaf : GraphArc::LeavesBelow(arc->GetDestination())) ends.insert(leaf->GetId());
+  for (GraphNode* leaf : GraphArc::LeavesBelow(arc->GetSource())) {
+    AvlIter it = nullptr;
+    for (GraphArc* a = leaf->FirstAdj(it, 1); a != nullptr; a = leaf->NextAdj(it, 1)) {
+      if (a->GetDestination() == nullptr || ends.count(a->GetDestination()->GetId()) == 0) continue;
+      if (const GraphArc* held = GetEditorState()->ArcById(a->GetId())) types.set(static_cast<size_t>(held->GetType()));
+    }
+  }
+  return types;
+}
+
+// Random edits of every kind that changes a list, each followed by the types of every
+// composite arc as a redraw reads them: arcs made, deleted and retyped (to and from the
+// level and composite types), leaves moved and given second parents, groups collapsed and
+// expanded, nodes renumbered, lists read. The types must be what the model gives at
+// every step, however many edits passed since the list was last read.
+TEST_F(Collapse, ContributorTypesAreWhatTheModelGivesAfterEveryEdit) {
+  std::mt19937 random(17);
+  CaptureStderr();
+  std::vector<GraphNode*> groups, leaves;
+  for (int i = 0; i < 8; ++i) groups.push_back(GutilCreateNode(root, "g", kModule));
+  for (int i = 0; i < 4; ++i) groups.push_back(GutilCreateNode(groups[random() % groups.size()], "g", kModule));
+  for (int i = 0; i < 80; ++i) leaves.push_back(GutilCreateNode(groups[random() % groups.size()], "f", kFunction));
+  auto leaf = [&] { return leaves[random() % leaves.size()]; };
+  auto group = [&] { return groups[random() % groups.size()]; };
+  for (int i = 0; i < 200; ++i) {
+    int type = random() % 3 == 0 ? kRef : kCall;
+    GraphNode* from = leaf();
+    Arc(type, from, leaf());
+  }
+  for (int i = 0; i < 16; ++i) {
+    GraphNode* from = group();
+    Arc(kComposite, from, group());
+  }
+  base->Rebuild();
+  auto live = [&](std::vector<GraphNode*>& nodes) {
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(), [&](GraphNode* n) { return state->NodeById(n->GetId()) != n; }),
+                nodes.end());
+  };
+  auto arcsOf = [&](bool composites) {
+    std::vector<GraphArc*> arcs;
+    AvlIter it = nullptr;
+    for (GraphNode* n = state->FirstNode(it); n != nullptr; n = EditorState::NextNode(it)) {
+      AvlIter o = nullptr;
+      for (void* e = n->OutArcs().First(o); e != nullptr; e = AvlSet::Next(o)) {
+        GraphArc* arc = static_cast<GraphArc*>(e);
+        if (composites ? arc->GetType() == kComposite : arc->GetType() != kLevel) arcs.push_back(arc);
+      }
+    }
+    return arcs;
+  };
+  int collapses = 0, expands = 0;
+  for (int e = 0; e < 700; ++e) {
+    std::vector<GraphArc*> arcs = arcsOf(false);
+    GraphArc* some = arcs.empty() ? nullptr : arcs[random() % arcs.size()];
+    int step = static_cast<int>(random() % 11);
+    switch (step) {
+      case 0:
+      case 1: {
+        static const int kTypes[] = {kCall, kRef, kComposite};
+        int type = kTypes[random() % 3];
+        GraphNode* from = random() % 8 == 0 ? group() : leaf();
+        Arc(type, from, leaf());
+        break;
+      }
+      case 2:
+        if (some != nullptr) WindowDeleteArc(some);
+        break;
+      case 3:
+        if (some != nullptr) WindowSetArcType(some, static_cast<int>(random() % 4));
+        break;
+      case 4: {
+        GraphNode* moved = leaf();
+        GraphNode* to = group();
+        GraphArc* up = moved->AnyAdj(2);
+        if (up != nullptr && moved->FindArc(to, 2) == nullptr) WindowDeleteArc(up);
+        if (moved->FindArc(to, 2) == nullptr) Arc(kLevel, to, moved);
+        break;
+      }
+      case 5: {
+        GraphNode* moved = leaf();
+        GraphArc* up = moved->AnyAdj(2);
+        if (random() % 2 == 0 && moved->FindArc(group(), 2) == nullptr) {
+          Arc(kLevel, group(), moved);
+        } else if (up != nullptr) {
+          WindowDeleteArc(up);
+        }
+        break;
+      }
+      case 6: {
+        base->Rebuild();
+        state->ClearSelection();
+        int picked = 1 + static_cast<int>(random() % 3);
+        for (int k = 0; k < picked; ++k) state->SelectNode(random() % 3 == 0 ? leaf() : group());
+        if (EditCollapse(YarlPoint{300, 300, 0}, nullptr, kCollapse) != 0) ++collapses;
+        state->ClearSelection();
+        break;
+      }
+      case 7: {
+        base->Rebuild();
+        std::vector<GraphNode*> collapsed;
+        AvlIter it = nullptr;
+        for (GraphArc* down = root->FirstAdj(it, 3); down != nullptr; down = root->NextAdj(it, 3))
+          if (down->GetDestination()->GetType() == kCollapse) collapsed.push_back(down->GetDestination());
+        if (collapsed.empty()) break;
+        state->ClearSelection();
+        state->SelectNode(collapsed[random() % collapsed.size()]);
+        if (EditExpand(0) == 1) ++expands;
+        state->ClearSelection();
+        break;
+      }
+      case 8:
+        WindowSetNodeId(random() % 2 == 0 ? leaf() : group(), state->NewId());
+        break;
+      default: {
+        std::vector<GraphArc*> composites = arcsOf(true);
+        if (!composites.empty()) Contribs(composites[random() % composites.size()]);
+        break;
+      }
+    }
+    live(leaves);
+    live(groups);
+    ASSERT_FALSE(leaves.empty());
+    ASSERT_FALSE(groups.empty());
+    for (const GraphArc* arc : arcsOf(true))
+      ASSERT_EQ(arc->ContributorTypes(), WalkedTypes(arc)) << "edit " << e << " (step " << step << "), arc " << arc->GetId();
+  }
+  EXPECT_GT(collapses, 10);
+  EXPECT_GT(expands, 3);
+  EXPECT_EQ(ModelConsistencyFault(), "");
+  GetCapturedStderr();
+}
+
+// An arc registered under the id of one in the lists pushes that one out of the registry,
+// so that a list naming the id counts the newcomer's type; retyping the newcomer changes
+// that count though no list it is in changes.
+TEST_F(Collapse, AnArcPushedOutOfTheRegistryCountsUnderTheTypeOfTheOneHoldingItsId) {
+  CaptureStderr();
+  GraphNode* from = GutilCreateNode(root, "from", kModule);
+  GraphNode* to = GutilCreateNode(root, "to", kModule);
+  GraphNode* other = GutilCreateNode(root, "other", kModule);
+  GraphNode* l0 = GutilCreateNode(from, "l0", kFunction);
+  GraphNode* l1 = GutilCreateNode(to, "l1", kFunction);
+  GraphNode* l2 = GutilCreateNode(other, "l2", kFunction);
+  GraphArc* held = Arc(kCall, l0, l1);
+  GraphArc* composite = Arc(kComposite, from, to);
+  ASSERT_EQ(composite->ContributorTypes(), WalkedTypes(composite));
+  GraphArc* newcomer = TestArcPastTheRules(l2, l1, kRef);
+  newcomer->SetId(held->GetId());
+  l2->AddArc(newcomer);
+  l1->AddArc(newcomer);
+  GutilCreateArc(newcomer);
+  ASSERT_EQ(state->ArcById(held->GetId()), newcomer);
+  EXPECT_EQ(composite->ContributorTypes(), WalkedTypes(composite));
+  EXPECT_TRUE(composite->ContributorTypes().test(kRef));
+  WindowSetArcType(newcomer, kCall);
+  EXPECT_EQ(composite->ContributorTypes(), WalkedTypes(composite));
+  GutilCreateArc(held);
+  WindowSetArcType(held, kRef);
+  EXPECT_EQ(composite->ContributorTypes(), WalkedTypes(composite));
+  WindowDeleteArc(held);
+  WindowDeleteArc(newcomer);
+  EXPECT_EQ(composite->ContributorTypes(), WalkedTypes(composite));
+  EXPECT_TRUE(composite->ContributorTypes().none());
+  GetCapturedStderr();
+}
+
+// Deleting every registered arc at once, in id order, while a composite arc keeps the types
+// of calls between leaves below its ends: unrelated calls (ids 100 on) and the composite
+// arc's calls (200 and 201) go before the level arcs that make the leaves (900 on), and
+// the registry is never asked about an arc already gone.
+TEST_F(Collapse, DeletingEveryArcWhileTypesAreKeptAsksNoGoneArc) {
+  CaptureStderr();
+  GraphNode* from = GutilCreateNode(nullptr, "from", kModule);
+  GraphNode* to = GutilCreateNode(nullptr, "to", kModule);
+  std::vector<GraphNode*> leaves;
+  for (int i = 0; i < 4; ++i) {
+    leaves.push_back(GutilCreateNode(nullptr, "f", kFunction));
+    new_grapharc(kLevel, i % 2 == 0 ? from : to, leaves.back(), 900 + i);
+  }
+  for (int i = 0; i < 32; ++i) new_grapharc(kCall, GutilCreateNode(nullptr, "u", kFunction), x, 100 + i);
+  new_grapharc(kCall, leaves[0], leaves[1], 200);
+  new_grapharc(kRef, leaves[2], leaves[3], 201);
+  GraphArc* composite = new_grapharc(kComposite, from, to, 800);
+  GraphArc::TypeBits both;
+  both.set(kCall).set(kRef);
+  EXPECT_EQ(composite->ContributorTypes(), both);
+  GetCapturedStderr();
+  EXPECT_GT(state->DeleteAllArcs(), 38);
+  state->Reset();
+}
+
 // A file with the level cycle A > B > A below S, and leaf L below B calling X below P.
 // Composite arcs above the cycle (from S), on it (from A) and below it (from L) each
 // stand for L's call, as the walk with a visited set finds it; so do they when a level
