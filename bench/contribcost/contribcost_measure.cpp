@@ -19,7 +19,14 @@
 //  parents: the same with every Ci also a child of Ci-2, and the peak memory so far;
 //  wide: n nested Ci, each with a composite arc to a Di of its own under Root holding Ei,
 //    and n leaves inside the deepest Ci calling E0;
-//  spread: the same with leaf j calling Ej (n = 8000 for each).
+//  spread: the same with leaf j calling Ej;
+//  copies: the same with the leaves below a node P inside both the deepest Ci and a Q
+//    of its own, which has a composite arc to D0 (so P's list merges copies of both);
+//  pairs: n nested Ci each with a composite arc to a Zi of its own, n nested Di each with
+//    one from a Yi of its own, a composite arc from C0 to D0, and n leaves inside the
+//    deepest Ci each calling one of n leaves inside the deepest Di;
+//  ends: the same with each leaf inside the deepest Di also entered by a composite arc
+//    from Y0, so that each call has destinations of its own (n = 8000 for each).
 // Usage: contribcost_measure [shape [factor...]] (default every shape at 0.5 1 2)
 #include <sys/resource.h>
 
@@ -195,7 +202,8 @@ void NestedShape(int n) {
 
 // The deep shapes as a file: a level cycle or second parents are what a file may hold.
 std::string DeepFile(int n, const char* variant) {
-  bool spread = std::strcmp(variant, "spread") == 0;
+  bool copies = std::strcmp(variant, "copies") == 0;
+  bool spread = copies || std::strcmp(variant, "spread") == 0;
   bool wide = spread || std::strcmp(variant, "wide") == 0;
   std::string text = "n!type\t\"1!Root\"\t\"Unknown\"\n";
   int arcId = 10 * n + 100;
@@ -219,10 +227,39 @@ std::string DeepFile(int n, const char* variant) {
       arc("composite", c(i), di);
     }
     std::string e0 = node(15 + n, "E");
+    std::string p = c(n - 1);
+    if (copies) {
+      p = node(14 + 4 * n, "P");
+      std::string q = node(15 + 4 * n, "Q");
+      arc("level", c(n - 1), p);
+      arc("level", "1!Root", q);
+      arc("level", q, p);
+      arc("composite", q, node(14 + n, "D"));
+    }
     for (int j = 0; j < n; ++j) {
       std::string leaf = node(14 + 3 * n + j, "L");
-      arc("level", c(n - 1), leaf);
+      arc("level", p, leaf);
       arc("call", leaf, spread ? node(15 + n + 2 * j, "E") : e0);
+    }
+    return text;
+  }
+  bool ends = std::strcmp(variant, "ends") == 0;
+  if (ends || std::strcmp(variant, "pairs") == 0) {
+    auto at = [&](int block, int i, const char* name) { return node(10 + block * n + i, name); };
+    for (int i = 0; i < n; ++i) {
+      arc("level", i == 0 ? "1!Root" : at(0, i - 1, "C"), at(0, i, "C"));
+      arc("level", i == 0 ? "1!Root" : at(2, i - 1, "D"), at(2, i, "D"));
+      arc("level", "1!Root", at(1, i, "Z"));
+      arc("level", "1!Root", at(3, i, "Y"));
+      arc("composite", at(0, i, "C"), at(1, i, "Z"));
+      arc("composite", at(3, i, "Y"), at(2, i, "D"));
+    }
+    arc("composite", at(0, 0, "C"), at(2, 0, "D"));
+    for (int j = 0; j < n; ++j) {
+      arc("level", at(0, n - 1, "C"), at(4, j, "L"));
+      arc("level", at(2, n - 1, "D"), at(5, j, "M"));
+      arc("call", at(4, j, "L"), at(5, j, "M"));
+      if (ends) arc("composite", at(3, 0, "Y"), at(5, j, "M"));
     }
     return text;
   }
@@ -262,7 +299,7 @@ void DeepShape(const char* variant, int n) {
       lists += a->GetNumContribs();
   }
   std::printf("%s %6d: load and recomputation %.3f s, %ld contributors", variant, n, load, lists);
-  if (std::strcmp(variant, "wide") != 0 && std::strcmp(variant, "spread") != 0) {
+  if (std::strcmp(variant, "deep") == 0 || std::strcmp(variant, "cycle") == 0 || std::strcmp(variant, "parents") == 0) {
     GraphNode* x = state->NodeById(13 + n);
     GraphNode* e2 = state->NodeById(12 + n);
     GraphArc* top = state->NodeById(10)->FindArc(state->NodeById(10 + n), 1);
@@ -291,6 +328,9 @@ void Cycle(int n) { DeepShape("cycle", n); }
 void Parents(int n) { DeepShape("parents", n); }
 void Wide(int n) { DeepShape("wide", n); }
 void Spread(int n) { DeepShape("spread", n); }
+void Copies(int n) { DeepShape("copies", n); }
+void Pairs(int n) { DeepShape("pairs", n); }
+void Ends(int n) { DeepShape("ends", n); }
 
 struct Shape {
   const char* name;
@@ -306,7 +346,10 @@ const Shape kShapes[] = {{"collapse", CollapseShape, 8000},
                          {"cycle", Cycle, 8000},
                          {"parents", Parents, 8000},
                          {"wide", Wide, 8000},
-                         {"spread", Spread, 8000}};
+                         {"spread", Spread, 8000},
+                         {"copies", Copies, 8000},
+                         {"pairs", Pairs, 8000},
+                         {"ends", Ends, 8000}};
 
 }  // namespace
 

@@ -829,7 +829,8 @@ struct SharedLists {
 // above it (itself included); one pass over the leaves' arcs then hands each arc to the
 // composite arcs between a source above its start and a destination above its end,
 // which gives each list that order. The cost is the walk, the arcs of the leaves below
-// the sources, and the contributors handed.
+// the sources, for each arc the lighter list above its ends at most (a logarithmic step
+// for each entry), and the contributors handed.
 void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   const std::unordered_set<const GraphArc*>& departed = Filing().departed;
   std::vector<GraphArc*> composites;
@@ -1047,51 +1048,24 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
         for (size_t c : found->second) visit(c);
     });
   };
-  // An arc is handed on from whichever list weighs less: its sources, each with its
-  // composite arcs into its destinations, or its destinations, each with the composite arcs
-  // into it from its sources. Below a long chain of sources many leaves share the sources
-  // above them, and their arcs often the destinations: the composite arcs between a list's
-  // sources and one list of destinations are then kept as a list of their own, sharing its
-  // tail with the list's tail, so that each pair of cells is looked at once. Such a list
-  // is made when it costs no more than the arc's walk, or than the walks spent before on
-  // the same destinations (which pays for it once arcs keep coming there); and pairs are
-  // kept up to a few times the cells and arcs there are (arcs to many different
-  // destinations would keep the square of them): past that each arc walks.
-  constexpr int64_t kWalked = 16;
-  const size_t kept = 4 * (lists.cells.size() + ordinary.size()) + 1024;
-  SharedLists found;
-  std::unordered_map<uint64_t, int> foundBelow;
-  std::unordered_map<int, int64_t> spentOn;
-  std::vector<int> unknown;
-  // -2 when the arc walks.
-  auto foundBetween = [&](int sources, int ends, int64_t walk) {
-    int64_t& spent = spentOn[ends];
-    int64_t budget = walk + spent;
-    unknown.clear();
-    int list = -1;
-    int64_t weight = 0;
-    for (int at = sources; at >= 0 && weight <= budget; at = lists.cells[at].next) {
-      auto known = foundBelow.find(pairKey(at, ends));
-      if (known != foundBelow.end()) {
-        list = known->second;
-        break;
-      }
-      unknown.push_back(at);
-      weight = lists.Weight(sources) - lists.Weight(lists.cells[at].next);
+  // The composite arcs between the sources of one list and the destinations of another,
+  // walked from whichever list weighs less: each source with its composite arcs into the
+  // destinations, or each destination with those into it from the sources.
+  auto walkBetween = [&](int sources, int ends, auto visit) {
+    if (lists.Weight(sources) <= lists.Weight(ends)) {
+      lists.ForEach(sources, [&](int s) { between(s, ends, true, visit); });
+    } else {
+      lists.ForEach(ends, [&](int d) { between(d, sources, false, visit); });
     }
-    spent -= std::min(spent, std::max<int64_t>(weight - walk, 0));
-    if (weight > budget || foundBelow.size() + unknown.size() > kept) {
-      spent += walk;
-      return -2;
-    }
-    for (size_t k = unknown.size(); k-- > 0;) {
-      between(lists.cells[unknown[k]].value, ends, true,
-              [&](size_t c) { list = found.Push(static_cast<int>(c), list, 0); });
-      foundBelow.emplace(pairKey(unknown[k], ends), list);
-    }
-    return list;
   };
-  long serial = 0;
+  // The arcs to hand on, in order, with the lists above their ends, and how many of them
+  // have each cell in such a list.
+  struct ArcAt {
+    GraphArc* arc;
+    int sources;
+    int ends;
+  };
+  std::vector<ArcAt> arcsAt;
   for (const auto& leaf : leaves) {
     size_t first = leaf.second == 0 ? 0 : ordinaryEnd[leaf.second - 1];
     for (size_t k = first; k < ordinaryEnd[leaf.second]; ++k) {
@@ -1099,23 +1073,91 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
       int end = arc->GetDestination() != nullptr ? index.Find(arc->GetDestination()) : -1;
       if (end < 0 || hasChildren[end] || destinationsAbove[end] < 0) continue;
       if (!departed.empty() && departed.count(arc) != 0) continue;
-      ++serial;
-      int ends = destinationsAbove[end];
-      auto hand = [&](size_t c) {
-        if (handed[c] == serial) return;
-        handed[c] = serial;
-        contribs[c].push_back(arc->GetId());
-      };
-      int sources = sourcesAbove[leaf.second];
-      int64_t walk = std::min(lists.Weight(sources), lists.Weight(ends));
-      int matched = walk <= kWalked ? -2 : foundBetween(sources, ends, walk);
-      if (matched != -2) {
-        found.ForEach(matched, [&](int c) { hand(static_cast<size_t>(c)); });
-      } else if (lists.Weight(sources) <= lists.Weight(ends)) {
-        lists.ForEach(sources, [&](int s) { between(s, ends, true, hand); });
-      } else {
-        lists.ForEach(ends, [&](int d) { between(d, sources, false, hand); });
+      arcsAt.push_back({arc, sourcesAbove[leaf.second], destinationsAbove[end]});
+    }
+  }
+  std::vector<int64_t> uses(lists.cells.size(), 0);
+  for (const ArcAt& at : arcsAt) {
+    ++uses[at.sources];
+    ++uses[at.ends];
+  }
+  for (size_t k = lists.cells.size(); k-- > 0;)
+    if (lists.cells[k].next >= 0) uses[lists.cells[k].next] += uses[k];
+  // Below long chains many leaves share the sources above them, or the destinations, or
+  // both up to a few cells of their own: the composite arcs between the sources from one
+  // cell down and the destinations from another are kept as a list of their own, which
+  // shares its tail with the pair one cell further down either list. A pair is found from
+  // the nearest pair kept below it, taking off the top cell of one list at a time (of the
+  // list fewer arcs go through, which leaves a pair more arcs share); where that costs
+  // more than walking from the pair reached, the rest is walked. So an arc costs no more
+  // than a few times its walk, and each pair kept is made once. Pairs are kept up to a
+  // few times the cells and arcs there are (arcs to many different destinations would
+  // keep the square of them): past that each arc walks.
+  constexpr int64_t kWalked = 16;
+  const size_t kept = 4 * (lists.cells.size() + ordinary.size()) + 1024;
+  SharedLists found;
+  std::unordered_map<uint64_t, int> foundBelow;
+  struct Step {
+    int sources;
+    int ends;
+    bool source;
+  };
+  std::vector<Step> steps;
+  // -2 past what is kept.
+  auto foundBetween = [&](int sources, int ends) {
+    steps.clear();
+    int64_t spent = 0;
+    int list = -1;
+    bool walked = false;
+    while (sources >= 0 && ends >= 0) {
+      auto known = foundBelow.find(pairKey(sources, ends));
+      if (known != foundBelow.end()) {
+        list = known->second;
+        break;
       }
+      int64_t walk = std::min(lists.Weight(sources), lists.Weight(ends));
+      if (walk <= kWalked || spent > walk) {
+        walked = true;
+        break;
+      }
+      bool source = uses[sources] <= uses[ends];
+      steps.push_back({sources, ends, source});
+      const SharedLists::Cell& top = lists.cells[source ? sources : ends];
+      int arcsThere = source ? leavingCount[top.value] : enteringCount[top.value];
+      spent += std::min<int64_t>(arcsThere, lists.Length(source ? ends : sources));
+      (source ? sources : ends) = top.next;
+    }
+    if (foundBelow.size() + steps.size() + 1 > kept) return -2;
+    auto push = [&](size_t c) { list = found.Push(static_cast<int>(c), list, 0); };
+    if (walked) {
+      walkBetween(sources, ends, push);
+      foundBelow.emplace(pairKey(sources, ends), list);
+    }
+    for (size_t k = steps.size(); k-- > 0;) {
+      const Step& step = steps[k];
+      if (step.source) {
+        between(lists.cells[step.sources].value, step.ends, true, push);
+      } else {
+        between(lists.cells[step.ends].value, step.sources, false, push);
+      }
+      foundBelow.emplace(pairKey(step.sources, step.ends), list);
+    }
+    return list;
+  };
+  long serial = 0;
+  for (const ArcAt& at : arcsAt) {
+    ++serial;
+    auto hand = [&](size_t c) {
+      if (handed[c] == serial) return;
+      handed[c] = serial;
+      contribs[c].push_back(at.arc->GetId());
+    };
+    bool light = std::min(lists.Weight(at.sources), lists.Weight(at.ends)) <= kWalked;
+    int matched = light ? -2 : foundBetween(at.sources, at.ends);
+    if (matched != -2) {
+      found.ForEach(matched, [&](int c) { hand(static_cast<size_t>(c)); });
+    } else {
+      walkBetween(at.sources, at.ends, hand);
     }
   }
   for (size_t c = 0; c < composites.size(); ++c) {

@@ -924,37 +924,32 @@ class ContribShapes : public Model {
   std::vector<GraphArc*> composites_;
 };
 
-// Two chains of composite sources and destinations, each deep enough that the pairs of
-// their cells kept for the leaves' arcs outgrow what is kept: the arcs after that walk,
-// from their sources or, where they weigh less, from their destinations, and some
-// destination lists are merged copies of two parents' lists.
+// Many chains of composite sources and as many of destinations, each source with a
+// composite arc to the destination at its place in the chain of the same number, and a
+// call from the leaf below each source chain to the leaf below each destination chain:
+// each call's pair of lists shares no pair with another's, so that the pairs kept for
+// them outgrow what is kept, and the calls after that walk.
 TEST_F(ContribShapes, ArcsPastTheKeptPairsStillFindEveryList) {
-  constexpr int kDepth = 96, kLeaves = 160;
+  constexpr int kChains = 32, kDepth = 40;
   GraphNode* top = Node("top");
-  std::vector<GraphNode*> sources, ends;
-  for (auto* chain : {&sources, &ends}) {
-    for (int i = 0; i < kDepth; ++i) {
-      chain->push_back(Node("chain"));
-      Once(i == 0 ? top : (*chain)[i - 1], chain->back(), kLevel);
+  std::vector<GraphNode*> sourceLeaves, endLeaves;
+  for (int u = 0; u < kChains; ++u) {
+    std::vector<GraphNode*> sources, ends;
+    for (auto* chain : {&sources, &ends}) {
+      for (int i = 0; i < kDepth; ++i) {
+        chain->push_back(Node("chain"));
+        Once(i == 0 ? top : (*chain)[i - 1], chain->back(), kLevel);
+      }
     }
+    for (int i = 0; i < kDepth; ++i) Once(sources[i], ends[i], kComposite);
+    sourceLeaves.push_back(Node("L"));
+    Once(sources.back(), sourceLeaves.back(), kLevel);
+    endLeaves.push_back(Node("M"));
+    Once(ends.back(), endLeaves.back(), kLevel);
   }
-  for (int i = 0; i < kDepth; ++i) Once(sources[i], ends[i], kComposite);
-  GraphNode* y = Node("Y");
-  GraphNode* w = Node("W");
-  Once(top, y, kLevel);
-  Once(top, w, kLevel);
-  Once(y, w, kComposite);
-  for (int j = 0; j < kLeaves; ++j) {
-    GraphNode* leaf = Node("L");
-    GraphNode* end = Node("M");
-    Once(sources.back(), leaf, kLevel);
-    Once(j % 3 == 2 ? ends[kDepth / 2] : ends.back(), end, kLevel);
-    if (j % 16 == 1) Once(w, end, kLevel);
-    // Each end is a destination: its list of destinations is its own.
-    Once(y, end, kComposite);
-    Once(leaf, end, j % 2);
-  }
-  ExpectEveryListCurrent(static_cast<size_t>(kLeaves) * kDepth / 2);
+  for (int u = 0; u < kChains; ++u)
+    for (int v = 0; v < kChains; ++v) Once(sourceLeaves[u], endLeaves[v], (u + v) % 2);
+  ExpectEveryListCurrent(static_cast<size_t>(kChains) * kDepth);
 }
 
 // Random shapes: two deep chains with second parents two up, far up and across (whose
