@@ -23,12 +23,24 @@
 //  few: the deep shape with composite arcs from C0..C7 only, so that few lists are marked;
 //  wide: n nested Ci, each with a composite arc to a Di of its own under Root holding Ei,
 //    and n leaves inside the deepest Ci calling E0;
-//  spread: the same with leaf j calling Ej (n = 8000 for each).
+//  spread: the same with leaf j calling Ej;
+//  copies: the same with the leaves below a node P inside both the deepest Ci and a Q
+//    of its own, which has a composite arc to D0 (so P's list merges copies of both);
+//  pairs: n nested Ci each with a composite arc to a Zi of its own, n nested Di each with
+//    one from a Yi of its own, a composite arc from C0 to D0, and n leaves inside the
+//    deepest Ci each calling one of n leaves inside the deepest Di;
+//  ends: the same with each leaf inside the deepest Di also entered by a composite arc
+//    from Y0, so that each call has destinations of its own (n = 8000 for each);
+//  grid: r chains of r nested Ci and r chains of r nested Di (2 r r = n nodes, n = 8000),
+//    a composite arc from each Ci to the Di at its place in the chain of the same number,
+//    and a call from the leaf inside each chain of Ci to the leaf inside each chain of Di:
+//    no two calls share a pair of lists, so each walks the r nodes above one of its ends.
 // Usage: contribcost_measure [shape [factor...]] (default every shape at 0.5 1 2)
 #include <sys/resource.h>
 #include <tcl.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -202,8 +214,10 @@ void NestedShape(int n) {
 
 // The deep shapes as a file: a level cycle or second parents are what a file may hold.
 std::string DeepFile(int n, const char* variant) {
-  bool spread = std::strcmp(variant, "spread") == 0;
+  bool copies = std::strcmp(variant, "copies") == 0;
+  bool spread = copies || std::strcmp(variant, "spread") == 0;
   bool wide = spread || std::strcmp(variant, "wide") == 0;
+  bool ends = std::strcmp(variant, "ends") == 0;
   std::string text = "n!type\t\"1!Root\"\t\"Unknown\"\n";
   int arcId = 10 * n + 100;
   auto node = [](int id, const char* name) { return std::to_string(id) + "!" + name; };
@@ -211,6 +225,41 @@ std::string DeepFile(int n, const char* variant) {
     text += std::string("a!") + type + "\t" + from.substr(0, from.find('!')) + "!" + std::to_string(arcId++) +
             "\t\"" + to + "\"\n";
   };
+  if (std::strcmp(variant, "grid") == 0) {
+    int r = static_cast<int>(std::sqrt(n / 2.0));
+    auto at = [&](int block, int u, int i, const char* name) { return node(10 + block * r * r + u * r + i, name); };
+    for (int u = 0; u < r; ++u) {
+      for (int i = 0; i < r; ++i) {
+        arc("level", i == 0 ? "1!Root" : at(0, u, i - 1, "C"), at(0, u, i, "C"));
+        arc("level", i == 0 ? "1!Root" : at(1, u, i - 1, "D"), at(1, u, i, "D"));
+        arc("composite", at(0, u, i, "C"), at(1, u, i, "D"));
+      }
+      arc("level", at(0, u, r - 1, "C"), at(2, 0, u, "L"));
+      arc("level", at(1, u, r - 1, "D"), at(2, 1, u, "M"));
+    }
+    for (int u = 0; u < r; ++u)
+      for (int v = 0; v < r; ++v) arc("call", at(2, 0, u, "L"), at(2, 1, v, "M"));
+    return text;
+  }
+  if (ends || std::strcmp(variant, "pairs") == 0) {
+    auto at = [&](int block, int i, const char* name) { return node(10 + block * n + i, name); };
+    for (int i = 0; i < n; ++i) {
+      arc("level", i == 0 ? "1!Root" : at(0, i - 1, "C"), at(0, i, "C"));
+      arc("level", i == 0 ? "1!Root" : at(2, i - 1, "D"), at(2, i, "D"));
+      arc("level", "1!Root", at(1, i, "Z"));
+      arc("level", "1!Root", at(3, i, "Y"));
+      arc("composite", at(0, i, "C"), at(1, i, "Z"));
+      arc("composite", at(3, i, "Y"), at(2, i, "D"));
+    }
+    arc("composite", at(0, 0, "C"), at(2, 0, "D"));
+    for (int j = 0; j < n; ++j) {
+      arc("level", at(0, n - 1, "C"), at(4, j, "L"));
+      arc("level", at(2, n - 1, "D"), at(5, j, "M"));
+      arc("call", at(4, j, "L"), at(5, j, "M"));
+      if (ends) arc("composite", at(3, 0, "Y"), at(5, j, "M"));
+    }
+    return text;
+  }
   auto c = [&](int i) { return node(10 + i, "C"); };
   std::string d = node(10 + n, "D"), e = node(11 + n, "E"), e2 = node(12 + n, "E2"), x = node(13 + n, "X");
   arc("level", "1!Root", c(0));
@@ -226,9 +275,18 @@ std::string DeepFile(int n, const char* variant) {
       arc("composite", c(i), di);
     }
     std::string e0 = node(15 + n, "E");
+    std::string p = c(n - 1);
+    if (copies) {
+      p = node(14 + 4 * n, "P");
+      std::string q = node(15 + 4 * n, "Q");
+      arc("level", c(n - 1), p);
+      arc("level", "1!Root", q);
+      arc("level", q, p);
+      arc("composite", q, node(14 + n, "D"));
+    }
     for (int j = 0; j < n; ++j) {
       std::string leaf = node(14 + 3 * n + j, "L");
-      arc("level", c(n - 1), leaf);
+      arc("level", p, leaf);
       arc("call", leaf, spread ? node(15 + n + 2 * j, "E") : e0);
     }
     return text;
@@ -270,7 +328,7 @@ void DeepShape(const char* variant, int n) {
       lists += a->GetNumContribs();
   }
   std::printf("%s %6d: load and recomputation %.3f s, %ld contributors", variant, n, load, lists);
-  if (std::strcmp(variant, "wide") != 0 && std::strcmp(variant, "spread") != 0) {
+  if (std::strcmp(variant, "deep") == 0 || std::strcmp(variant, "cycle") == 0 || std::strcmp(variant, "parents") == 0) {
     GraphNode* x = state->NodeById(13 + n);
     GraphNode* e2 = state->NodeById(12 + n);
     GraphNode* d = state->NodeById(10 + n);
@@ -335,6 +393,10 @@ void Parents(int n) { DeepShape("parents", n); }
 void Few(int n) { DeepShape("few", n); }
 void Wide(int n) { DeepShape("wide", n); }
 void Spread(int n) { DeepShape("spread", n); }
+void Copies(int n) { DeepShape("copies", n); }
+void Pairs(int n) { DeepShape("pairs", n); }
+void Ends(int n) { DeepShape("ends", n); }
+void Grid(int n) { DeepShape("grid", n); }
 
 struct Shape {
   const char* name;
@@ -351,7 +413,11 @@ const Shape kShapes[] = {{"collapse", CollapseShape, 8000},
                          {"parents", Parents, 8000},
                          {"few", Few, 8000},
                          {"wide", Wide, 8000},
-                         {"spread", Spread, 8000}};
+                         {"spread", Spread, 8000},
+                         {"copies", Copies, 8000},
+                         {"pairs", Pairs, 8000},
+                         {"ends", Ends, 8000},
+                         {"grid", Grid, 8000}};
 
 }  // namespace
 

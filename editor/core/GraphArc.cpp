@@ -957,26 +957,43 @@ namespace {
 // its parent's, with the node itself in front when it counts; so a chain of nested
 // nodes costs one cell a node, not its depth. Each cell also keeps a jump further down
 // its list (skew-binary), so that whether one list is a tail of another is found in
-// logarithmic steps.
+// logarithmic steps, and the weight of its list (what its entries count for).
+// A list is the cells its nodes pushed for themselves, on top of at most one block of
+// copies (where parents' lists had to be merged); a node is in it when its own cell is a
+// tail of it or it is in that block.
 struct SharedLists {
   struct Cell {
     int value;
     int next;
     int length;
     int jump;
+    int block;
+    int64_t weight;
   };
   std::vector<Cell> cells;
-  int Push(int value, int list) {
+  std::unordered_set<uint64_t> copied;
+  static uint64_t Key(int a, int b) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+  }
+  int Push(int value, int list, int64_t weight) {
     int jump = list;
     if (list >= 0) {
       int j = Jump(list);
       if (Length(list) - Length(j) == Length(j) - Length(Jump(j))) jump = Jump(j);
     }
-    cells.push_back({value, list, Length(list) + 1, jump});
+    cells.push_back({value, list, Length(list) + 1, jump, list < 0 ? -1 : cells[list].block, weight + Weight(list)});
     return static_cast<int>(cells.size()) - 1;
+  }
+  // The cells pushed since the given one (onto no list) become a block of copies.
+  void Seal(int from) {
+    for (size_t k = static_cast<size_t>(from); k < cells.size(); ++k) {
+      cells[k].block = from;
+      copied.insert(Key(from, cells[k].value));
+    }
   }
   int Length(int list) const { return list < 0 ? 0 : cells[list].length; }
   int Jump(int list) const { return list < 0 ? -1 : cells[list].jump; }
+  int64_t Weight(int list) const { return list < 0 ? 0 : cells[list].weight; }
   // Whether the tail is the list itself or one reached from it (the empty list is a tail
   // of every list).
   bool HasTail(int list, int tail) const {
@@ -984,19 +1001,26 @@ struct SharedLists {
     while (Length(list) > length) list = Length(Jump(list)) >= length ? Jump(list) : cells[list].next;
     return list == tail;
   }
+  // Whether the value, whose own cell is given, is in the list.
+  bool Holds(int list, int value, int own) const {
+    if (list < 0) return false;
+    return (own >= 0 && HasTail(list, own)) || (cells[list].block >= 0 && copied.count(Key(cells[list].block, value)) != 0);
+  }
   template <typename Visit>
   void ForEach(int list, Visit visit) const {
     for (int at = list; at >= 0; at = cells[at].next) visit(cells[at].value);
   }
 };
 
-// The arrays of RecomputeLists, by the names it gives them there. Not its hash tables:
-// they keep every bucket they once had, and a clear costs them all.
+// The arrays of RecomputeLists, by the names it gives them there. Not its hash tables
+// (the lists' table of copies is swapped for a fresh one at each call): they keep every
+// bucket they once had, and a clear costs them all.
 struct ListScratch {
   std::vector<GraphArc*> composites;
   WalkIndex index;
   std::vector<GraphNode*> nodes;
-  std::vector<char> isSource, isDestination, hasChildren;
+  std::vector<char> hasChildren;
+  std::vector<int> leavingCount, enteringCount, ownSource, ownDestination;
   std::vector<std::pair<int, int>> edges, byChild;
   std::vector<GraphArc*> ordinary;
   std::vector<size_t> ordinaryEnd, childrenFrom, parentsFrom, at;
@@ -1015,7 +1039,8 @@ struct ListScratch {
 // above it (itself included); one pass over the leaves' arcs then hands each arc to the
 // composite arcs between a source above its start and a destination above its end,
 // which gives each list that order. The cost is the walk, the arcs of the leaves below
-// the sources, and the contributors handed.
+// the sources, for each arc the lighter list above its ends at most (a logarithmic step
+// for each entry), and the contributors handed.
 void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   const std::unordered_set<const GraphArc*>& departed = Filing().departed;
   // Kept from call to call: a read after each edit walks the same large subsystem, and
@@ -1043,23 +1068,27 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
     if (fresh) nodes.push_back(n);
     return at;
   };
-  // The composite arcs leaving each source, with the destination's index, and by pair.
-  std::unordered_map<int, std::vector<std::pair<int, size_t>>> leaving;
+  // The composite arcs leaving each source, with the destination's index, those entering
+  // each destination, with the source's, and by pair.
+  std::unordered_map<int, std::vector<std::pair<int, size_t>>> leaving, entering;
   std::unordered_map<uint64_t, std::vector<size_t>> byPair;
   auto pairKey = [](int s, int d) { return (static_cast<uint64_t>(static_cast<uint32_t>(s)) << 32) | static_cast<uint32_t>(d); };
   for (size_t c = 0; c < composites.size(); ++c) {
     int s = indexOf(composites[c]->source_);
     int d = indexOf(composites[c]->destination_);
     leaving[s].emplace_back(d, c);
+    entering[d].emplace_back(s, c);
     byPair[pairKey(s, d)].push_back(c);
   }
-  std::vector<char>& isSource = scratch.isSource;
-  std::vector<char>& isDestination = scratch.isDestination;
-  isSource.assign(nodes.size(), 0);
-  isDestination.assign(nodes.size(), 0);
+  // How many composite arcs leave and enter each node: a node counts in the lists above
+  // when it has any, and weighs that many in them.
+  std::vector<int>& leavingCount = scratch.leavingCount;
+  std::vector<int>& enteringCount = scratch.enteringCount;
+  leavingCount.assign(nodes.size(), 0);
+  enteringCount.assign(nodes.size(), 0);
   for (const auto& [s, out] : leaving) {
-    isSource[s] = 1;
-    for (const auto& [d, c] : out) isDestination[d] = 1;
+    leavingCount[s] = static_cast<int>(out.size());
+    for (const auto& [d, c] : out) ++enteringCount[d];
   }
 
   // The walk down the level arcs, one pass over each node's set: its children, and its
@@ -1096,8 +1125,8 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
     childrenFrom.push_back(edges.size());
   }
   size_t count = nodes.size();
-  isSource.resize(count, 0);
-  isDestination.resize(count, 0);
+  leavingCount.resize(count, 0);
+  enteringCount.resize(count, 0);
   // A set holds one level arc from a parent to a child, so each pair is found once. The
   // parents by child, in a counting sort that keeps the order found.
   std::vector<size_t>& parentsFrom = scratch.parentsFrom;
@@ -1118,6 +1147,7 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
 
   SharedLists& lists = scratch.lists;
   lists.cells.clear();
+  std::unordered_set<uint64_t>().swap(lists.copied);
   std::vector<int>& sourcesAbove = scratch.sourcesAbove;
   std::vector<int>& destinationsAbove = scratch.destinationsAbove;
   std::vector<int>& pending = scratch.pending;
@@ -1129,13 +1159,18 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   for (size_t i = 0; i < count; ++i) pending[i] = static_cast<int>(parentsFrom[i + 1] - parentsFrom[i]);
   sourceStamp.assign(count, -1);
   destinationStamp.assign(count, -1);
+  // The cell each node that counts pushed for itself.
+  std::vector<int>& ownSource = scratch.ownSource;
+  std::vector<int>& ownDestination = scratch.ownDestination;
+  ownSource.assign(count, -1);
+  ownDestination.assign(count, -1);
   // The union of the lists above the given members' parents outside them, each entry once,
   // with the members that count in front. Where one parent's list holds every other
   // parent's as a tail (a second parent further up the same chain) it is shared, not
   // copied. The stamp is the first member's.
   std::vector<int>& outside = scratch.outside;
-  auto gather = [&](const int* members, size_t size, const std::vector<int>& above, const std::vector<char>& counts,
-                    std::vector<int>& stamp, const std::vector<int>* component) {
+  auto gather = [&](const int* members, size_t size, const std::vector<int>& above, const std::vector<int>& counts,
+                    std::vector<int>& stamp, const std::vector<int>* component, std::vector<int>& own) {
     outside.clear();
     for (size_t m = 0; m < size; ++m)
       for (size_t e = parentsFrom[members[m]]; e < parentsFrom[members[m] + 1]; ++e) {
@@ -1149,17 +1184,19 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
     for (int l : outside) covered = covered && lists.HasTail(list, l);
     if (!covered) {
       int mark = members[0];
+      int block = static_cast<int>(lists.cells.size());
       list = -1;
       for (int l : outside) {
         lists.ForEach(l, [&](int v) {
           if (stamp[v] == mark) return;
           stamp[v] = mark;
-          list = lists.Push(v, list);
+          list = lists.Push(v, list, counts[v]);
         });
       }
+      lists.Seal(block);
     }
     for (size_t m = 0; m < size; ++m)
-      if (counts[members[m]]) list = lists.Push(members[m], list);
+      if (counts[members[m]]) own[members[m]] = list = lists.Push(members[m], list, counts[members[m]]);
     return list;
   };
   std::vector<int>& order = scratch.order;
@@ -1168,8 +1205,8 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
     if (pending[i] == 0) order.push_back(static_cast<int>(i));
   for (size_t k = 0; k < order.size(); ++k) {
     int n = order[k];
-    sourcesAbove[n] = gather(&n, 1, sourcesAbove, isSource, sourceStamp, nullptr);
-    destinationsAbove[n] = gather(&n, 1, destinationsAbove, isDestination, destinationStamp, nullptr);
+    sourcesAbove[n] = gather(&n, 1, sourcesAbove, leavingCount, sourceStamp, nullptr, ownSource);
+    destinationsAbove[n] = gather(&n, 1, destinationsAbove, enteringCount, destinationStamp, nullptr, ownDestination);
     for (size_t e = childrenFrom[n]; e < childrenFrom[n + 1]; ++e)
       if (--pending[childList[e]] == 0) order.push_back(childList[e]);
   }
@@ -1223,9 +1260,10 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
           members.push_back(w);
         } while (w != done);
         ++components;
-        int sources = gather(members.data(), members.size(), sourcesAbove, isSource, sourceStamp, &component);
-        int destinations =
-            gather(members.data(), members.size(), destinationsAbove, isDestination, destinationStamp, &component);
+        int sources =
+            gather(members.data(), members.size(), sourcesAbove, leavingCount, sourceStamp, &component, ownSource);
+        int destinations = gather(members.data(), members.size(), destinationsAbove, enteringCount, destinationStamp,
+                                  &component, ownDestination);
         for (int m : members) {
           sourcesAbove[m] = sources;
           destinationsAbove[m] = destinations;
@@ -1240,73 +1278,44 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   std::sort(leaves.begin(), leaves.end());
   std::vector<std::vector<int>> contribs(composites.size());
   std::vector<long> handed(composites.size(), -1);
-  std::vector<long> marked(count, -1);
-  int markedFor = -2;
-  long markings = 0;
-  // The composite arcs from the source s to one of the destinations in ends.
-  auto between = [&](int s, int ends, auto visit) {
-    auto out = leaving.find(s);
-    if (out == leaving.end()) return;
-    // Whichever side is shorter is walked: a collapsed node may have thousands of
-    // composite arcs, a deep leaf thousands of destinations above it. A few arcs look for
-    // their destination from the nearest one up, where nested ones lie.
-    if (out->second.size() <= 4) {
-      for (const auto& [d, c] : out->second) {
-        for (int at = ends; at >= 0; at = lists.cells[at].next) {
-          if (lists.cells[at].value != d) continue;
-          visit(c);
-          break;
-        }
-      }
+  // The composite arcs between one node and the nodes of a list: from the source to a
+  // destination in it (leaving) or into the destination from a source in it. Whichever is
+  // shorter is walked, the node's composite arcs or the list: a collapsed node may have
+  // thousands of composite arcs, a deep leaf thousands of nodes above it.
+  auto between = [&](int node, int list, bool fromNode, auto visit) {
+    const auto& arcsAt = fromNode ? leaving : entering;
+    auto at = arcsAt.find(node);
+    if (at == arcsAt.end()) return;
+    const std::vector<int>& own = fromNode ? ownDestination : ownSource;
+    if (at->second.size() <= static_cast<size_t>(lists.Length(list))) {
+      for (const auto& [other, c] : at->second)
+        if (lists.Holds(list, other, own[other])) visit(c);
       return;
     }
-    if (out->second.size() <= static_cast<size_t>(lists.Length(ends))) {
-      if (markedFor != ends) {
-        ++markings;
-        lists.ForEach(ends, [&](int d) { marked[d] = markings; });
-        markedFor = ends;
-      }
-      for (const auto& [d, c] : out->second)
-        if (marked[d] == markings) visit(c);
-      return;
-    }
-    lists.ForEach(ends, [&](int d) {
-      auto found = byPair.find(pairKey(s, d));
+    lists.ForEach(list, [&](int other) {
+      auto found = byPair.find(fromNode ? pairKey(node, other) : pairKey(other, node));
       if (found != byPair.end())
         for (size_t c : found->second) visit(c);
     });
   };
-  // Below a long chain of sources many leaves share the sources above them, and their
-  // arcs often the destinations: the composite arcs between a list's sources and one
-  // list of destinations are kept as a list of their own, sharing its tail with the
-  // list's tail, so that each pair of cells is looked at once. Pairs are kept up to a
-  // few times the cells and arcs there are (arcs to many different destinations would
-  // keep the square of them); past that each arc walks its sources as it did.
-  constexpr int kWalked = 16;
-  const size_t kept = 4 * (lists.cells.size() + ordinary.size()) + 1024;
-  SharedLists found;
-  std::unordered_map<uint64_t, int> foundBelow;
-  std::vector<int> unknown;
-  // -2 past what is kept.
-  auto foundBetween = [&](int sources, int ends) {
-    unknown.clear();
-    int list = -1;
-    for (int at = sources; at >= 0; at = lists.cells[at].next) {
-      auto known = foundBelow.find(pairKey(at, ends));
-      if (known != foundBelow.end()) {
-        list = known->second;
-        break;
-      }
-      unknown.push_back(at);
+  // The composite arcs between the sources of one list and the destinations of another,
+  // walked from whichever list weighs less: each source with its composite arcs into the
+  // destinations, or each destination with those into it from the sources.
+  auto walkBetween = [&](int sources, int ends, auto visit) {
+    if (lists.Weight(sources) <= lists.Weight(ends)) {
+      lists.ForEach(sources, [&](int s) { between(s, ends, true, visit); });
+    } else {
+      lists.ForEach(ends, [&](int d) { between(d, sources, false, visit); });
     }
-    if (foundBelow.size() + unknown.size() > kept) return -2;
-    for (size_t k = unknown.size(); k-- > 0;) {
-      between(lists.cells[unknown[k]].value, ends, [&](size_t c) { list = found.Push(static_cast<int>(c), list); });
-      foundBelow.emplace(pairKey(unknown[k], ends), list);
-    }
-    return list;
   };
-  long serial = 0;
+  // The arcs to hand on, in order, with the lists above their ends, and how many of them
+  // have each cell in such a list.
+  struct ArcAt {
+    GraphArc* arc;
+    int sources;
+    int ends;
+  };
+  std::vector<ArcAt> arcsAt;
   for (const auto& leaf : leaves) {
     size_t first = leaf.second == 0 ? 0 : ordinaryEnd[leaf.second - 1];
     for (size_t k = first; k < ordinaryEnd[leaf.second]; ++k) {
@@ -1314,20 +1323,91 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
       int end = arc->GetDestination() != nullptr ? index.Find(arc->GetDestination()) : -1;
       if (end < 0 || hasChildren[end] || destinationsAbove[end] < 0) continue;
       if (!departed.empty() && departed.count(arc) != 0) continue;
-      ++serial;
-      int ends = destinationsAbove[end];
-      auto hand = [&](size_t c) {
-        if (handed[c] == serial) return;
-        handed[c] = serial;
-        contribs[c].push_back(arc->GetId());
-      };
-      int sources = sourcesAbove[leaf.second];
-      int matched = lists.Length(sources) <= kWalked ? -2 : foundBetween(sources, ends);
-      if (matched == -2) {
-        lists.ForEach(sources, [&](int s) { between(s, ends, hand); });
-      } else {
-        found.ForEach(matched, [&](int c) { hand(static_cast<size_t>(c)); });
+      arcsAt.push_back({arc, sourcesAbove[leaf.second], destinationsAbove[end]});
+    }
+  }
+  std::vector<int64_t> uses(lists.cells.size(), 0);
+  for (const ArcAt& at : arcsAt) {
+    ++uses[at.sources];
+    ++uses[at.ends];
+  }
+  for (size_t k = lists.cells.size(); k-- > 0;)
+    if (lists.cells[k].next >= 0) uses[lists.cells[k].next] += uses[k];
+  // Below long chains many leaves share the sources above them, or the destinations, or
+  // both up to a few cells of their own: the composite arcs between the sources from one
+  // cell down and the destinations from another are kept as a list of their own, which
+  // shares its tail with the pair one cell further down either list. A pair is found from
+  // the nearest pair kept below it, taking off the top cell of one list at a time (of the
+  // list fewer arcs go through, which leaves a pair more arcs share); where that costs
+  // more than walking from the pair reached, the rest is walked. So an arc costs no more
+  // than a few times its walk, and each pair kept is made once. Pairs are kept up to a
+  // few times the cells and arcs there are (arcs to many different destinations would
+  // keep the square of them): past that each arc walks.
+  constexpr int64_t kWalked = 16;
+  const size_t kept = 4 * (lists.cells.size() + ordinary.size()) + 1024;
+  SharedLists found;
+  std::unordered_map<uint64_t, int> foundBelow;
+  struct Step {
+    int sources;
+    int ends;
+    bool source;
+  };
+  std::vector<Step> steps;
+  // -2 past what is kept.
+  auto foundBetween = [&](int sources, int ends) {
+    steps.clear();
+    int64_t spent = 0;
+    int list = -1;
+    bool walked = false;
+    while (sources >= 0 && ends >= 0) {
+      auto known = foundBelow.find(pairKey(sources, ends));
+      if (known != foundBelow.end()) {
+        list = known->second;
+        break;
       }
+      int64_t walk = std::min(lists.Weight(sources), lists.Weight(ends));
+      if (walk <= kWalked || spent > walk) {
+        walked = true;
+        break;
+      }
+      bool source = uses[sources] <= uses[ends];
+      steps.push_back({sources, ends, source});
+      const SharedLists::Cell& top = lists.cells[source ? sources : ends];
+      int arcsThere = source ? leavingCount[top.value] : enteringCount[top.value];
+      spent += std::min<int64_t>(arcsThere, lists.Length(source ? ends : sources));
+      (source ? sources : ends) = top.next;
+    }
+    if (foundBelow.size() + steps.size() + 1 > kept) return -2;
+    auto push = [&](size_t c) { list = found.Push(static_cast<int>(c), list, 0); };
+    if (walked) {
+      walkBetween(sources, ends, push);
+      foundBelow.emplace(pairKey(sources, ends), list);
+    }
+    for (size_t k = steps.size(); k-- > 0;) {
+      const Step& step = steps[k];
+      if (step.source) {
+        between(lists.cells[step.sources].value, step.ends, true, push);
+      } else {
+        between(lists.cells[step.ends].value, step.sources, false, push);
+      }
+      foundBelow.emplace(pairKey(step.sources, step.ends), list);
+    }
+    return list;
+  };
+  long serial = 0;
+  for (const ArcAt& at : arcsAt) {
+    ++serial;
+    auto hand = [&](size_t c) {
+      if (handed[c] == serial) return;
+      handed[c] = serial;
+      contribs[c].push_back(at.arc->GetId());
+    };
+    bool light = std::min(lists.Weight(at.sources), lists.Weight(at.ends)) <= kWalked;
+    int matched = light ? -2 : foundBetween(at.sources, at.ends);
+    if (matched != -2) {
+      found.ForEach(matched, [&](int c) { hand(static_cast<size_t>(c)); });
+    } else {
+      walkBetween(at.sources, at.ends, hand);
     }
   }
   for (size_t c = 0; c < composites.size(); ++c) composites[c]->SetContribs(contribs[c]);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ArcViewList.h"
@@ -884,6 +887,143 @@ TEST_F(Contribs, LeafSetsFollowTheLevelTree) {
   EXPECT_NE(std::find(leaves.begin(), leaves.end(), b2), leaves.end());
   EXPECT_EQ(GraphArc::LeavesBelow(a1), std::vector<GraphNode*>{a1});
 }
+
+// Shapes for the one pass over many lists, each compared with the model check's own walk
+// below every arc's ends.
+class ContribShapes : public Model {
+ protected:
+  static constexpr int kComposite = 6;
+  void SetUp() override {
+    Model::SetUp();
+    GetEditorState()->SetCompositeType(kComposite);
+  }
+  // One arc of a type between two nodes: a set holds no second.
+  GraphArc* Once(GraphNode* from, GraphNode* to, int type) {
+    if (type == kLevel && from == to) return nullptr;
+    if (!made_.insert({from, to, type}).second) return nullptr;
+    GraphArc* arc = Arc(from, to, type);
+    if (type == kComposite) composites_.push_back(arc);
+    return arc;
+  }
+  // Every list from one pass, over the stale lists a file may hold, then each alone.
+  void ExpectEveryListCurrent(size_t atLeast) {
+    for (GraphArc* c : composites_) c->AddContrib(1);
+    GraphArc::RecomputeLists(composites_);
+    size_t total = 0;
+    for (size_t i = 0; i < composites_.size(); ++i) {
+      EXPECT_TRUE(composites_[i]->ContribsCurrent()) << i;
+      if (composites_[i]->GetAttr("NumContribs") != nullptr) total += composites_[i]->GetNumContribs();
+    }
+    EXPECT_GE(total, atLeast);
+    for (size_t i = 0; i < composites_.size(); ++i) {
+      composites_[i]->ComputeContribs();
+      EXPECT_TRUE(composites_[i]->ContribsCurrent()) << "alone " << i;
+    }
+  }
+  std::set<std::tuple<GraphNode*, GraphNode*, int>> made_;
+  std::vector<GraphArc*> composites_;
+};
+
+// Many chains of composite sources and as many of destinations, each source with a
+// composite arc to the destination at its place in the chain of the same number, and a
+// call from the leaf below each source chain to the leaf below each destination chain:
+// each call's pair of lists shares no pair with another's, so that the pairs kept for
+// them outgrow what is kept, and the calls after that walk.
+TEST_F(ContribShapes, ArcsPastTheKeptPairsStillFindEveryList) {
+  constexpr int kChains = 32, kDepth = 40;
+  GraphNode* top = Node("top");
+  std::vector<GraphNode*> sourceLeaves, endLeaves;
+  for (int u = 0; u < kChains; ++u) {
+    std::vector<GraphNode*> sources, ends;
+    for (auto* chain : {&sources, &ends}) {
+      for (int i = 0; i < kDepth; ++i) {
+        chain->push_back(Node("chain"));
+        Once(i == 0 ? top : (*chain)[i - 1], chain->back(), kLevel);
+      }
+    }
+    for (int i = 0; i < kDepth; ++i) Once(sources[i], ends[i], kComposite);
+    sourceLeaves.push_back(Node("L"));
+    Once(sources.back(), sourceLeaves.back(), kLevel);
+    endLeaves.push_back(Node("M"));
+    Once(ends.back(), endLeaves.back(), kLevel);
+  }
+  for (int u = 0; u < kChains; ++u)
+    for (int v = 0; v < kChains; ++v) Once(sourceLeaves[u], endLeaves[v], (u + v) % 2);
+  ExpectEveryListCurrent(static_cast<size_t>(kChains) * kDepth);
+}
+
+// Random shapes: two deep chains with second parents two up, far up and across (whose
+// lists are merged copies), level cycles, nodes with many composite arcs out and in,
+// leaves at every depth and many leaves below the deepest node each calling a
+// destination of its own.
+class ContribRandom : public ContribShapes, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(ContribRandom, OnePassGivesWhatTheModelsWalkGives) {
+  std::mt19937 random(GetParam());
+  auto pick = [&](const std::vector<GraphNode*>& from) { return from[random() % from.size()]; };
+  constexpr int kDepth = 28;
+  GraphNode* top = Node("top");
+  std::vector<GraphNode*> chains[2], groups{top}, leaves;
+  for (auto& chain : chains) {
+    for (int i = 0; i < kDepth; ++i) {
+      chain.push_back(Node("c"));
+      Once(i == 0 ? top : chain[i - 1], chain.back(), kLevel);
+    }
+    groups.insert(groups.end(), chain.begin(), chain.end());
+  }
+  for (auto& chain : chains)
+    for (int i = 2; i < kDepth; ++i) {
+      if (random() % 3 == 0) Once(chain[i - 2], chain[i], kLevel);
+      if (random() % 5 == 0) Once(chain[random() % (i - 1)], chain[i], kLevel);
+    }
+  // One draw per statement, so every compiler builds the same graph.
+  for (int k = 0; k < 4; ++k) {
+    GraphNode* across = pick(chains[1]);
+    Once(across, pick(chains[0]), kLevel);
+  }
+  for (unsigned k = 0; k < GetParam() % 3; ++k) {
+    int below = 10 + static_cast<int>(random() % (kDepth - 10));
+    Once(chains[k % 2][below], chains[k % 2][random() % below], kLevel);
+  }
+  GraphNode* fanOut = Node("fanOut");
+  GraphNode* fanIn = Node("fanIn");
+  Once(top, fanOut, kLevel);
+  Once(pick(chains[1]), fanIn, kLevel);
+  groups.push_back(fanOut);
+  groups.push_back(fanIn);
+  for (int i = 0; i < 90; ++i) {
+    GraphNode* leaf = Node("l");
+    Once(pick(groups), leaf, kLevel);
+    if (random() % 6 == 0) Once(pick(groups), leaf, kLevel);
+    leaves.push_back(leaf);
+  }
+  std::vector<GraphNode*> any = groups;
+  any.insert(any.end(), leaves.begin(), leaves.end());
+  for (int j = 0; j < 24; ++j) {
+    GraphNode* from = Node("s");
+    GraphNode* to = Node("t");
+    Once(chains[0].back(), from, kLevel);
+    Once(pick(chains[1]), to, kLevel);
+    Once(from, to, 0);
+    GraphNode* source = random() % 2 == 0 ? pick(chains[0]) : fanOut;
+    Once(source, to, kComposite);
+  }
+  for (int i = 0; i < 250; ++i) {
+    GraphNode* from = pick(leaves);
+    Once(from, pick(leaves), static_cast<int>(random() % 2));
+  }
+  for (int i = 0; i < 40; ++i) {
+    GraphNode* from = pick(any);
+    Once(from, pick(any), kComposite);
+  }
+  for (int i = 0; i < 30; ++i) {
+    Once(fanOut, pick(any), kComposite);
+    Once(pick(any), fanIn, kComposite);
+  }
+  ExpectEveryListCurrent(200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ContribRandom, testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 TEST_F(Model, IdsComeFromTheOneCounter) {
   EditorState* state = GetEditorState();
