@@ -748,6 +748,15 @@ void MarkBetweenLeaves(GraphNode* source, GraphNode* destination, int composite,
 
 bool IsLeaf(GraphNode* node) { return node->AnyAdj(3) == nullptr; }
 
+// An ordinary arc held in its source's set between two leaves: what the lists of the
+// composite arcs above its ends count.
+bool HeldBetweenLeaves(GraphArc* arc) {
+  GraphNode* source = arc->GetSource();
+  GraphNode* destination = arc->GetDestination();
+  return source != nullptr && destination != nullptr && arc->GetType() != GetEditorState()->GetLevelType() &&
+         source->OutArcs().Find(arc, compare_arcs) == arc && IsLeaf(source) && IsLeaf(destination);
+}
+
 // A leaf moved below a parent that has other children (so stays no leaf) changes only the
 // lists its own arcs are in: those from above the parent to above the other end of an arc
 // leaving the leaf, and from above the other end of an arc entering it to above the
@@ -847,13 +856,9 @@ void GraphArc::Registered(GraphArc* arc, GraphArc* pushedOut) {
     filing.types.clear();
     return;
   }
-  if (filing.composites.empty() || filing.bulk > 0 || filing.types.empty()) return;
-  GraphNode* source = arc->GetSource();
-  GraphNode* destination = arc->GetDestination();
-  if (source == nullptr || destination == nullptr || arc->GetType() == GetEditorState()->GetLevelType()) return;
-  if (source->OutArcs().Find(arc, compare_arcs) != arc || !IsLeaf(source) || !IsLeaf(destination)) return;
+  if (filing.composites.empty() || filing.bulk > 0 || filing.types.empty() || !HeldBetweenLeaves(arc)) return;
   Recount change{arc, 1};
-  MarkBetweenLeaves(source, destination, GetEditorState()->GetCompositeType(),
+  MarkBetweenLeaves(arc->GetSource(), arc->GetDestination(), GetEditorState()->GetCompositeType(),
                     filing.pushedOut.empty() ? &change : nullptr);
 }
 
@@ -886,16 +891,11 @@ void GraphArc::ContributorGone(GraphArc* gone) {
   ContribFiling& filing = Filing();
   static std::vector<GraphArc*> met;
   met.clear();
-  GraphNode* source = gone->GetSource();
-  GraphNode* destination = gone->GetDestination();
-  int composite = GetEditorState()->GetCompositeType();
   // Without kept types its leaving the sets marks these lists, as for any arc.
-  if (!filing.types.empty() && !filing.composites.empty() && filing.bulk == 0 && source != nullptr &&
-      destination != nullptr &&
-      gone->GetType() != GetEditorState()->GetLevelType() && source->OutArcs().Find(gone, compare_arcs) == gone &&
-      IsLeaf(source) && IsLeaf(destination)) {
+  if (!filing.types.empty() && !filing.composites.empty() && filing.bulk == 0 && HeldBetweenLeaves(gone)) {
     Recount change{gone, -1, gone->GetType(), &met};
-    MarkBetweenLeaves(source, destination, composite, filing.pushedOut.empty() ? &change : nullptr);
+    MarkBetweenLeaves(gone->GetSource(), gone->GetDestination(), GetEditorState()->GetCompositeType(),
+                      filing.pushedOut.empty() ? &change : nullptr);
   }
   filing.departed.insert(gone);
   auto found = filing.namers.find(gone->GetId());
@@ -1072,7 +1072,7 @@ void GraphArc::RecomputeLists(const std::vector<GraphArc*>& arcs) {
   // each destination, with the source's, and by pair.
   std::unordered_map<int, std::vector<std::pair<int, size_t>>> leaving, entering;
   std::unordered_map<uint64_t, std::vector<size_t>> byPair;
-  auto pairKey = [](int s, int d) { return (static_cast<uint64_t>(static_cast<uint32_t>(s)) << 32) | static_cast<uint32_t>(d); };
+  auto pairKey = SharedLists::Key;
   for (size_t c = 0; c < composites.size(); ++c) {
     int s = indexOf(composites[c]->source_);
     int d = indexOf(composites[c]->destination_);
